@@ -1,0 +1,25 @@
+#pragma once
+// The program's one way of reporting a two-line error from code that has no screen of
+// its own (the time and date parsers, for one). The main program installs a reporter that
+// shows the error message box; the daxo tool prints the lines to standard output.
+
+namespace velm {
+
+class ErrorReporter {
+ public:
+  virtual ~ErrorReporter() = default;
+  // line2 may be empty. Both are Shift-JIS texts.
+  virtual void Report(const char* line1, const char* line2) = 0;
+};
+
+// Prints "line1\nline2\n" to standard output; the reporter in force until another is set.
+class StdoutErrorReporter : public ErrorReporter {
+ public:
+  void Report(const char* line1, const char* line2) override;
+};
+
+// Sets the reporter used from now on; nullptr puts the standard-output reporter back.
+void SetErrorReporter(ErrorReporter* reporter);
+void ReportError(const char* line1, const char* line2);
+
+}  // namespace velm

@@ -1,0 +1,16 @@
+#pragma once
+// Runs a program as a child process and collects what it writes to standard output.
+
+#include <string>
+#include <vector>
+
+namespace velm::test {
+
+struct ProcessResult {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;  // standard output, byte for byte
+};
+
+ProcessResult RunProcess(const std::string& path, const std::vector<std::string>& args);
+
+}  // namespace velm::test

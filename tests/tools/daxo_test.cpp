@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/process.h"
+#include "tests/support/sjis_text.h"
+
+namespace velm {
+namespace {
+
+using test::RunProcess;
+using test::SjisToUtf8;
+
+const char kUsage[] =
+    "\n"
+    "DAXO Version 1.00 for Linux\n"
+    "機械誤差補正率計算ツール\n"
+    "\n"
+    "Usage : DAXO 基準総演奏時間  あなたの機械での総演奏時間  調べたい曲の時間\n"
+    "\n"
+    "             基準総演奏時間             (63:40) \n"
+    "             あなたの機械での総演奏時間 (63:45) \n"
+    "             調べたい曲の時間           ( 4:00) \n"
+    "\n";
+
+test::ProcessResult Daxo(const std::vector<std::string>& args) { return RunProcess(DAXO_PATH, args); }
+
+void ExpectOutput(const test::ProcessResult& r, int status, const std::string& out) {
+  EXPECT_EQ(r.status, status);
+  EXPECT_EQ(r.out, out) << "got:\n" << SjisToUtf8(r.out) << "\nwanted:\n" << SjisToUtf8(out);
+}
+
+TEST(DaxoTest, MachineLongerThanReference) {
+  ExpectOutput(Daxo({"63:40", "63:45", "4:00"}), 0,
+               "\n"
+               "基準ＣＤ時間=[   63:40][    3820]\n"
+               "使用機械時間=[   63:45][    3825]\n"
+               "補正ＣＤ時間=[    4:00][     240]\n"
+               "\n"
+               "補正率  =[    0.998691]\n"
+               "補正結果=[  239.685864]\n"
+               "結果    =[    4:00]\n"
+               "\n");
+}
+
+TEST(DaxoTest, MachineShorterThanReferenceAndExtraArgumentsIgnored) {
+  ExpectOutput(Daxo({"63:45", "63:40", "4:00", "extra"}), 0,
+               "\n"
+               "基準ＣＤ時間=[   63:45][    3825]\n"
+               "使用機械時間=[   63:40][    3820]\n"
+               "補正ＣＤ時間=[    4:00][     240]\n"
+               "\n"
+               "補正率  =[    1.001309]\n"
+               "補正結果=[  240.314136]\n"
+               "結果    =[    4:00]\n"
+               "\n");
+}
+
+TEST(DaxoTest, SameTimesAndHugeTrackTime) {
+  auto same = Daxo({"3600", "3600", "1:00:00"});
+  EXPECT_EQ(same.status, 0);
+  EXPECT_NE(same.out.find("補正率  =[    1.000000]\n"), std::string::npos);
+  EXPECT_NE(same.out.find("結果    =[ 1:00:00]\n"), std::string::npos);
+
+  auto huge = Daxo({"100", "100", "100:00:00"});
+  EXPECT_EQ(huge.status, 0);
+  EXPECT_NE(huge.out.find("結果    =[--:--:--]\n"), std::string::npos) << SjisToUtf8(huge.out);
+}
+
+TEST(DaxoTest, UsageForMissingOrNonPositiveTimes) {
+  const std::vector<std::vector<std::string>> cases = {
+      {}, {"63:40", "63:45"}, {"63:40", "63:45", "0"}, {"-5", "63:45", "4:00"},
+      {"", "", ""}, {"abc", "1", "1"},
+  };
+  for (const auto& args : cases) ExpectOutput(Daxo(args), 1, kUsage);
+}
+
+TEST(DaxoTest, TimeTextErrorStopsAtTheFirstBadArgument) {
+  ExpectOutput(Daxo({"1:00", "1:00", "1:2:3:4"}), 1, "時間(秒)文字が異常です。\n1:2:3:4\n");
+  ExpectOutput(Daxo({"1:2:3:4", "a:b:c:d", "1"}), 1, "時間(秒)文字が異常です。\n1:2:3:4\n");
+}
+
+TEST(DaxoTest, HostileArgumentsGiveADefinedAnswer) {
+  std::string longArg(100000, '7');
+  std::string colons(3000, ':');
+  std::string high;
+  for (int b = 0x80; b <= 0xFF; ++b) high += static_cast<char>(b);
+  auto longResult = Daxo({longArg, longArg, "1"});
+  EXPECT_EQ(longResult.status, 0);
+  EXPECT_NE(longResult.out.find(longArg), std::string::npos);
+
+  ExpectOutput(Daxo({"1", "1", colons}), 1, "時間(秒)文字が異常です。\n" + colons + "\n");
+  ExpectOutput(Daxo({high, "1", "1"}), 1, kUsage);
+  // Trail bytes 0x3A and 0x5C are parts of characters, not colons.
+  auto trail = Daxo({"1\x81:2:3:4", "\x83\x5C" "5", "60"});
+  EXPECT_EQ(trail.status, 1);  // the second reads as 0 and fails the > 0 test
+  EXPECT_EQ(trail.out, kUsage);
+}
+
+}  // namespace
+}  // namespace velm
