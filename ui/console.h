@@ -1,0 +1,168 @@
+#pragma once
+// The 80 x 25 text screen of the program, its save page, cursor, beeper, clock and
+// keyboard. Everything above this layer draws and reads keys only through these calls;
+// the grid lives in memory here and a ConsoleDevice shows it (a terminal in the program,
+// a scripted keyboard in tests).
+
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+#include <string>
+
+namespace velm {
+
+constexpr int SCREEN_COLUMNS = 80;
+constexpr int SCREEN_ROWS = 25;
+
+using KeyCode = uint16_t;
+using TextAttribute = uint8_t;
+
+// Key codes of read_key beyond the typed bytes.
+namespace key {
+constexpr KeyCode BS = 8, TAB = 9, RETURN = 13, ESC = 27;
+constexpr KeyCode F1 = 0x7F21;        // f･1 .. f･15: F1 + 0 .. 14
+constexpr KeyCode SHIFT_F1 = 0x7F30;  // SHIFT+f･1 .. f･15
+constexpr KeyCode CTRL_F1 = 0x7F3F;   // CTRL+f･1 .. f･15
+constexpr KeyCode ROLL_UP = 0x7F61, ROLL_DOWN = 0x7F62, INS = 0x7F63, DEL = 0x7F64;
+constexpr KeyCode UP = 0x7F65, LEFT = 0x7F66, RIGHT = 0x7F67, DOWN = 0x7F68;
+constexpr KeyCode HOME_CLR = 0x7F69, HELP = 0x7F6A, SHIFT_HOME_CLR = 0x7F6B;
+}  // namespace key
+
+// The code byte that follows 0xFF in the console's byte stream for each special key.
+namespace keybyte {
+constexpr uint8_t PREFIX = 0xFF;
+constexpr uint8_t F1 = 0x21, SHIFT_F1 = 0x30, CTRL_F1 = 0x3F;
+constexpr uint8_t ROLL_UP = 0x61, ROLL_DOWN = 0x62, INS = 0x63, DEL = 0x64, UP = 0x65,
+                  LEFT = 0x66, RIGHT = 0x67, DOWN = 0x68, HOME_CLR = 0x69, HELP = 0x6A,
+                  SHIFT_HOME_CLR = 0x6B;
+}  // namespace keybyte
+
+// Shift-state bits of shift_pressed.
+namespace shift {
+constexpr int SHIFT = 0x01, CAPS = 0x02, KANA = 0x04, GRPH = 0x08, CTRL = 0x10;
+}
+
+namespace attr {
+constexpr TextAttribute VISIBLE = 0x01, BLINK = 0x02, REVERSE = 0x04, UNDERLINE = 0x08;
+constexpr TextAttribute COLOUR_MASK = 0xE0;
+constexpr TextAttribute NORMAL = 0xE1, WHITE_REVERSE = 0xE5, YELLOW_REVERSE = 0xC5,
+                        GREEN_REVERSE = 0x85;
+}  // namespace attr
+
+// One cell: a single-byte character, a one-column double-byte code (the NEC half-width
+// rows 0x8540-0x869E, among them the frame characters), or one half of a two-column
+// double-byte character (both halves hold the whole code).
+struct Cell {
+  enum Half : uint8_t { WHOLE = 0, LEFT = 1, RIGHT = 2 };
+  uint16_t code = ' ';
+  TextAttribute attribute = attr::NORMAL;
+  Half half = WHOLE;
+  bool operator==(const Cell&) const = default;
+};
+
+struct ScreenGrid {
+  Cell cells[SCREEN_ROWS][SCREEN_COLUMNS];
+  bool operator==(const ScreenGrid&) const = default;
+};
+
+struct CursorState {
+  int column = 0, row = 0;  // column may be 80 after writing up to the row's end
+  bool shown = true;
+  bool underline = true;  // thin cursor (insert mode) or full block
+};
+
+// One byte of the keyboard stream with the modifiers that came with its key.
+struct KeyByte {
+  uint8_t byte;
+  uint8_t modifiers;  // shift-state bits
+};
+using KeyQueue = std::deque<KeyByte>;
+
+// What shows the grid and delivers keys.
+class ConsoleDevice {
+ public:
+  virtual ~ConsoleDevice() = default;
+  virtual void Start() {}
+  virtual void End() {}
+  // Shows the grid; a device sends only what changed since the last call.
+  virtual void Render(const ScreenGrid& grid, const CursorState& cursor) = 0;
+  // Appends decoded key bytes to `keys`; waits up to timeoutMs (-1: without limit, 0: do
+  // not wait) until at least one arrives. Returns whether any was added.
+  virtual bool FetchKeys(int timeoutMs, KeyQueue* keys) = 0;
+  virtual void Bell() {}
+  // Shift-state bits that do not come with keys (a CAPS lock stand-in).
+  virtual int LockState() const { return 0; }
+};
+
+// Thrown by a scripted keyboard that has run out of keys while the program waits.
+struct KeyboardExhausted : std::runtime_error {
+  KeyboardExhausted() : std::runtime_error("scripted keyboard ran out of keys") {}
+};
+
+// The console state: one instance for the whole program.
+struct ConsoleState {
+  ScreenGrid screen;
+  ScreenGrid savePage;
+  CursorState cursor;
+  TextAttribute attribute = attr::NORMAL;
+  long lastClockSecond = 0;
+  bool quietClock = false;  // the settings' quiet-screen flag: clock in 0xE1, not 0xE5
+  bool functionKeyLineShown = true;
+  KeyQueue keys;
+  uint8_t lastModifiers = 0;
+  uint8_t systemKeyTable[786] = {};
+  uint8_t savedKeyTable[786] = {};
+  ConsoleDevice* device = nullptr;
+};
+
+ConsoleState& console_state();
+// Puts the state back to a fresh start and attaches `device` (tests and start-up).
+void console_attach(ConsoleDevice* device);
+
+// Screen output.
+void console_init();
+void console_clear();
+void set_attribute(TextAttribute a);
+TextAttribute get_attribute();
+void reset_attribute();
+void set_colour(uint8_t colourBits);
+void set_cursor(int col, int row);
+void put_text(const char* text);
+void clear_rect(int col, int row, int width, int height, char ch);
+void paint_rect(int col, int row, int width, int height, TextAttribute a);
+void scroll_rect_up(int col, int row, int width, int height, char ch);
+void scroll_rect_down(int col, int row, int width, int height, char ch);
+void save_rect(int col, int row, int width, int height);
+void restore_rect(int col, int row, int width, int height);
+void show_cursor(int on);
+int cursor_shown();
+void set_cursor_shape(int underline);
+void beep(int on);
+void key_click();
+void beep_for(int count);
+void install_function_keys();
+void restore_function_keys();
+void hide_function_key_line(bool hide);
+
+// Keyboard.
+KeyCode read_key(int poll);
+// One byte of the console's stream (special keys as 0xFF and a code byte); waits.
+uint8_t read_console_byte();
+bool key_waiting();
+void flush_keys();
+int shift_pressed(int mask);
+
+// Time.
+void update_clock();
+std::string clock_text();  // the text update_clock writes, for the current moment
+void wait_seconds(int n);
+void pause_loop(int count);
+
+// Shows the grid now (read_key does this before it waits).
+void console_flush();
+
+// The start and end steps of the program's screen.
+void console_start_program_screen();
+void console_end_program_screen();
+
+}  // namespace velm

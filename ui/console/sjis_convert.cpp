@@ -1,0 +1,131 @@
+#include "ui/console/sjis_convert.h"
+
+#include <iconv.h>
+
+#include <mutex>
+#include <unordered_map>
+
+namespace velm::terminal {
+namespace {
+
+// One-column line-drawing characters of JIS row 0x2B (Shift-JIS 0x8640-0x869E). The frame
+// codes sit at 0x8644 (horizontal), 0x8646 (vertical), 0x8652, 0x8656, 0x865A and 0x865E
+// (the four corners); the rest of the row follows the order of the Unicode box-drawing
+// block around them.
+char32_t LineDrawing(uint8_t trail) {
+  if (trail >= 0x44 && trail <= 0x4F) return 0x2500 + (trail - 0x44);  // ─ ━ │ ┃ and dashes
+  if (trail == 0x50) return 0x2500;
+  if (trail == 0x51) return 0x2502;
+  if (trail >= 0x52 && trail <= 0x91) return 0x250C + (trail - 0x52);  // ┌ .. ╋
+  return 0;
+}
+
+// JIS low byte (0x21-0x7E) of a Shift-JIS trail byte of an odd or an even JIS row.
+int JisLowOdd(uint8_t trail) { return trail < 0x80 ? trail - 0x1F : trail - 0x20; }
+
+char32_t HalfWidthKatakana(uint8_t b) { return 0xFF61 + (b - 0xA1); }
+
+char32_t NecHalfWidth(uint16_t code) {
+  uint8_t lead = code >> 8, trail = code & 0xFF;
+  if (lead == 0x85 && trail <= 0x9E) {  // row 0x29: ASCII forms
+    if (trail == 0x7F) return 0;
+    int low = JisLowOdd(trail);
+    return static_cast<char32_t>(low);
+  }
+  if (lead == 0x85) {  // row 0x2A: katakana forms
+    int low = trail - 0x7E;
+    return low >= 0x21 && low <= 0x5F ? HalfWidthKatakana(static_cast<uint8_t>(low + 0x80)) : 0;
+  }
+  return LineDrawing(trail);
+}
+
+struct Converter {
+  iconv_t toUnicode = reinterpret_cast<iconv_t>(-1);
+  iconv_t toSjis = reinterpret_cast<iconv_t>(-1);
+  std::unordered_map<uint16_t, char32_t> cellCache;
+  std::unordered_map<char32_t, std::string> sjisCache;
+  std::mutex mutex;
+  Converter() {
+    toUnicode = iconv_open("UTF-32LE", "CP932");
+    toSjis = iconv_open("CP932", "UTF-32LE");
+  }
+};
+
+Converter& TheConverter() {
+  static Converter c;
+  return c;
+}
+
+bool Convert(iconv_t cd, const char* in, size_t inLength, char* out, size_t* outLength) {
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  char* inp = const_cast<char*>(in);
+  char* outp = out;
+  size_t outLeft = *outLength;
+  size_t r = iconv(cd, &inp, &inLength, &outp, &outLeft);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state after any error
+  if (r == static_cast<size_t>(-1) || inLength != 0) return false;
+  *outLength = *outLength - outLeft;
+  return true;
+}
+
+}  // namespace
+
+char32_t CodePointOfCell(uint16_t code) {
+  if (code < 0x100) {
+    if (code >= 0x20 && code <= 0x7E) return code;
+    if (code >= 0xA1 && code <= 0xDF) return HalfWidthKatakana(static_cast<uint8_t>(code));
+    return 0;
+  }
+  if (code >= 0x8540 && code <= 0x869E) return NecHalfWidth(code);
+  Converter& c = TheConverter();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  auto it = c.cellCache.find(code);
+  if (it != c.cellCache.end()) return it->second;
+  char in[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+  unsigned char out[8];
+  size_t outLength = sizeof out;
+  char32_t cp = 0;
+  if (Convert(c.toUnicode, in, 2, reinterpret_cast<char*>(out), &outLength) && outLength == 4)
+    cp = out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
+  c.cellCache.emplace(code, cp);
+  return cp;
+}
+
+std::string SjisFromCodePoint(char32_t cp) {
+  if (cp < 0x80) return std::string(1, static_cast<char>(cp));
+  if (cp >= 0xFF61 && cp <= 0xFF9F) return std::string(1, static_cast<char>(cp - 0xFF61 + 0xA1));
+  Converter& c = TheConverter();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  auto it = c.sjisCache.find(cp);
+  if (it != c.sjisCache.end()) return it->second;
+  char in[4] = {static_cast<char>(cp & 0xFF), static_cast<char>((cp >> 8) & 0xFF),
+                static_cast<char>((cp >> 16) & 0xFF), static_cast<char>(cp >> 24)};
+  char out[8];
+  size_t outLength = sizeof out;
+  std::string result;
+  if (Convert(c.toSjis, in, 4, out, &outLength)) result.assign(out, outLength);
+  c.sjisCache.emplace(cp, result);
+  return result;
+}
+
+std::string Utf8FromCodePoint(char32_t cp) {
+  std::string s;
+  if (cp < 0x80) {
+    s += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    s += static_cast<char>(0xC0 | cp >> 6);
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    s += static_cast<char>(0xE0 | cp >> 12);
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | cp >> 18);
+    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return s;
+}
+
+}  // namespace velm::terminal

@@ -1,0 +1,22 @@
+#pragma once
+// Conversion between the Shift-JIS codes of the screen and keyboard and the Unicode of a
+// UTF-8 terminal. Code page 932 through iconv, plus our own table for the PC-98 codes that
+// it lacks: the NEC half-width rows 0x8540-0x869E (one-column ASCII and katakana forms and
+// the one-column line-drawing characters of the frames).
+
+#include <cstdint>
+#include <string>
+
+namespace velm::terminal {
+
+// The character of a screen cell: a single byte (code < 0x100) or a double-byte code.
+// 0 when the code has no character (shown as a blank).
+char32_t CodePointOfCell(uint16_t code);
+
+// The Shift-JIS bytes of a typed character; empty when it has no Shift-JIS form.
+std::string SjisFromCodePoint(char32_t cp);
+
+// A code point as UTF-8.
+std::string Utf8FromCodePoint(char32_t cp);
+
+}  // namespace velm::terminal
