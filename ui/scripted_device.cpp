@@ -2,14 +2,28 @@
 
 namespace velm {
 
-void ScriptedDevice::PushKey(KeyCode k, uint8_t modifiers) {
+namespace {
+void Push(KeyQueue& q, KeyCode k, uint8_t modifiers) {
   if (k >= 0x7F00) {
-    script.push_back({keybyte::PREFIX, modifiers});
-    script.push_back({static_cast<uint8_t>(k & 0xFF), modifiers});
+    q.push_back({keybyte::PREFIX, modifiers});
+    q.push_back({static_cast<uint8_t>(k & 0xFF), modifiers});
   } else {
-    script.push_back({static_cast<uint8_t>(k), modifiers});
+    q.push_back({static_cast<uint8_t>(k), modifiers});
   }
 }
+
+// Moves one whole key (a special key is two bytes) from `from` to `to`.
+void MoveOneKey(KeyQueue& from, KeyQueue* to) {
+  size_t n = from.front().byte == keybyte::PREFIX && from.size() > 1 ? 2 : 1;
+  for (size_t i = 0; i < n; ++i) {
+    to->push_back(from.front());
+    from.pop_front();
+  }
+}
+}  // namespace
+
+void ScriptedDevice::PushKey(KeyCode k, uint8_t modifiers) { Push(script, k, modifiers); }
+void ScriptedDevice::PushTypedAhead(KeyCode k, uint8_t modifiers) { Push(typedAhead, k, modifiers); }
 
 void ScriptedDevice::PushKeys(std::initializer_list<KeyCode> keys) {
   for (KeyCode k : keys) PushKey(k);
@@ -19,19 +33,19 @@ void ScriptedDevice::PushText(const std::string& sjis) {
   for (char c : sjis) script.push_back({static_cast<uint8_t>(c), 0});
 }
 
-void ScriptedDevice::Render(const ScreenGrid&, const CursorState&) { ++renders; }
+void ScriptedDevice::Render(const ScreenGrid& grid, const CursorState&) {
+  ++renders;
+  if (keepFrames) frames.push_back(grid);
+}
 
 bool ScriptedDevice::FetchKeys(int timeoutMs, KeyQueue* keys) {
-  if (script.empty()) {
-    if (timeoutMs == 0) return false;
-    throw KeyboardExhausted();
+  if (!typedAhead.empty()) {
+    MoveOneKey(typedAhead, keys);
+    return true;
   }
-  // Hand over one whole key at a time, as a keyboard would deliver it.
-  size_t n = script.front().byte == keybyte::PREFIX && script.size() > 1 ? 2 : 1;
-  for (size_t i = 0; i < n; ++i) {
-    keys->push_back(script.front());
-    script.pop_front();
-  }
+  if (timeoutMs == 0) return false;
+  if (script.empty()) throw KeyboardExhausted();
+  MoveOneKey(script, keys);
   return true;
 }
 

@@ -10,21 +10,28 @@ namespace velm {
 
 class ScriptedDevice : public ConsoleDevice {
  public:
+  // Keys are typed while the program waits for one; typed-ahead keys are already waiting
+  // (a poll sees them, and flush_keys throws them away).
   // A KeyCode as read_key returns it: special keys become 0xFF and their code byte.
   void PushKey(KeyCode k, uint8_t modifiers = 0);
+  void PushTypedAhead(KeyCode k, uint8_t modifiers = 0);
   void PushKeys(std::initializer_list<KeyCode> keys);
   // Shift-JIS bytes as typed.
   void PushText(const std::string& sjis);
 
   void Render(const ScreenGrid& grid, const CursorState& cursor) override;
-  // Hands over the scripted keys; throws KeyboardExhausted when asked to wait without any.
+  // Hands over one key: a typed-ahead one first; a scripted one only to a wait. Throws
+  // KeyboardExhausted when asked to wait without any.
   bool FetchKeys(int timeoutMs, KeyQueue* keys) override;
   void Bell() override { ++bells; }
   int LockState() const override { return lockState; }
 
   KeyQueue script;
+  KeyQueue typedAhead;
   int bells = 0;
   int renders = 0;
+  std::vector<ScreenGrid> frames;  // the grid at every render, when keepFrames is set
+  bool keepFrames = false;
   int lockState = 0;
 };
 

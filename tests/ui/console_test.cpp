@@ -132,7 +132,8 @@ TEST_F(ConsoleTest, ReadKeyFoldsSpecialKeysAndPassesBytes) {
   device.PushKey(0x7F6A);
   device.PushText("\xFE\xA5漢");
   EXPECT_EQ(read_key(0), 0x7F21);
-  EXPECT_EQ(read_key(1), 0x7F6A);
+  EXPECT_EQ(read_key(1), 0);  // a scripted key is typed only while the program waits
+  EXPECT_EQ(read_key(0), 0x7F6A);
   EXPECT_EQ(read_key(0), 0xFE);
   EXPECT_EQ(read_key(0), 0xA5);
   EXPECT_EQ(read_key(0), 0x8A);  // lead byte first
@@ -153,9 +154,11 @@ TEST_F(ConsoleTest, ShiftStateComesWithTheLastKeyAndTheLock) {
 }
 
 TEST_F(ConsoleTest, FlushKeysDiscardsEverything) {
-  device.PushKeys({'a', 'b', key::F1});
+  for (KeyCode k : {KeyCode('a'), KeyCode('b'), key::F1}) device.PushTypedAhead(k);
+  device.PushKey('c');
   flush_keys();
   EXPECT_EQ(read_key(1), 0);
+  EXPECT_EQ(read_key(0), 'c');
 }
 
 time_t LocalMoment(int year, int month, int day, int hour, int minute, int second) {
@@ -189,7 +192,7 @@ TEST_F(ConsoleTest, ClockFillsColumns61To79) {
   EXPECT_EQ(At(61, 0).attribute, 0x45);
   // A new second while a key waits: not drawn either, the key comes first.
   moment += 1;
-  device.PushKey('a');
+  device.PushTypedAhead('a');
   key_waiting();
   update_clock();
   EXPECT_EQ(At(61, 0).attribute, 0x45);

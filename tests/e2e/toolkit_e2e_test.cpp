@@ -1,0 +1,52 @@
+// A menu and a question box in a real terminal, as a person sees and answers them.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/terminal_harness.h"
+
+namespace velm::test {
+namespace {
+
+TEST(ToolkitE2E, MenuAndQuestionBox) {
+  TerminalSession t(TOOLKIT_DEMO_PATH, {}, MakeTempDir("toolkit"));
+  ASSERT_TRUE(t.WaitForText("最適化処理"));
+  t.Settle();
+  // Frame in box-drawing characters, entries at their columns, the bar in reverse.
+  EXPECT_EQ(t.Row(2).substr(0, 2 + 3 * 14), "  ┌────────────┐");
+  EXPECT_EQ(t.Row(3), "  │ 最適化処理 │");
+  EXPECT_EQ(t.Row(4), "  │ ﾃﾞｰﾀ  登録 │");
+  EXPECT_TRUE(t.Cell(3, 4).reverse);
+  EXPECT_EQ(t.Cell(3, 4).foreground, 3);  // yellow bar
+  EXPECT_EQ(t.Row(1), "  [ ﾃﾞｰﾀ登録 ]");
+  EXPECT_EQ(t.Row(23).substr(0, 3 + 1 + 1 + 6), "   1 終了");
+  EXPECT_TRUE(t.Cell(23, 4).reverse);
+
+  t.SendKey(VTERM_KEY_DOWN);
+  t.Settle();
+  EXPECT_FALSE(t.Cell(3, 4).reverse && t.Cell(3, 4).foreground == 3);
+  EXPECT_EQ(t.Cell(4, 4).foreground, 3);
+
+  t.SendKey(VTERM_KEY_ENTER);
+  ASSERT_TRUE(t.WaitForText("よろしいですか？  Y.はい  N.いいえ"));
+  t.Settle();
+  EXPECT_NE(t.Row(13).find("ﾃﾞｰﾀ  登録"), std::string::npos);
+  t.SendKey(VTERM_KEY_RIGHT);
+  t.SendKey(VTERM_KEY_ENTER);
+  ASSERT_TRUE(t.WaitForText("選択=1 結果=0"));
+  // The box is gone and the menu under it is whole again.
+  EXPECT_EQ(t.Screen().find("よろしいですか"), std::string::npos);
+  EXPECT_EQ(t.Row(3), "  │ 最適化処理 │");
+
+  t.SendText("3");  // hot key
+  ASSERT_TRUE(t.WaitForText("よろしいですか？"));
+  t.SendText("y");
+  ASSERT_TRUE(t.WaitForText("選択=2 結果=1"));
+
+  t.SendText("q");
+  int status = -1;
+  ASSERT_TRUE(t.WaitForExit(&status));
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(t.AltScreen());
+}
+
+}  // namespace
+}  // namespace velm::test

@@ -1,0 +1,57 @@
+// A small program made of the toolkit libraries, for driving windows, menus and question
+// boxes through a real terminal in the end-to-end tests.
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "ui/console.h"
+#include "ui/console/terminal_device.h"
+#include "ui/dialog.h"
+#include "ui/screen_lines.h"
+#include "ui/window.h"
+
+namespace {
+const char* const kEntries[] = {"最適化処理", "ﾃﾞｰﾀ  登録", "追加  ﾌｧｲﾙ", "ｼｽﾃﾑ  設定", "終      了"};
+const char* const kLabels[10] = {" 終了", "", "", "", "", "", "", "", "", ""};
+}  // namespace
+
+int main() {
+  using namespace velm;
+  terminal::TerminalDevice terminal(STDIN_FILENO, stdout);
+  console_attach(&terminal);
+  console_start_program_screen();
+  title_bar_draw(1);
+  screen_title_draw(0, 1);
+  command_bar_draw(kLabels, 0xA4);
+
+  Window w;
+  w.column = 2;
+  w.row = 2;
+  w.width = 14;
+  w.height = 7;
+  w.frameAttribute = w.titleAttribute = w.normalAttribute = 0xE5;
+  w.barAttribute = 0xC5;
+  w.markedAttribute = 0x85;
+  w.barOnMarkedAttribute = 0x65;
+  w.shadowAttribute = 0x25;
+  MenuList l;
+  l.entryWidth = 10;
+  l.count = 5;
+  l.entries = kEntries;
+  text_wind_open(w);
+  text_wind_data_print(w, l);
+  for (;;) {
+    text_wind_exit_keys(0x1F);
+    text_wind_hot_keys(0x1000001F);
+    KeyCode k = text_wind_select(w, l);
+    if (k == key::ESC || k == key::F1) break;
+    DialogStyle& s = dialog_style();
+    s.row = 12;
+    int answer = ask_confirm(s, kEntries[l.current], nullptr);
+    char status[64];
+    std::snprintf(status, sizeof status, "選択=%d 結果=%d", l.current, answer);
+    status_line_show(2, 22, 0x84, status);
+  }
+  console_end_program_screen();
+  return 0;
+}

@@ -1,0 +1,401 @@
+#include "ui/dialog.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "ui/screen_lines.h"
+#include "ui/text_util.h"
+
+namespace velm {
+namespace {
+
+DialogState g_dialog;
+
+struct Button {
+  int x, width;        // offset from the window's column + 1, and columns
+  char letter;         // lower case
+  uint8_t kana;        // the katakana of the same key
+  int result;
+};
+
+struct QuestionKind {
+  const char* line;
+  Button buttons[3];
+  int count;
+  int escapeResult;  // also the no-memory result
+};
+
+const QuestionKind kYesNoSettings = {"Y.はい  N.いいえ  S.設定",
+                                     {{1, 6, 'y', 0xDD, 1}, {9, 8, 'n', 0xD0, 0}, {19, 6, 's', 0xC4, 4}},
+                                     3, 0};
+const QuestionKind kRetryIgnoreCancel = {"R.もう一度  I.無視  C.中止",
+                                         {{1, 10, 'r', 0xBD, 1}, {13, 6, 'i', 0xC6, 2}, {21, 6, 'c', 0xBF, 3}},
+                                         3, 3};
+const QuestionKind kConfirm = {"よろしいですか？  Y.はい  N.いいえ",
+                               {{19, 6, 'y', 0xDD, 1}, {27, 8, 'n', 0xD0, 0}}, 2, 27};
+const QuestionKind kExitSave = {"終了します  S.登録終了  Q.破棄終了",
+                                {{13, 10, 's', 0xC4, 1}, {25, 10, 'q', 0xC0, 0}}, 2, 27};
+const QuestionKind kContinueStop = {"どうしますか？  C.継続  S.中止",
+                                    {{17, 6, 'c', 0xBF, 5}, {25, 6, 's', 0xC4, 6}}, 2, 6};
+const QuestionKind kIgnoreCancel = {"どうしますか？  I.無視  C.中止",
+                                    {{17, 6, 'i', 0xC6, 2}, {25, 6, 'c', 0xBF, 3}}, 2, 3};
+const QuestionKind kNotice = {"よろしいですか？  Y.はい", {{19, 6, 'y', 0xDD, 0}}, 1, 0};
+
+int Width(const char* text) { return text ? static_cast<int>(std::strlen(text)) : 0; }
+int RoundUpEven(int n) { return n + (n & 1); }
+
+void WriteLine(const Window& w, int interiorRow, const char* text) {
+  char line[SCREEN_COLUMNS + 1];
+  char cut[SCREEN_COLUMNS + 1];
+  int width = w.width - 4 < 0 ? 0 : w.width - 4;
+  copy_columns(cut, text ? text : "", width);
+  std::snprintf(line, sizeof line, "%-*s", width, cut);
+  set_attribute(mono_plain(w.normalAttribute));
+  put_text_at(w.column + 2, w.row + 1 + interiorRow, line);
+  reset_attribute();
+}
+
+void PaintButton(const Window& w, int buttonRow, const Button& b, bool selected) {
+  paint_rect(w.column + 1 + b.x, w.row + 1 + buttonRow, b.width, 1,
+             selected ? w.barOnMarkedAttribute : mono_plain(w.normalAttribute));
+}
+
+// The button loop; returns the index of the chosen button, or -1 for ESC.
+int ButtonLoop(const Window& w, const QuestionKind& kind, int buttonRow) {
+  int current = 0;
+  int outcome = -2;
+  flush_keys();
+  while (outcome == -2) {
+    KeyCode k = read_key(0);
+    key_click();
+    int previous = current;
+    if (k == key::RETURN) {
+      outcome = current;
+    } else if (k == key::ESC) {
+      if (g_dialog.escapeAllowed) outcome = -1;
+    } else if (k == key::LEFT) {
+      current = current == 0 ? kind.count - 1 : current - 1;
+    } else if (k == key::RIGHT) {
+      current = current == kind.count - 1 ? 0 : current + 1;
+    } else if (k >= 32 && k < 0x100) {
+      uint8_t c = static_cast<uint8_t>(k);
+      if (c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c - 'A' + 'a');
+      for (int i = 0; i < kind.count; ++i) {
+        if (c == static_cast<uint8_t>(kind.buttons[i].letter) || c == kind.buttons[i].kana) {
+          current = i;
+          outcome = i;
+        }
+      }
+    }
+    if (current != previous) {
+      PaintButton(w, buttonRow, kind.buttons[previous], false);
+      PaintButton(w, buttonRow, kind.buttons[current], true);
+    }
+  }
+  g_dialog.escapeAllowed = true;
+  return outcome;
+}
+
+int QuestionBox(const DialogStyle& s, const QuestionKind& kind, const char* message,
+                const char* message2, bool singleLine) {
+  Window w;
+  int buttonRow;
+  if (singleLine) {
+    w.height = 3;
+    w.width = 38;
+    buttonRow = 0;
+  } else {
+    w.height = static_cast<int16_t>(message2 ? 5 : 4);
+    buttonRow = message2 ? 2 : 1;
+    int longest = Width(message) > Width(message2) ? Width(message) : Width(message2);
+    int width = longest + 4 > Width(kind.line) + 4 ? longest + 4 : Width(kind.line) + 4;
+    w.width = static_cast<int16_t>(RoundUpEven(width));
+  }
+  if (w.width > SCREEN_COLUMNS) w.width = SCREEN_COLUMNS;
+  w.column = static_cast<int16_t>(40 - w.width / 2);
+  w.row = s.row;
+  if (w.row + w.height > SCREEN_ROWS) w.row = static_cast<int16_t>(SCREEN_ROWS - w.height);
+  if (w.row < 0) w.row = 0;
+
+  std::unique_ptr<SavedArea> save = save_area(w.column, w.row, w.width, w.height);
+  if (!save) {
+    memory_notice();
+    g_dialog.escapeAllowed = true;
+    return kind.escapeResult;
+  }
+  w.frameAttribute = s.frame | attr::VISIBLE;
+  w.titleAttribute = s.title | attr::VISIBLE;
+  w.normalAttribute = s.normal | attr::VISIBLE;
+  w.barAttribute = s.bar | attr::VISIBLE;
+  w.markedAttribute = s.marked | attr::VISIBLE;
+  w.barOnMarkedAttribute = s.barOnMarked | attr::VISIBLE;
+
+  beep(1);
+  beep(0);
+  bool cursorWasShown = cursor_shown();
+  text_wind_open(w);
+  if (!singleLine) {
+    WriteLine(w, 0, message);
+    if (message2) WriteLine(w, 1, message2);
+  }
+  WriteLine(w, buttonRow, kind.line);
+  for (int i = 0; i < kind.count; ++i) PaintButton(w, buttonRow, kind.buttons[i], i == 0);
+  int outcome = ButtonLoop(w, kind, buttonRow);
+  restore_area(*save);
+  show_cursor(cursorWasShown);
+  return outcome < 0 ? kind.escapeResult : kind.buttons[outcome].result;
+}
+
+// Waits for any key over a box whose area is saved, as the text-list boxes do.
+void ShowAndWait(Window& w, const char* const* texts, int count) {
+  std::unique_ptr<SavedArea> save = save_area(w.column, w.row, w.width, w.height);
+  if (!save) {
+    memory_notice();
+    return;
+  }
+  beep(1);
+  beep(0);
+  bool cursorWasShown = cursor_shown();
+  text_wind_open(w);
+  set_attribute(mono_plain(w.normalAttribute));
+  for (int i = 0; i < count; ++i) {
+    char line[SCREEN_COLUMNS + 1];
+    std::snprintf(line, sizeof line, "%-*s", w.width - 4, texts[i]);
+    put_text_at(w.column + 2, w.row + 1 + i, line);
+  }
+  reset_attribute();
+  flush_keys();
+  read_key(0);
+  restore_area(*save);
+  show_cursor(cursorWasShown);
+  flush_keys();
+}
+
+}  // namespace
+
+DialogState& dialog_state() { return g_dialog; }
+void dialog_reset() { g_dialog = DialogState{}; }
+DialogStyle& dialog_style() { return g_dialog.style; }
+void dialog_style_reset() { g_dialog.style = DialogStyle{}; }
+void dialog_allow_escape(int flag) { g_dialog.escapeAllowed = flag != 0; }
+
+int ask_yes_no_settings(DialogStyle& s, const char* m, const char* m2) { return QuestionBox(s, kYesNoSettings, m, m2, false); }
+int ask_retry_ignore_cancel(DialogStyle& s, const char* m, const char* m2) { return QuestionBox(s, kRetryIgnoreCancel, m, m2, false); }
+int ask_confirm(DialogStyle& s, const char* m, const char* m2) { return QuestionBox(s, kConfirm, m, m2, false); }
+int ask_confirm_short(DialogStyle& s, const char* m) { return QuestionBox(s, kConfirm, m, nullptr, false); }
+int ask_exit_save(DialogStyle& s) { return QuestionBox(s, kExitSave, nullptr, nullptr, true); }
+int ask_continue_stop(DialogStyle& s, const char* m, const char* m2) { return QuestionBox(s, kContinueStop, m, m2, false); }
+
+int ask_ignore_cancel(DialogStyle& s, const char* m, const char* m2) {
+  int result = QuestionBox(s, kIgnoreCancel, m, m2, false);
+  dialog_style_reset();
+  return result;
+}
+
+void notice_box(DialogStyle& s, const char* m) { QuestionBox(s, kNotice, m, nullptr, false); }
+void notice_box2(DialogStyle& s, const char* m, const char* m2) { QuestionBox(s, kNotice, m, m2, false); }
+
+void message_box(int column, int row, uint8_t colour, uint8_t flags, const char* message,
+                 const char* message2) {
+  DialogStyle& s = g_dialog.style;
+  s.column = static_cast<int16_t>(column);
+  s.row = static_cast<int16_t>(row);
+  s.frame = s.title = s.normal = static_cast<TextAttribute>(colour | flags | attr::VISIBLE);
+  dialog_allow_escape(0);
+  notice_box2(s, message, message2);
+  dialog_style_reset();
+}
+
+int ask_yes_no_at(int column, int row, const char* message) {
+  DialogStyle& s = g_dialog.style;
+  s.column = static_cast<int16_t>(column);
+  s.row = static_cast<int16_t>(row);
+  int result = ask_confirm_short(s, message);
+  dialog_style_reset();
+  return result == 1 ? 1 : 0;
+}
+
+int printer_not_ready() {
+  DialogStyle& s = g_dialog.style;
+  s.row = 12;
+  int result = ask_retry_ignore_cancel(s, "プリンターの準備がまだのようです。", nullptr);
+  dialog_style_reset();
+  return result;
+}
+
+int check_abort_key(int column, int row) {
+  KeyCode k = read_key(0);
+  if (k != key::ESC) return 0;
+  return ask_yes_no_at(column, row, "処理を中止します。");
+}
+
+SavedArea saved_area_for(int column, int row, int width, int height) {
+  SavedArea a;
+  a.row = row;
+  a.height = height;
+  a.column = column - 2 >= 0 ? column - 2 : column;
+  int extra = a.column + width + 4 <= SCREEN_COLUMNS ? 4 : a.column + width + 2 <= SCREEN_COLUMNS ? 2 : 0;
+  a.width = width + extra;
+  if (a.column + a.width > SCREEN_COLUMNS) a.width = SCREEN_COLUMNS - a.column;
+  if (a.row + a.height > SCREEN_ROWS) a.height = SCREEN_ROWS - a.row;
+  return a;
+}
+
+std::unique_ptr<SavedArea> save_area(int column, int row, int width, int height) {
+  if (g_dialog.failAllocations > 0) {
+    --g_dialog.failAllocations;
+    return nullptr;
+  }
+  std::unique_ptr<SavedArea> area(new (std::nothrow) SavedArea(saved_area_for(column, row, width, height)));
+  if (!area) return nullptr;
+  try {
+    area->cells.resize(static_cast<size_t>(area->width) * area->height);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  const ConsoleState& c = console_state();
+  for (int y = 0; y < area->height; ++y)
+    for (int x = 0; x < area->width; ++x)
+      area->cells[y * area->width + x] = c.screen.cells[area->row + y][area->column + x];
+  return area;
+}
+
+void restore_area(const SavedArea& area) {
+  ConsoleState& c = console_state();
+  for (int y = 0; y < area.height; ++y)
+    for (int x = 0; x < area.width; ++x)
+      c.screen.cells[area.row + y][area.column + x] = area.cells[y * area.width + x];
+}
+
+int text_wind_open_saved(Window& w, std::unique_ptr<SavedArea>& save) {
+  if (w.column & 1) --w.column;
+  save = save_area(w.column, w.row, RoundUpEven(w.width), w.height);
+  if (!save) {
+    memory_notice();
+    return -1;
+  }
+  text_wind_open(w);
+  return 0;
+}
+
+int text_wind_close_saved(Window&, std::unique_ptr<SavedArea>& save) {
+  if (!save) {
+    message_box(20, 10, 0x40, 4, "退避データをＰｕｔ出来ません！！", "退避データが異常です。( NULL )");
+    return -1;
+  }
+  restore_area(*save);
+  save.reset();
+  return 0;
+}
+
+void wait_box(int dx, int dy, int show, uint8_t colour, uint8_t flags) {
+  if (show != 1) {
+    if (g_dialog.waitBoxSave) restore_area(*g_dialog.waitBoxSave);
+    g_dialog.waitBoxSave.reset();
+    return;
+  }
+  if (dx & 1) --dx;
+  Window w;
+  w.width = 32;
+  w.height = 3;
+  int column = 24 + dx;
+  if (column < 0) column = 0;
+  if (column + w.width > SCREEN_COLUMNS) column = SCREEN_COLUMNS - w.width;
+  int row = 11 + dy;
+  if (row < 0) row = 0;
+  if (row + w.height > SCREEN_ROWS) row = SCREEN_ROWS - w.height;
+  w.column = static_cast<int16_t>(column);
+  w.row = static_cast<int16_t>(row);
+  TextAttribute a = static_cast<TextAttribute>(colour | flags | attr::VISIBLE);
+  w.frameAttribute = w.titleAttribute = w.normalAttribute = a;
+  w.barAttribute = w.markedAttribute = w.barOnMarkedAttribute = a;
+  if (g_dialog.waitBoxSave) restore_area(*g_dialog.waitBoxSave);
+  g_dialog.waitBoxSave = save_area(w.column, w.row, w.width, w.height);
+  if (!g_dialog.waitBoxSave) {
+    memory_notice();
+    return;
+  }
+  static const char* const kLine[] = {"しばらくおまちください・・・"};
+  MenuList l;
+  l.entryWidth = 28;
+  l.count = 1;
+  l.entries = kLine;
+  text_wind_open(w);
+  text_wind_data_print(w, l);
+  console_flush();
+}
+
+void string_list_box(const Window& templ, const char* const* texts) {
+  int count = templ.height - 2;
+  if (count > 5) {
+    bottom_alarm("  文字列データ数は５以下だよーん！！ --- PUSH ANY KEY ---  ");
+    return;
+  }
+  if (count < 1) return;
+  int longest = 0;
+  for (int i = 0; i < count; ++i) longest = Width(texts[i]) > longest ? Width(texts[i]) : longest;
+  Window w = templ;
+  w.width = static_cast<int16_t>(RoundUpEven(longest) + 4);
+  if (w.width > SCREEN_COLUMNS) w.width = SCREEN_COLUMNS;
+  w.height = static_cast<int16_t>(count + 2);
+  w.column = static_cast<int16_t>(40 - w.width / 2);
+  w.row = static_cast<int16_t>(12 - count / 2);
+  w.title = "";
+  w.shadowAttribute = 0;
+  ShowAndWait(w, texts, count);
+}
+
+void notice_lines_box(int, int row, uint8_t colour, uint8_t flags, const char* line1,
+                      const char* line2, const char* line3) {
+  const char* lines[3];
+  int count = 0;
+  for (const char* l : {line1, line2, line3})
+    if (l) lines[count++] = l;
+  if (count == 0) return;
+  int longest = 0;
+  for (int i = 0; i < count; ++i) longest = Width(lines[i]) > longest ? Width(lines[i]) : longest;
+  if (RoundUpEven(longest) > 77) {
+    bottom_alarm("  最大文字列数は( 76Byte )以下だよーん！！ --- PUSH ANY KEY ---  ");
+    return;
+  }
+  Window w;
+  w.width = static_cast<int16_t>(RoundUpEven(longest) + 4);
+  w.height = static_cast<int16_t>(count + 2);
+  int column = 40 - w.width / 2;
+  if (column + w.width > SCREEN_COLUMNS) column = SCREEN_COLUMNS - w.width;
+  w.column = static_cast<int16_t>(column);
+  w.row = static_cast<int16_t>(row + count + 2 > 25 ? 23 - count : row);
+  TextAttribute a = static_cast<TextAttribute>(colour | flags | attr::VISIBLE);
+  w.frameAttribute = w.titleAttribute = w.normalAttribute = a;
+  w.barAttribute = w.markedAttribute = w.barOnMarkedAttribute = a;
+  int crtMode = toolkit_state().crtMode;
+  set_crt_mode(1);  // always drawn in colour
+  ShowAndWait(w, lines, count);
+  set_crt_mode(crtMode);
+}
+
+void bottom_alarm(const char* text) {
+  flush_keys();
+  beep_for(100);
+  row_save(22);
+  row_clear(22);
+  set_attribute(0x45);
+  put_text_at(0, 22, text);
+  reset_attribute();
+  read_key(0);
+  row_restore(22);
+  flush_keys();
+}
+
+void memory_notice() {
+  if (g_dialog.inMemoryNotice) {
+    beep_for(100);  // the notice itself could not be shown
+    return;
+  }
+  g_dialog.inMemoryNotice = true;
+  message_box(20, 10, 0x40, 4, " ### メモリー不足です！！ ### ", nullptr);
+  g_dialog.inMemoryNotice = false;
+}
+
+}  // namespace velm

@@ -1,0 +1,74 @@
+#pragma once
+// Modal boxes: question boxes with buttons, notices, the error message box, the please-wait
+// box, text-list boxes and windows that put the screen back as it was when they close.
+
+#include <memory>
+#include <vector>
+
+#include "ui/console.h"
+#include "ui/window.h"
+
+namespace velm {
+
+// One record for the whole program: the row of the next box and its six attributes.
+struct DialogStyle {
+  int16_t column = 0;  // not used for placement: boxes are centred
+  int16_t row = 0;
+  TextAttribute frame = 0xA5, title = 0xA5, normal = 0xA5;
+  TextAttribute bar = 0x65, marked = 0x85, barOnMarked = 0xC5;
+};
+
+// A screen area kept while a box or saved window covers it (characters and attributes).
+struct SavedArea {
+  int column = 0, row = 0, width = 0, height = 0;
+  std::vector<Cell> cells;
+};
+
+struct DialogState {
+  DialogStyle style;
+  bool escapeAllowed = true;
+  std::unique_ptr<SavedArea> waitBoxSave;
+  int failAllocations = 0;  // tests: so many of the next save buffers are not had
+  bool inMemoryNotice = false;
+};
+DialogState& dialog_state();
+void dialog_reset();
+
+DialogStyle& dialog_style();
+void dialog_style_reset();
+void dialog_allow_escape(int flag);
+
+// Question boxes: results as in their comments; "no memory" is when the save buffers for
+// the box cannot be had.
+int ask_yes_no_settings(DialogStyle& s, const char* message, const char* message2);  // 1 yes, 0 no, 4 settings; ESC 0
+int ask_retry_ignore_cancel(DialogStyle& s, const char* message, const char* message2);  // 1, 2, 3; ESC 3
+int ask_confirm(DialogStyle& s, const char* message, const char* message2);  // 1 yes, 0 no; ESC 27
+int ask_confirm_short(DialogStyle& s, const char* message);                  // 1 yes, 0 no; ESC 27
+int ask_exit_save(DialogStyle& s);  // 1 save and leave, 0 discard and leave; ESC 27
+int ask_continue_stop(DialogStyle& s, const char* message, const char* message2);  // 5, 6; ESC 6
+int ask_ignore_cancel(DialogStyle& s, const char* message, const char* message2);  // 2, 3; ESC 3
+void notice_box(DialogStyle& s, const char* message);
+void notice_box2(DialogStyle& s, const char* message, const char* message2);
+
+void message_box(int column, int row, uint8_t colour, uint8_t flags, const char* message,
+                 const char* message2);
+int ask_yes_no_at(int column, int row, const char* message);
+int printer_not_ready();
+int check_abort_key(int column, int row);
+
+int text_wind_open_saved(Window& w, std::unique_ptr<SavedArea>& save);
+int text_wind_close_saved(Window& w, std::unique_ptr<SavedArea>& save);
+void wait_box(int dx, int dy, int show, uint8_t colour, uint8_t flags);
+void string_list_box(const Window& templ, const char* const* texts);
+void notice_lines_box(int column, int row, uint8_t colour, uint8_t flags, const char* line1,
+                      const char* line2, const char* line3);
+void bottom_alarm(const char* text);
+void memory_notice();
+
+// The area a box at (column, row) of width x height saves: two more columns on the left
+// and two on the right where the screen allows.
+SavedArea saved_area_for(int column, int row, int width, int height);
+std::unique_ptr<SavedArea> save_area(int column, int row, int width, int height);
+void restore_area(const SavedArea& area);
+
+}  // namespace velm

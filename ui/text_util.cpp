@@ -1,0 +1,237 @@
+#include "ui/text_util.h"
+
+#include <cstring>
+
+namespace velm {
+namespace {
+
+using uchar = unsigned char;
+
+bool IsFullWidthBlank(const char* p) { return uchar(p[0]) == 0x81 && uchar(p[1]) == 0x40; }
+
+// Rewrites text in place keeping the characters for which keep(p, length) is true.
+template <typename Keep>
+char* Filter(char* text, Keep keep) {
+  char* out = text;
+  for (char* p = text; *p;) {
+    int length = is_lead_byte(uchar(*p)) && p[1] ? 2 : 1;
+    if (keep(p, length)) {
+      std::memmove(out, p, length);
+      out += length;
+    }
+    p += length;
+  }
+  *out = '\0';
+  return text;
+}
+
+}  // namespace
+
+bool is_lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+char* copy_columns(char* out, const char* text, int n) {
+  int i = 0;
+  while (i < n && text[i]) {
+    if (is_lead_byte(uchar(text[i])) && text[i + 1]) {
+      if (i + 1 >= n) {
+        out[i++] = ' ';  // a lead byte in the last column: a blank, the trail byte dropped
+        break;
+      }
+      out[i] = text[i];
+      out[i + 1] = text[i + 1];
+      i += 2;
+    } else {
+      out[i] = text[i];
+      ++i;
+    }
+  }
+  out[i] = '\0';
+  return out;
+}
+
+int char_kind_at(const char* text, int i) {
+  if (i < 0) return -1;
+  int p = 0;
+  while (text[p]) {
+    int length = is_lead_byte(uchar(text[p])) && text[p + 1] ? 2 : 1;
+    if (i == p) return length == 2 ? 1 : 0;
+    if (i == p + 1 && length == 2) return 2;
+    p += length;
+  }
+  return -1;
+}
+
+char* insert_blank_at(char* out, const char* text, int i) {
+  int length = static_cast<int>(std::strlen(text));
+  if (i < 0 || i >= length) {
+    std::memmove(out, text, length + 1);
+    return out;
+  }
+  std::memmove(out + i + 1, text + i, length - i + 1);
+  if (out != text) std::memmove(out, text, i);
+  out[i] = ' ';
+  return out;
+}
+
+char* delete_char_at(char* out, const char* text, int i) {
+  int length = static_cast<int>(std::strlen(text));
+  if (i < 0 || i >= length) {
+    std::memmove(out, text, length + 1);
+    return out;
+  }
+  int width = is_lead_byte(uchar(text[i])) && text[i + 1] ? 2 : 1;
+  if (out != text) std::memmove(out, text, i);
+  std::memmove(out + i, text + i + width, length - i - width + 1);
+  return out;
+}
+
+char* make_blanks(char* out, int n) {
+  if (n < 0) n = 0;
+  std::memset(out, ' ', n);
+  out[n] = '\0';
+  return out;
+}
+
+char* copy_right(char* out, const char* text, int n) {
+  int length = static_cast<int>(std::strlen(text));
+  int from = n >= length ? 0 : length - n;
+  std::memmove(out, text + from, length - from + 1);
+  return out;
+}
+
+int trimmed_width(const char* text) {
+  int end = 0;
+  for (int p = 0; text[p];) {
+    if (text[p] == ' ') {
+      ++p;
+    } else if (is_lead_byte(uchar(text[p])) && text[p + 1]) {
+      if (!IsFullWidthBlank(text + p)) end = p + 2;
+      p += 2;
+    } else {
+      end = ++p;
+    }
+  }
+  return end;
+}
+
+char* trim_right(char* text) {
+  text[trimmed_width(text)] = '\0';
+  return text;
+}
+
+char* fit_to_width(char* out, const char* text, int n) {
+  if (n <= 0) {
+    out[0] = '\0';
+    return out;
+  }
+  int width = trimmed_width(text);
+  bool cut = width > n;
+  copy_columns(out, text, n);
+  int length = static_cast<int>(std::strlen(out));
+  if (length > width) length = width;  // trailing blanks of the text are dropped
+  out[length] = '\0';
+  std::memset(out + length, ' ', n - length);
+  out[n] = '\0';
+  if (cut) {
+    bool doubleAtEnd = n >= 2 && char_kind_at(out, n - 2) == 1;
+    out[n - 1] = '*';
+    if (doubleAtEnd) out[n - 2] = '*';
+  }
+  return out;
+}
+
+char* pad_right(char* text, int n) {
+  int length = static_cast<int>(std::strlen(text));
+  if (length < n) {
+    std::memset(text + length, ' ', n - length);
+    text[n] = '\0';
+  }
+  return text;
+}
+
+char* to_upper_ascii(char* text) {
+  for (char* p = text; *p; ++p) {
+    if (is_lead_byte(uchar(*p)) && p[1]) {
+      ++p;
+    } else if (*p >= 'a' && *p <= 'z') {
+      *p = static_cast<char>(*p - 'a' + 'A');
+    }
+  }
+  return text;
+}
+
+int count_blanks(const char* text) {
+  int count = 0;
+  for (const char* p = text; *p;) {
+    if (is_lead_byte(uchar(*p)) && p[1]) {
+      if (IsFullWidthBlank(p)) count += 2;
+      p += 2;
+    } else {
+      count += *p++ == ' ';
+    }
+  }
+  return count;
+}
+
+int count_char(const char* text, char ch) {
+  int count = 0;
+  for (const char* p = text; *p;) {
+    if (is_lead_byte(uchar(*p)) && p[1]) {
+      p += 2;
+    } else {
+      count += *p++ == ch;
+    }
+  }
+  return count;
+}
+
+char* replace_char(char* text, char ch, char replacement) {
+  for (char* p = text; *p;) {
+    if (is_lead_byte(uchar(*p)) && p[1]) {
+      p += 2;
+    } else {
+      if (*p == ch) *p = replacement;
+      ++p;
+    }
+  }
+  return text;
+}
+
+char* remove_blanks(char* text) {
+  return Filter(text, [](const char* p, int length) { return length == 2 || *p != ' '; });
+}
+
+char* remove_all_blanks(char* text) {
+  return Filter(text, [](const char* p, int length) {
+    return length == 2 ? !IsFullWidthBlank(p) : *p != ' ';
+  });
+}
+
+char* remove_blanks_unquoted(char* text) {
+  bool quoted = false;
+  return Filter(text, [&](const char* p, int length) {
+    if (length == 1 && *p == '"') {
+      quoted = !quoted;
+      return false;
+    }
+    if (quoted) return true;
+    return length == 2 ? !IsFullWidthBlank(p) : *p != ' ';
+  });
+}
+
+char* remove_tabs(char* text) {
+  return Filter(text, [](const char* p, int length) { return length == 2 || *p != '\t'; });
+}
+
+char* remove_line_breaks(char* text) {
+  return Filter(text, [](const char* p, int length) { return length == 2 || (*p != '\r' && *p != '\n'); });
+}
+
+char half_width_from_jis(unsigned code) {
+  unsigned row = code >> 8, low = code & 0xFF;
+  if (row == 0x29 && low >= 0x21 && low <= 0x7E) return static_cast<char>(low);
+  if (row == 0x2A && low >= 0x21 && low <= 0x5F) return static_cast<char>(low + 0x80);
+  return ' ';
+}
+
+}  // namespace velm

@@ -1,0 +1,34 @@
+#pragma once
+// Shift-JIS text utilities: the one way the program cuts, pads, measures and cleans texts.
+// A column is a byte; no operation splits a double-byte character. Texts are NUL-terminated;
+// `out` buffers must hold the result and its NUL (at most n + 1 bytes where n is given,
+// otherwise the length of `text` + 2).
+
+#include <cstddef>
+
+namespace velm {
+
+bool is_lead_byte(unsigned char c);
+
+char* copy_columns(char* out, const char* text, int n);
+int char_kind_at(const char* text, int i);
+char* insert_blank_at(char* out, const char* text, int i);
+char* delete_char_at(char* out, const char* text, int i);
+char* make_blanks(char* out, int n);
+char* copy_right(char* out, const char* text, int n);
+int trimmed_width(const char* text);
+char* trim_right(char* text);
+char* fit_to_width(char* out, const char* text, int n);
+char* pad_right(char* text, int n);
+char* to_upper_ascii(char* text);
+int count_blanks(const char* text);
+int count_char(const char* text, char ch);
+char* replace_char(char* text, char ch, char replacement);
+char* remove_blanks(char* text);
+char* remove_all_blanks(char* text);
+char* remove_blanks_unquoted(char* text);
+char* remove_tabs(char* text);
+char* remove_line_breaks(char* text);
+char half_width_from_jis(unsigned code);
+
+}  // namespace velm

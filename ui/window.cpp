@@ -1,0 +1,291 @@
+#include "ui/window.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "ui/dialog.h"
+
+namespace velm {
+namespace {
+
+ToolkitState g_toolkit;
+
+constexpr uint8_t KANA_Q = 0xC0, KANA_WA = 0xDC, KANA_WO = 0xA6;
+constexpr uint32_t QUIT_BIT = 1u << 28;
+
+bool Monochrome() { return g_toolkit.crtMode == 0; }
+
+void PutAt(int col, int row, const char* text) {
+  set_cursor(col, row);
+  put_text(text);
+}
+
+int VisibleRows(const Window& w) { return w.height - 2; }
+
+TextAttribute EntryAttribute(const Window& w, bool onBar, int entry) {
+  bool marked = entry == w.markedEntry;
+  if (onBar) return marked ? w.barOnMarkedAttribute : w.barAttribute;
+  return marked ? mono_marked(w.markedAttribute) : mono_plain(w.normalAttribute);
+}
+
+void WriteEntry(const Window& w, const MenuList& l, int visibleRow, int entry, bool onBar) {
+  char line[256];
+  std::snprintf(line, sizeof line, " %-*s ", l.entryWidth, l.entries[entry]);
+  set_attribute(EntryAttribute(w, onBar, entry));
+  PutAt(w.column + 1, w.row + 1 + visibleRow, line);
+  reset_attribute();
+}
+
+void PaintRow(const Window& w, const MenuList& l, int visibleRow, bool onBar) {
+  paint_rect(w.column + 1, w.row + 1 + visibleRow, w.width - 2, 1,
+             EntryAttribute(w, onBar, l.top + visibleRow));
+}
+
+void MoveBar(Window& w, MenuList& l, int newRow) {
+  PaintRow(w, l, w.cursorRow, false);
+  w.cursorRow = static_cast<int16_t>(newRow);
+  PaintRow(w, l, w.cursorRow, true);
+  l.current = static_cast<int16_t>(l.top + newRow);
+}
+
+void ScrollOne(Window& w, MenuList& l, int direction) {
+  const int v = VisibleRows(w);
+  PaintRow(w, l, w.cursorRow, false);
+  set_attribute(mono_plain(w.normalAttribute));
+  if (direction < 0) {
+    scroll_rect_down(w.column + 1, w.row + 1, w.width - 2, v, ' ');
+  } else {
+    scroll_rect_up(w.column + 1, w.row + 1, w.width - 2, v, ' ');
+  }
+  reset_attribute();
+  l.top = static_cast<int16_t>(l.top + direction);
+  l.current = static_cast<int16_t>(l.current + direction);
+  WriteEntry(w, l, w.cursorRow, l.current, true);
+}
+
+void Redraw(Window& w, MenuList& l, int top, int current, int cursorRow) {
+  l.top = static_cast<int16_t>(top);
+  l.current = static_cast<int16_t>(current);
+  w.cursorRow = static_cast<int16_t>(cursorRow);
+  text_wind_data_print(w, l);
+}
+
+// The entry a hot key selects, or -1.
+int HotKeyEntry(KeyCode k, uint32_t mask, bool zeroBased) {
+  if (k >= '0' && k <= '9') {
+    int digit = k - '0';
+    if (!zeroBased) {
+      if (digit == 0) return -1;
+      return (mask >> (digit - 1)) & 1 ? digit - 1 : -1;
+    }
+    return (mask >> digit) & 1 ? digit : -1;
+  }
+  int letter = -1;
+  if (k >= 'A' && k <= 'N') letter = k - 'A';
+  if (k >= 'a' && k <= 'n') letter = k - 'a';
+  for (int i = 0; letter < 0 && i < 14; ++i)
+    if (k == KANA_OF_LETTER[i]) letter = i;
+  if (letter < 0 || !((mask >> (10 + letter)) & 1)) return -1;
+  return letter + (zeroBased ? 10 : 9);
+}
+
+bool IsQuitKey(KeyCode k, uint32_t mask, bool zeroBased) {
+  if (!(mask & QUIT_BIT)) return false;
+  if (k == 'Q' || k == 'q' || k == KANA_Q) return true;
+  return !zeroBased && (k == '0' || k == KANA_WA || k == KANA_WO);
+}
+
+bool IsExitKey(KeyCode k, uint32_t mask) {
+  for (int g = 0; g < 3; ++g) {
+    static const KeyCode kBase[3] = {key::F1, key::SHIFT_F1, key::CTRL_F1};
+    if (k >= kBase[g] && k < kBase[g] + 10 && ((mask >> (g * 10 + (k - kBase[g]))) & 1)) return true;
+  }
+  return false;
+}
+
+void ShowHelpNotice() {
+  message_box(20, 10, 0x40, 4, "ヘルプが押されたぞー！", "まだできてないもん。(;_;)");
+}
+
+KeyCode SelectLoop(Window& w, MenuList& l, uint32_t& exitMask, uint32_t& hotMask, bool zeroBased) {
+  const int v = VisibleRows(w);
+  flush_keys();
+  KeyCode result = 0;
+  while (result == 0) {
+    KeyCode k = read_key(0);
+    key_click();
+    bool shiftHeld = shift_pressed(shift::SHIFT);
+    switch (k) {
+      case key::RETURN: result = key::RETURN; break;
+      case key::ESC: result = key::ESC; break;
+      case key::UP:
+      case key::LEFT:
+        if (l.current == 0) break;
+        if (w.cursorRow > 0) {
+          MoveBar(w, l, shiftHeld ? 0 : w.cursorRow - 1);
+        } else if (l.top > 0) {
+          ScrollOne(w, l, -1);
+        }
+        break;
+      case key::DOWN:
+      case key::RIGHT:
+        if (l.current >= l.count - 1) break;
+        if (w.cursorRow < v - 1) {
+          MoveBar(w, l, shiftHeld ? v - 1 : w.cursorRow + 1);
+        } else if (l.count - v >= l.top + 1) {
+          ScrollOne(w, l, +1);
+        }
+        break;
+      case key::ROLL_UP:
+        if (l.count == v) {
+          MoveBar(w, l, 0);
+        } else if (l.count > v && l.top < l.count - v) {
+          int top = l.top + v > l.count - v ? l.count - v : l.top + v;
+          Redraw(w, l, top, top, 0);
+        }
+        break;
+      case key::ROLL_DOWN:
+        if (l.count == v) {
+          MoveBar(w, l, v - 1);
+        } else if (l.count > v && l.top > 0) {
+          int top = l.top - v < 0 ? 0 : l.top - v;
+          Redraw(w, l, top, top, 0);
+        }
+        break;
+      case key::HOME_CLR: Redraw(w, l, 0, 0, 0); break;
+      case key::SHIFT_HOME_CLR: Redraw(w, l, l.count - v, l.count - 1, v - 1); break;
+      case key::HELP:
+        if (w.helpFlag > 0) ShowHelpNotice();
+        break;
+      default:
+        if (IsQuitKey(k, hotMask, zeroBased)) {
+          result = key::ESC;
+        } else if (IsExitKey(k, exitMask)) {
+          result = k;
+        } else if (int entry = HotKeyEntry(k, hotMask, zeroBased); entry >= 0 && entry < l.count) {
+          w.markedEntry = static_cast<int16_t>(entry);
+          Redraw(w, l, 0, entry, entry);
+          l.current = static_cast<int16_t>(entry);
+          result = key::RETURN;
+        }
+        break;
+    }
+  }
+  exitMask = 0;
+  hotMask = 0;
+  return result;
+}
+
+}  // namespace
+
+const char FRAME_TOP_LEFT[] = "\x86\x52";
+const char FRAME_HORIZONTAL[] = "\x86\x44";
+const char FRAME_TOP_RIGHT[] = "\x86\x56";
+const char FRAME_VERTICAL[] = "\x86\x46";
+const char FRAME_BOTTOM_LEFT[] = "\x86\x5A";
+const char FRAME_BOTTOM_RIGHT[] = "\x86\x5E";
+
+const uint8_t KANA_OF_LETTER[14] = {0xC1, 0xBA, 0xBF, 0xBC, 0xB2, 0xCA, 0xB7,
+                                    0xB8, 0xC6, 0xCF, 0xC9, 0xD8, 0xD3, 0xD0};
+
+ToolkitState& toolkit_state() { return g_toolkit; }
+void toolkit_reset() { g_toolkit = ToolkitState{}; }
+void set_crt_mode(int mode) { g_toolkit.crtMode = mode; }
+void set_quiet_screen(bool quiet) {
+  g_toolkit.quietScreen = quiet;
+  console_state().quietClock = quiet;
+}
+
+TextAttribute mono_plain(TextAttribute a) {
+  return Monochrome() ? static_cast<TextAttribute>(a & ~attr::REVERSE) : a;
+}
+
+TextAttribute mono_marked(TextAttribute a) {
+  return Monochrome() ? static_cast<TextAttribute>((a & 0xF9) | attr::BLINK) : a;
+}
+
+// Draws the frame lines of a window; the title (if any) from the third column.
+static void DrawFrame(int col, int row, int width, int height, const char* title,
+                      TextAttribute frame, TextAttribute titleAttr) {
+  set_attribute(frame);
+  PutAt(col, row, FRAME_TOP_LEFT);
+  put_text(FRAME_HORIZONTAL);
+  int x = col + 2;
+  if (title && *title) {
+    set_attribute(titleAttr);
+    put_text(title);
+    x += static_cast<int>(std::strlen(title));
+    set_attribute(frame);
+  }
+  for (; x <= col + width - 2; ++x) put_text(FRAME_HORIZONTAL);
+  PutAt(col + width - 1, row, FRAME_TOP_RIGHT);
+  for (int y = row + 1; y < row + height - 1; ++y) {
+    PutAt(col, y, FRAME_VERTICAL);
+    PutAt(col + width - 1, y, FRAME_VERTICAL);
+  }
+  PutAt(col, row + height - 1, FRAME_BOTTOM_LEFT);
+  for (int i = 0; i < width - 2; ++i) put_text(FRAME_HORIZONTAL);
+  put_text(FRAME_BOTTOM_RIGHT);
+  reset_attribute();
+}
+
+void text_wind_open(Window& w) {
+  show_cursor(0);
+  if (w.column & 1) --w.column;
+  if (w.shadowAttribute != 0) {
+    paint_rect(w.column + w.width, w.row + 1, 2, w.height, w.shadowAttribute);
+    paint_rect(w.column + 2, w.row + w.height, w.width, 1, w.shadowAttribute);
+  }
+  DrawFrame(w.column, w.row, w.width, w.height, w.title, mono_plain(w.frameAttribute),
+            mono_plain(w.titleAttribute));
+  set_attribute(mono_plain(w.normalAttribute));
+  clear_rect(w.column + 1, w.row + 1, w.width - 2, w.height - 2, ' ');
+  reset_attribute();
+}
+
+void text_wind_close(Window& w) {
+  if (w.column & 1) --w.column;
+  if (w.shadowAttribute != 0) {
+    clear_rect(w.column, w.row, w.width + 2, w.height + 1, ' ');
+  } else {
+    clear_rect(w.column, w.row, w.width, w.height, ' ');
+  }
+}
+
+void text_wind_data_print(Window& w, MenuList& l) {
+  const int v = VisibleRows(w);
+  const int rows = v < l.count ? v : l.count;
+  int first = l.top + v < l.count ? l.top : l.count - v;
+  if (first < 0) {
+    const char* texts[] = {"０以下エラー！！(text_wind_data_print)"};
+    Window box;
+    box.height = 3;
+    box.frameAttribute = box.titleAttribute = box.normalAttribute = 0x45;
+    string_list_box(box, texts);
+    first = 0;
+  }
+  for (int i = 0; i < rows; ++i) WriteEntry(w, l, i, first + i, i == w.cursorRow);
+  reset_attribute();
+  l.top = static_cast<int16_t>(first);
+  int row = w.cursorRow < 0 ? 0 : w.cursorRow > v - 1 ? v - 1 : w.cursorRow;
+  l.current = static_cast<int16_t>(first + row);
+}
+
+void text_wind_exit_keys(uint32_t mask) { g_toolkit.exitKeys = mask; }
+void text_wind_hot_keys(uint32_t mask) { g_toolkit.hotKeys = mask; }
+void text_wind_exit_keys0(uint32_t mask) { g_toolkit.exitKeys0 = mask; }
+void text_wind_hot_keys0(uint32_t mask) { g_toolkit.hotKeys0 = mask; }
+
+KeyCode text_wind_select(Window& w, MenuList& l) {
+  return SelectLoop(w, l, g_toolkit.exitKeys, g_toolkit.hotKeys, false);
+}
+
+KeyCode text_wind_select0(Window& w, MenuList& l) {
+  return SelectLoop(w, l, g_toolkit.exitKeys0, g_toolkit.hotKeys0, true);
+}
+
+void frame_draw(int column, int row, int width, int height, const char*, TextAttribute a) {
+  DrawFrame(column, row, width, height, nullptr, mono_plain(a), mono_plain(a));
+}
+
+}  // namespace velm

@@ -1,0 +1,74 @@
+#pragma once
+// Framed windows, entry lists with a selection bar, and the selection loops that drive
+// every menu and list choice of the program.
+
+#include <cstdint>
+
+#include "ui/console.h"
+
+namespace velm {
+
+struct Window {
+  int16_t column = 0;       // frame column; made even when the window is opened or closed
+  int16_t row = 0;          // frame row
+  int16_t width = 0;        // with both frame columns
+  int16_t height = 0;       // with both frame rows; visible entry rows are height - 2
+  int16_t cursorRow = 0;    // visible row of the selection bar
+  int16_t markedEntry = -1;
+  TextAttribute frameAttribute = attr::NORMAL;
+  TextAttribute titleAttribute = attr::NORMAL;
+  TextAttribute normalAttribute = attr::NORMAL;
+  TextAttribute barAttribute = attr::WHITE_REVERSE;
+  TextAttribute markedAttribute = attr::GREEN_REVERSE;
+  TextAttribute barOnMarkedAttribute = attr::YELLOW_REVERSE;
+  const char* title = "";
+  int16_t helpFlag = 0;
+  TextAttribute shadowAttribute = 0;
+};
+
+struct MenuList {
+  int16_t top = 0;
+  int16_t current = 0;
+  int16_t entryWidth = 0;  // each line is " %-*s " of this width: window width = entry width + 4
+  int16_t count = 0;
+  const char* const* entries = nullptr;
+};
+
+// The toolkit's own state: the two pairs of selection masks, the guide-line flag, and the
+// two display settings it follows (from the settings record).
+struct ToolkitState {
+  uint32_t exitKeys = 0, hotKeys = 0;    // text_wind_select
+  uint32_t exitKeys0 = 0, hotKeys0 = 0;  // text_wind_select0
+  bool guideShown = false;
+  int guideRow = 2;
+  int crtMode = 1;           // 0 monochrome, 1 colour
+  bool quietScreen = false;  // title bar left blank, clock in the normal attribute
+};
+ToolkitState& toolkit_state();
+void toolkit_reset();
+void set_crt_mode(int mode);
+void set_quiet_screen(bool quiet);
+
+// The frame characters: one-column codes of the PC-98 line-drawing row.
+extern const char FRAME_TOP_LEFT[], FRAME_HORIZONTAL[], FRAME_TOP_RIGHT[], FRAME_VERTICAL[],
+    FRAME_BOTTOM_LEFT[], FRAME_BOTTOM_RIGHT[];
+
+// Attributes as the monochrome rule uses them.
+TextAttribute mono_plain(TextAttribute a);   // frame, title, normal
+TextAttribute mono_marked(TextAttribute a);  // marked entry
+
+void text_wind_open(Window& w);
+void text_wind_close(Window& w);
+void text_wind_data_print(Window& w, MenuList& l);
+void text_wind_exit_keys(uint32_t mask);
+void text_wind_hot_keys(uint32_t mask);
+KeyCode text_wind_select(Window& w, MenuList& l);
+void text_wind_exit_keys0(uint32_t mask);
+void text_wind_hot_keys0(uint32_t mask);
+KeyCode text_wind_select0(Window& w, MenuList& l);
+void frame_draw(int column, int row, int width, int height, const char* title, TextAttribute a);
+
+// Half-width katakana that the letter keys A-N give in kana-lock mode.
+extern const uint8_t KANA_OF_LETTER[14];
+
+}  // namespace velm
