@@ -388,6 +388,10 @@ void bottom_alarm(const char* text) {
   flush_keys();
 }
 
+void MessageBoxReporter::Report(const char* line1, const char* line2) {
+  message_box(20, 10, 0x40, 4, line1, line2 && *line2 ? line2 : nullptr);
+}
+
 void memory_notice() {
   if (g_dialog.inMemoryNotice) {
     beep_for(100);  // the notice itself could not be shown

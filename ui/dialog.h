@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/error_reporter.h"
 #include "ui/console.h"
 #include "ui/window.h"
 
@@ -64,6 +65,12 @@ void notice_lines_box(int column, int row, uint8_t colour, uint8_t flags, const 
                       const char* line2, const char* line3);
 void bottom_alarm(const char* text);
 void memory_notice();
+
+// Shows reported errors in the error message box (red, row 10).
+class MessageBoxReporter : public ErrorReporter {
+ public:
+  void Report(const char* line1, const char* line2) override;
+};
 
 // The area a box at (column, row) of width x height saves: two more columns on the left
 // and two on the right where the screen allows.

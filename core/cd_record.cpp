@@ -1,0 +1,132 @@
+#include "core/cd_record.h"
+
+#include <cstring>
+
+#include "core/error_reporter.h"
+
+namespace velm {
+
+const char* const KIND_NAMES[5] = {"1:ｼﾝｸﾞﾙ", "2:ｱﾙﾊﾞﾑ", "3:ﾋﾞﾃﾞｵ", "4:ﾚｰｻﾞｰ", "5:その他"};
+const char* const INFO_ATTRIBUTE_NAMES[3] = {"1:通常", "2:ﾀｲﾄﾙ", "3:両方"};
+
+void PutLe16(uint8_t* p, int16_t v) {
+  uint16_t u = static_cast<uint16_t>(v);
+  p[0] = u & 0xFF;
+  p[1] = u >> 8;
+}
+
+void PutLe32(uint8_t* p, int32_t v) {
+  uint32_t u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) p[i] = (u >> (8 * i)) & 0xFF;
+}
+
+int16_t GetLe16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
+
+int32_t GetLe32(const uint8_t* p) {
+  uint32_t u = 0;
+  for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(p[i]) << (8 * i);
+  return static_cast<int32_t>(u);
+}
+
+void PutLeDouble(uint8_t* p, double v) {
+  uint64_t u;
+  std::memcpy(&u, &v, 8);
+  for (int i = 0; i < 8; ++i) p[i] = (u >> (8 * i)) & 0xFF;
+}
+
+double GetLeDouble(const uint8_t* p) {
+  uint64_t u = 0;
+  for (int i = 0; i < 8; ++i) u |= static_cast<uint64_t>(p[i]) << (8 * i);
+  double v;
+  std::memcpy(&v, &u, 8);
+  return v;
+}
+
+void EncodeRecord(const CdRecord& r, uint8_t out[CD_RECORD_SIZE]) {
+  std::memcpy(out + 0, r.barcode, 16);
+  std::memcpy(out + 16, r.userCode, 16);
+  std::memcpy(out + 32, r.artistCode, 32);
+  std::memcpy(out + 64, r.title, 42);
+  std::memcpy(out + 106, r.artist, 42);
+  PutLe32(out + 148, r.time);
+  PutLe32(out + 152, r.rentalStartDate);
+  PutLe32(out + 156, r.releaseDate);
+  PutLe32(out + 160, r.dataRegistrationDate);
+  PutLe32(out + 164, r.registeredAt);
+  PutLe32(out + 168, r.deletedAt);
+  PutLe16(out + 172, r.inUse);
+  PutLe16(out + 174, r.trackCount);
+  PutLe16(out + 176, r.trackPosition);
+  PutLe16(out + 178, r.kind);
+  PutLe16(out + 180, r.infoAttribute);
+  PutLe16(out + 182, r.registrationPosition);
+  std::memcpy(out + 184, r.reserved, 8);
+}
+
+void DecodeRecord(const uint8_t in[CD_RECORD_SIZE], CdRecord* r) {
+  std::memcpy(r->barcode, in + 0, 16);
+  std::memcpy(r->userCode, in + 16, 16);
+  std::memcpy(r->artistCode, in + 32, 32);
+  std::memcpy(r->title, in + 64, 42);
+  std::memcpy(r->artist, in + 106, 42);
+  r->time = GetLe32(in + 148);
+  r->rentalStartDate = GetLe32(in + 152);
+  r->releaseDate = GetLe32(in + 156);
+  r->dataRegistrationDate = GetLe32(in + 160);
+  r->registeredAt = GetLe32(in + 164);
+  r->deletedAt = GetLe32(in + 168);
+  r->inUse = GetLe16(in + 172);
+  r->trackCount = GetLe16(in + 174);
+  r->trackPosition = GetLe16(in + 176);
+  r->kind = GetLe16(in + 178);
+  r->infoAttribute = GetLe16(in + 180);
+  r->registrationPosition = GetLe16(in + 182);
+  std::memcpy(r->reserved, in + 184, 8);
+}
+
+void ClearRecord(CdRecord* r) {
+  std::memset(r, 0, sizeof *r);
+  r->trackCount = 1;
+  r->trackPosition = 1;
+}
+
+namespace {
+
+// Blanks of a text inside its slot, a full-width blank counting two; trail bytes skipped.
+int BlankColumns(const char* text, int size) {
+  int count = 0;
+  for (int i = 0; i < size && text[i];) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    if (lead && i + 1 < size && text[i + 1]) {
+      if (c == 0x81 && static_cast<unsigned char>(text[i + 1]) == 0x40) count += 2;
+      i += 2;
+    } else {
+      count += c == ' ';
+      ++i;
+    }
+  }
+  return count;
+}
+
+int Fail(const char* line1, const char* line2 = "") {
+  ReportError(line1, line2);
+  return -1;
+}
+
+}  // namespace
+
+int CheckRecord(const CdRecord& r) {
+  if (r.barcode[0] == '\0' || BlankColumns(r.barcode, sizeof r.barcode) >= BARCODE_BYTES)
+    return Fail("ﾊﾞｰｺｰﾄﾞ文字がありません！", "スペース以外の文字が必要です。");
+  if (r.trackCount < 1 || r.trackCount > 99) return Fail("CD内登録曲数が異常です！");
+  if (r.trackPosition < 1 || r.trackPosition > r.trackCount) return Fail("CD内登録位置が異常です！");
+  if (r.kind < 0 || r.kind > 4) return Fail("種類が異常です！");
+  if (r.infoAttribute < 0 || r.infoAttribute > 2) return Fail("情報種別が異常です！");
+  if (CheckDate(r.releaseDate) != 0) return Fail("発売日が異常です！");
+  if (CheckDate(r.dataRegistrationDate) != 0) return Fail("ﾃﾞｰﾀ登録日が異常です！");
+  if (CheckDate(r.rentalStartDate) != 0) return Fail("ﾚﾝﾀﾙ開始日が異常です！");
+  return 0;
+}
+
+}  // namespace velm

@@ -1,0 +1,713 @@
+#include "storage/file_access.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <vector>
+
+#include "storage/record_store.h"
+#include "ui/dialog.h"
+
+namespace velm {
+
+const char* const FILE_ERROR_MESSAGES[50] = {
+    "正常", "書き込み禁止です！", "ドライブ指定が違います！", "ドライブの準備ができていません！",
+    "無効なコマンドです！", "データエラーです！", "要求形式が違います！", "シークエラーです！",
+    "このディスクは扱えません！", "セクタが見つかりません！", "用紙がありません！",
+    "書込みができません！", "読取りができません！", "エラーです。(0x0C)", "エラーです。(0x0D)",
+    "エラーです。(0x0E)", "不正なデイスクの交換です！", "その他デイスクのエラーです！",
+    "ファイル追加オープンできません！", "ファイル読込オープンできません！",
+    "ファイル書込オープンできません！", "ファイル読書オープンできません！",
+    "ファイル書込オープンできません！(ﾃｷｽﾄ)", "ファイル追加オープンできません！(ﾃｷｽﾄ)",
+    "ファイル読込オープンできません！(ﾃｷｽﾄ)", "ファイルクローズエラーです！",
+    "ファイル読み込エラーです！", "ファイル書込みエラーです！", "ファイルシークエラーです！",
+    "ファイルが見つかりません！", "ディレクトリが見つかりません！", "ディスクがいっぱいです！",
+    "ディレクトリ作成エラーです！", "ディレクトリ削除エラーです！", "ファイル削除エラーです！",
+    "ファイル日時取得エラーです！", "ファイル日時設定エラーです！", "ファイル属性取得エラーです！",
+    "ファイル属性設定エラーです！", "ディスク空きエリア取得エラーです！",
+    "ファイル初期化サイズ０エラーです！", "ファイル名変更エラーです！",
+    "バックアップファイル作成エラーです！", "バックアップファイルの復活エラーです！",
+    "オリジナルファイル作成エラーです！", "オリジナルファイルの復活エラーです！",
+    "文字列など作成ワークをオーバしました！", "ファイルヘッダーが不正です！",
+    "コピー元とコピー先のファイル名が同じです！", "コピー先ファイルサイズエラーです！",
+};
+
+namespace {
+
+constexpr int kFullPathTooLong = 46;
+
+// A file being written under a temporary name until it is closed.
+struct PendingWrite {
+  std::string temporary;
+  std::string final;
+  bool failed = false;
+};
+
+// The state of the file layer, in one place.
+struct FileLayerState {
+  int error = 0;
+  std::string errorName;
+  std::map<std::FILE*, PendingWrite> pending;
+  std::vector<std::string> found;  // FindFirstFile results
+  size_t foundNext = 0;
+  int64_t failWritesAfter = 0;  // 0: never
+  uint8_t workArea[WORK_AREA_BYTES];
+};
+FileLayerState g_files;
+
+int Fail(int n, const char* name) {
+  g_files.error = n;
+  if (name) g_files.errorName = name;
+  return n;
+}
+
+int Succeed() {
+  g_files.error = 0;
+  return 0;
+}
+
+bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// Drive letter dropped, backslashes (not trail bytes) made slashes.
+std::string PosixForm(const char* path) {
+  std::string p = path ? path : "";
+  if (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') p.erase(0, 2);
+  for (size_t i = 0; i < p.size(); ++i) {
+    if (IsLead(static_cast<unsigned char>(p[i])) && i + 1 < p.size()) {
+      ++i;
+    } else if (p[i] == '\\') {
+      p[i] = '/';
+    }
+  }
+  return p;
+}
+
+bool Exists(const std::string& p) {
+  struct stat st;
+  return lstat(p.c_str(), &st) == 0;
+}
+
+// The name in `dir` equal to `name` without regard to ASCII case, or "".
+std::string FindWithoutCase(const std::string& dir, const std::string& name) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return "";
+  std::string match;
+  while (struct dirent* e = readdir(d)) {
+    if (strcasecmp(e->d_name, name.c_str()) == 0) {
+      match = e->d_name;
+      break;
+    }
+  }
+  closedir(d);
+  return match;
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+bool IsRegularFile(const std::string& host) {
+  struct stat st;
+  return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void SplitDirectory(const std::string& host, std::string* dir, std::string* name) {
+  size_t slash = host.rfind('/');
+  if (slash == std::string::npos) {
+    *dir = "";
+    *name = host;
+  } else {
+    *dir = host.substr(0, slash == 0 ? 1 : slash);
+    *name = host.substr(slash + 1);
+  }
+}
+
+// Name and extension of the last part of a program path ("NAME", ".EXT").
+void SplitName(const char* path, std::string* dirAndName, std::string* name, std::string* ext) {
+  std::string p = path ? path : "";
+  size_t start = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(p[i]);
+    if (IsLead(c) && i + 1 < p.size()) {
+      ++i;
+      continue;
+    }
+    if (c == '\\' || c == '/' || c == ':') start = i + 1;
+  }
+  std::string last = p.substr(start);
+  size_t dot = last.rfind('.');
+  if (dot == std::string::npos || dot == 0) dot = last.size();
+  *name = last.substr(0, dot);
+  *ext = last.substr(dot);
+  *dirAndName = p.substr(0, start) + *name;
+}
+
+bool WildcardMatch(const char* pattern, const char* name) {
+  if (*pattern == '\0') return *name == '\0';
+  if (*pattern == '*') return WildcardMatch(pattern + 1, name) || (*name && WildcardMatch(pattern, name + 1));
+  if (*name == '\0') return false;
+  if (*pattern == '?' || std::toupper(static_cast<unsigned char>(*pattern)) == std::toupper(static_cast<unsigned char>(*name)))
+    return WildcardMatch(pattern + 1, name + 1);
+  return false;
+}
+
+bool DiskFullErrno() { return errno == ENOSPC || errno == EDQUOT; }
+
+std::FILE* OpenForWriting(const char* path, const char* mode, int error) {
+  if (CheckDrive(path, true) != 0) return nullptr;
+  std::string host = HostPath(path);
+  std::string dir, name;
+  SplitDirectory(host, &dir, &name);
+  std::string temporary = JoinPath(dir, "." + name + ".velm-XXXXXX");
+  std::vector<char> buffer(temporary.begin(), temporary.end());
+  buffer.push_back('\0');
+  int fd = mkstemp(buffer.data());
+  if (fd < 0) {
+    Fail(DiskFullErrno() ? 31 : error, path);
+    return nullptr;
+  }
+  // mkstemp makes the file private; a data file gets the usual permissions.
+  mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  std::FILE* f = fdopen(fd, mode);
+  if (!f) {
+    close(fd);
+    unlink(buffer.data());
+    Fail(error, path);
+    return nullptr;
+  }
+  g_files.pending[f] = PendingWrite{buffer.data(), host, false};
+  Succeed();
+  return f;
+}
+
+std::FILE* OpenForReading(const char* path, const char* mode, int error) {
+  if (CheckDrive(path, false) != 0) return nullptr;
+  std::string host = HostPath(path);
+  if (!IsRegularFile(host)) {
+    Fail(29, path);
+    return nullptr;
+  }
+  std::FILE* f = std::fopen(host.c_str(), mode);
+  if (!f) {
+    Fail(error, path);
+    return nullptr;
+  }
+  Succeed();
+  return f;
+}
+
+void MarkFailed(std::FILE* handle) {
+  auto it = g_files.pending.find(handle);
+  if (it != g_files.pending.end()) it->second.failed = true;
+}
+
+void SyncDirectoryOf(const std::string& host) {
+  std::string dir, name;
+  SplitDirectory(host, &dir, &name);
+  int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
+}
+
+uint16_t PackDate(const struct tm& tm) {
+  return static_cast<uint16_t>((tm.tm_year + 1900 - 1980) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
+}
+uint16_t PackTime(const struct tm& tm) {
+  return static_cast<uint16_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
+}
+
+}  // namespace
+
+int LastFileError() { return g_files.error; }
+
+int SetFileError(int n) {
+  int previous = g_files.error;
+  g_files.error = n;
+  return previous;
+}
+
+void NoteFileName(const char* text) { g_files.errorName = text ? text : ""; }
+const char* FileErrorName() { return g_files.errorName.c_str(); }
+
+const char* FileErrorText(int n) {
+  if (n < 0 || n > 49) return "ファイルエラー番号エラー！";
+  return FILE_ERROR_MESSAGES[n];
+}
+
+void ShowFileError() {
+  message_box(20, 10, 0x40, 4, g_files.errorName.c_str(), FileErrorText(g_files.error));
+}
+
+void ShowStoreError(int list) {
+  char text[128];
+  std::snprintf(text, sizeof text, "%s (%2d)", StoreErrorText().c_str(), list);
+  message_box(20, 10, 0x40, 4, text, nullptr);
+}
+
+int CheckDrive(const char* path, bool forWriting) {
+  int drive = 0;  // the current drive
+  if (path && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':')
+    drive = std::toupper(static_cast<unsigned char>(path[0])) - 'A' + 1;
+  int r = drive == 0 ? Succeed() : CheckDriveNumber(drive, forWriting);
+  if (r != 0 && path) g_files.errorName = path;
+  return r;
+}
+
+int CheckDriveNumber(int drive, bool) {
+  if (drive < 1 || drive > 26) return Fail(2, drive < 1 ? "?:" : "?:");
+  return Succeed();  // every drive is this machine's fixed disk
+}
+
+std::string HostPath(const char* path) {
+  std::string p = PosixForm(path);
+  if (p.empty() || Exists(p)) return p;
+  std::string resolved = p[0] == '/' ? "/" : "";
+  size_t i = p[0] == '/' ? 1 : 0;
+  bool lookingUp = true;
+  while (i <= p.size()) {
+    size_t slash = p.find('/', i);
+    if (slash == std::string::npos) slash = p.size();
+    std::string part = p.substr(i, slash - i);
+    i = slash + 1;
+    if (part.empty()) continue;
+    std::string candidate = JoinPath(resolved, part);
+    if (lookingUp && !Exists(candidate)) {
+      std::string match = FindWithoutCase(resolved, part);
+      if (!match.empty()) {
+        candidate = JoinPath(resolved, match);
+      } else {
+        lookingUp = false;  // the rest does not exist: kept as written
+      }
+    }
+    resolved = candidate;
+  }
+  return resolved;
+}
+
+bool FullPath(const char* path, std::string* out) {
+  std::string host = HostPath(path);
+  if (host.empty() || host[0] != '/') {
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return Fail(kFullPathTooLong, path), false;
+    host = host.empty() ? std::string(cwd) : JoinPath(cwd, host);
+  }
+  // Fold "." and ".." so that two spellings of one path compare equal.
+  std::vector<std::string> parts;
+  size_t i = 1;
+  while (i <= host.size()) {
+    size_t slash = host.find('/', i);
+    if (slash == std::string::npos) slash = host.size();
+    std::string part = host.substr(i, slash - i);
+    i = slash + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string full;
+  for (const auto& part : parts) full += "/" + part;
+  if (full.empty()) full = "/";
+  if (full.size() >= PATH_MAX) {
+    Fail(kFullPathTooLong, path);
+    return false;
+  }
+  *out = full;
+  return true;
+}
+
+bool FileExists(const char* path) {
+  if (CheckDrive(path, false) != 0) return false;
+  return IsRegularFile(HostPath(path));
+}
+
+bool DirectoryExists(const char* path) {
+  if (CheckDrive(path, false) != 0) return false;
+  std::string full;
+  if (!FullPath(path, &full)) {
+    Fail(kFullPathTooLong, "フルパス作成ワークをオーバしました！！");
+    return false;
+  }
+  if (full == "/") return true;
+  return Exists(full);
+}
+
+bool IsDirectory(const char* path) {
+  if (CheckDrive(path, false) != 0) return false;
+  std::string full;
+  if (!FullPath(path, &full)) {
+    Fail(kFullPathTooLong, "フルパス作成ワークをオーバしました！！");
+    return false;
+  }
+  struct stat st;
+  return stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int FindFirstFile(const char* pattern, std::string* name) {
+  g_files.found.clear();
+  g_files.foundNext = 0;
+  if (CheckDrive(pattern, false) != 0) return -1;
+  std::string p = PosixForm(pattern);
+  std::string dir, mask;
+  SplitDirectory(p, &dir, &mask);
+  std::string hostDir = dir.empty() ? "." : HostPath(dir.c_str());
+  if (mask == "*.*") mask = "*";
+  if (DIR* d = opendir(hostDir.c_str())) {
+    while (struct dirent* e = readdir(d)) {
+      if (e->d_name[0] == '.') continue;
+      if (!WildcardMatch(mask.c_str(), e->d_name)) continue;
+      if (IsRegularFile(JoinPath(hostDir, e->d_name))) g_files.found.push_back(e->d_name);
+    }
+    closedir(d);
+  }
+  std::sort(g_files.found.begin(), g_files.found.end());
+  Succeed();
+  return FindNextFile(name);
+}
+
+int FindNextFile(std::string* name) {
+  if (g_files.foundNext >= g_files.found.size()) return -1;
+  *name = g_files.found[g_files.foundNext++];
+  return 0;
+}
+
+int FileSize(const char* path, int32_t* size) {
+  if (CheckDrive(path, false) != 0) return g_files.error;
+  struct stat st;
+  if (stat(HostPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Fail(29, path);
+  *size = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
+  return Succeed();
+}
+
+int DiskFreeSpace(int drive, int64_t* bytes, int32_t* clusterBytes) {
+  if (drive != 0 && CheckDriveNumber(drive, false) != 0) return g_files.error;
+  struct statvfs vfs;
+  if (statvfs(".", &vfs) != 0) return Fail(39, "");
+  *bytes = static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
+  *clusterBytes = static_cast<int32_t>(vfs.f_frsize ? vfs.f_frsize : 512);
+  return Succeed();
+}
+
+int CheckSpaceFor(const char* path, int64_t size) {
+  if (CheckDrive(path, true) != 0) return g_files.error;
+  std::string host = HostPath(path), dir, name;
+  SplitDirectory(host, &dir, &name);
+  struct statvfs vfs;
+  if (statvfs(dir.empty() ? "." : dir.c_str(), &vfs) != 0) return Fail(39, path);
+  int64_t cluster = vfs.f_frsize ? static_cast<int64_t>(vfs.f_frsize) : 512;
+  int64_t needed = (size + cluster - 1) / cluster;
+  int64_t available = static_cast<int64_t>(vfs.f_bavail);
+  struct stat st;
+  if (stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode)) available += (st.st_size + cluster - 1) / cluster;
+  return available < needed ? Fail(31, path) : Succeed();
+}
+
+int DeleteFile(const char* path) {
+  if (CheckDrive(path, true) != 0) return g_files.error;
+  std::string host = HostPath(path);
+  if (!IsRegularFile(host)) return Fail(29, path);
+  if (unlink(host.c_str()) != 0) return Fail(34, path);
+  return Succeed();
+}
+
+std::FILE* OpenReadBinary(const char* path) { return OpenForReading(path, "rb", 19); }
+std::FILE* OpenReadText(const char* path) { return OpenForReading(path, "r", 24); }
+std::FILE* OpenWriteBinary(const char* path) { return OpenForWriting(path, "wb", 20); }
+std::FILE* OpenWriteText(const char* path) { return OpenForWriting(path, "w", 22); }
+
+std::FILE* OpenAppendText(const char* path) {
+  if (CheckDrive(path, true) != 0) return nullptr;
+  std::FILE* f = std::fopen(HostPath(path).c_str(), "a");
+  if (!f) {
+    Fail(23, path);
+    return nullptr;
+  }
+  Succeed();
+  return f;
+}
+
+int CloseFile(std::FILE* handle, const char* path) {
+  if (!handle) return Fail(25, path);
+  auto it = g_files.pending.find(handle);
+  if (it == g_files.pending.end()) {
+    if (std::fclose(handle) != 0) return Fail(DiskFullErrno() ? 31 : 25, path);
+    return Succeed();
+  }
+  PendingWrite pending = it->second;
+  g_files.pending.erase(it);
+  if (pending.failed) {
+    std::fclose(handle);
+    unlink(pending.temporary.c_str());
+    return g_files.error != 0 ? g_files.error : Fail(27, path);
+  }
+  bool ok = std::fflush(handle) == 0 && !std::ferror(handle);
+  int flushErrno = errno;
+  ok = ok && fsync(fileno(handle)) == 0;
+  if (!ok) flushErrno = errno;
+  bool closed = std::fclose(handle) == 0;
+  if (!ok || !closed) {
+    unlink(pending.temporary.c_str());
+    errno = flushErrno;
+    return Fail(DiskFullErrno() ? 31 : 25, path);
+  }
+  if (rename(pending.temporary.c_str(), pending.final.c_str()) != 0) {
+    unlink(pending.temporary.c_str());
+    return Fail(25, path);
+  }
+  SyncDirectoryOf(pending.final);
+  return Succeed();
+}
+
+int SeekFile(std::FILE* handle, long offset, int origin, const char* path) {
+  if (!handle || std::fseek(handle, offset, origin) != 0) return Fail(28, path);
+  return Succeed();
+}
+
+int ReadBlock(void* buffer, size_t n, std::FILE* handle, const char* path) {
+  if (n == 0) return Succeed();
+  if (!handle || std::fread(buffer, n, 1, handle) != 1) return Fail(26, path);
+  return Succeed();
+}
+
+int WriteBlock(const void* buffer, size_t n, std::FILE* handle, const char* path) {
+  if (n == 0) return Succeed();
+  if (!handle) return Fail(27, path);
+  if (g_files.failWritesAfter > 0) {
+    if (static_cast<int64_t>(n) > g_files.failWritesAfter) {
+      g_files.failWritesAfter = 0;
+      MarkFailed(handle);
+      return Fail(31, path);
+    }
+    g_files.failWritesAfter -= static_cast<int64_t>(n);
+  }
+  if (std::fwrite(buffer, n, 1, handle) != 1) {
+    MarkFailed(handle);
+    return Fail(DiskFullErrno() ? 31 : 27, path);
+  }
+  return Succeed();
+}
+
+int WriteTextLine(const char* text, size_t length, std::FILE* handle, const char* path) {
+  std::string line(text, length);
+  line += '\n';
+  return WriteBlock(line.data(), line.size(), handle, path);
+}
+
+int ReadWholeFile(const char* path, void* buffer, size_t n) {
+  std::FILE* f = OpenReadBinary(path);
+  if (!f) return g_files.error;
+  int r = ReadBlock(buffer, n, f, path);
+  if (r != 0) {
+    std::fclose(f);
+    return r;
+  }
+  return CloseFile(f, path);
+}
+
+int WriteWholeFile(const char* path, const void* buffer, size_t n) {
+  // Written under a temporary name: a failure at any step leaves the old file (or no
+  // file) as it was, never a partial one.
+  std::FILE* f = OpenWriteBinary(path);
+  if (!f) return g_files.error;
+  WriteBlock(buffer, n, f, path);
+  int writeError = g_files.error;
+  int closeError = CloseFile(f, path);
+  return writeError != 0 ? Fail(writeError, path) : closeError;
+}
+
+int ReadAt(const char* path, void* buffer, size_t n, long offset) {
+  std::FILE* f = OpenReadBinary(path);
+  if (!f) return g_files.error;
+  if (SeekFile(f, offset, SEEK_SET, path) != 0 || ReadBlock(buffer, n, f, path) != 0) {
+    int r = g_files.error;
+    std::fclose(f);
+    return r;
+  }
+  return CloseFile(f, path);
+}
+
+int MakeDirectory(const char* path) {
+  if (CheckDrive(path, true) != 0) return g_files.error;
+  if (mkdir(HostPath(path).c_str(), 0777) != 0) return Fail(32, path);
+  return Succeed();
+}
+
+int MakeDirectoryPath(const char* path) {
+  std::string p = path ? path : "";
+  if (p.size() >= 80) return Fail(32, "文字列が多すぎるぞー！！(80未満)");
+  if (!p.empty() && DirectoryExists(p.c_str())) return Fail(32, path);
+  if (p.empty() || p.back() == '\\' || p.back() == '/') return Fail(32, path);
+  size_t start = 0;
+  if (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') start = 2;
+  if (start < p.size() && (p[start] == '\\' || p[start] == '/')) ++start;
+  for (size_t i = start; i + 1 < p.size(); ++i) {
+    if (IsLead(static_cast<unsigned char>(p[i]))) {
+      ++i;
+      continue;
+    }
+    if (p[i] != '\\' && p[i] != '/') continue;
+    std::string part = p.substr(0, i);
+    if (!DirectoryExists(part.c_str()) && MakeDirectory(part.c_str()) != 0) return g_files.error;
+  }
+  if (!DirectoryExists(p.c_str()) && MakeDirectory(p.c_str()) != 0) return g_files.error;
+  return Succeed();
+}
+
+int GetFileTime(const char* path, uint16_t* date, uint16_t* time) {
+  if (CheckDrive(path, false) != 0) return g_files.error;
+  struct stat st;
+  if (stat(HostPath(path).c_str(), &st) != 0) return Fail(29, path);
+  struct tm tm {};
+  if (!localtime_r(&st.st_mtime, &tm)) return Fail(35, path);
+  *date = PackDate(tm);
+  *time = PackTime(tm);
+  return Succeed();
+}
+
+int SetFileTime(const char* path, uint16_t date, uint16_t time) {
+  if (CheckDrive(path, true) != 0) return g_files.error;
+  std::string host = HostPath(path);
+  if (!Exists(host)) return Fail(29, path);
+  struct tm tm {};
+  tm.tm_year = (date >> 9) + 1980 - 1900;
+  tm.tm_mon = ((date >> 5) & 15) - 1;
+  tm.tm_mday = date & 31;
+  tm.tm_hour = time >> 11;
+  tm.tm_min = (time >> 5) & 63;
+  tm.tm_sec = (time & 31) * 2;
+  tm.tm_isdst = -1;
+  struct utimbuf times;
+  times.actime = times.modtime = mktime(&tm);
+  if (utime(host.c_str(), &times) != 0) return Fail(36, path);
+  return Succeed();
+}
+
+int CopyFile(const char* target, const char* source) {
+  if (CheckDrive(target, true) != 0 || CheckDrive(source, false) != 0) return g_files.error;
+  std::string fullTarget, fullSource;
+  if (!FullPath(target, &fullTarget)) return Fail(kFullPathTooLong, target);
+  if (!FullPath(source, &fullSource)) return Fail(kFullPathTooLong, source);
+  std::string upperTarget = fullTarget, upperSource = fullSource;
+  for (auto* s : {&upperTarget, &upperSource})
+    for (char& c : *s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  struct stat ts, ss;
+  bool sameFile = stat(fullTarget.c_str(), &ts) == 0 && stat(fullSource.c_str(), &ss) == 0 &&
+                  ts.st_dev == ss.st_dev && ts.st_ino == ss.st_ino;
+  if (upperTarget == upperSource || sameFile) return Fail(48, source);
+
+  int32_t size = 0;
+  uint16_t date = 0, time = 0;
+  if (FileSize(source, &size) != 0) return g_files.error;
+  if (CheckSpaceFor(target, size) != 0) return g_files.error;
+  if (GetFileTime(source, &date, &time) != 0) return g_files.error;
+
+  std::FILE* in = OpenReadBinary(source);
+  if (!in) return g_files.error;
+  std::FILE* out = OpenWriteBinary(target);
+  if (!out) {
+    std::fclose(in);
+    return g_files.error;
+  }
+  uint8_t* buffer = WorkArea(8192);
+  int64_t copied = 0;
+  for (;;) {
+    size_t n = std::fread(buffer, 1, 8192, in);
+    if (std::ferror(in)) {
+      Fail(26, source);
+      MarkFailed(out);
+      break;
+    }
+    if (n > 0 && WriteBlock(buffer, n, out, target) != 0) break;
+    copied += static_cast<int64_t>(n);
+    if (n < 8192) break;
+  }
+  int failure = g_files.error;
+  std::fclose(in);
+  if (failure != 0) {
+    CloseFile(out, target);  // drops the unfinished copy
+    return Fail(failure, nullptr);
+  }
+  if (CloseFile(out, target) != 0) return g_files.error;
+  int32_t written = 0;
+  if (FileSize(target, &written) != 0 || written != size || copied != size) {
+    unlink(HostPath(target).c_str());
+    return Fail(49, source);
+  }
+  if (SetFileTime(target, date, time) != 0) return g_files.error;
+  return Succeed();
+}
+
+int RenameFile(const char* path, const char* newPath) {
+  if (CheckDrive(path, true) != 0) return g_files.error;
+  std::string from = HostPath(path);
+  if (!Exists(from)) return Fail(29, path);
+  if (rename(from.c_str(), HostPath(newPath).c_str()) != 0) return Fail(41, path);
+  return Succeed();
+}
+
+std::string ShortNameOf(const char* path) {
+  std::string dirAndName, name, ext;
+  SplitName(path, &dirAndName, &name, &ext);
+  char text[64];
+  std::snprintf(text, sizeof text, "%-8s%-4s", name.c_str(), ext.c_str());
+  return text;
+}
+
+std::string BackupName(const char* path) {
+  std::string dirAndName, name, ext;
+  SplitName(path, &dirAndName, &name, &ext);
+  return dirAndName + ".BAK";
+}
+
+int MakeBackup(const char* path) {
+  if (!FileExists(path)) return Fail(29, path);
+  std::string backup = BackupName(path);
+  if (FileExists(backup.c_str())) DeleteFile(backup.c_str());
+  if (CopyFile(backup.c_str(), path) != 0) {
+    if (g_files.error == 31) return 31;
+    return Fail(42, path);
+  }
+  return Succeed();
+}
+
+int RestoreBackup(const char* path) {
+  std::string backup = BackupName(path);
+  if (!FileExists(backup.c_str())) return Fail(29, path);
+  // rename replaces the main file in one step, so there is no moment without either.
+  std::string from = HostPath(backup.c_str());
+  std::string to = HostPath(path);
+  if (rename(from.c_str(), to.c_str()) != 0) return Fail(43, path);
+  SyncDirectoryOf(to);
+  return Succeed();
+}
+
+uint8_t* WorkArea(size_t size) {
+  if (size > WORK_AREA_BYTES) {
+    bottom_alarm("ワークメモリ取得サイズがでかすぎるぞー！！(max=10K)");
+    return nullptr;
+  }
+  return g_files.workArea;
+}
+
+void FailWritesAfterForTesting(int64_t bytes) { g_files.failWritesAfter = bytes; }
+
+}  // namespace velm

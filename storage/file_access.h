@@ -1,0 +1,86 @@
+#pragma once
+// Every file and directory operation of the program. Operations never throw and show
+// nothing: each sets the process-wide file error number (0 = success) and, on failure,
+// the error name (the path or text the user should see). ShowFileError shows both.
+//
+// Paths are the program's own DOS form (backslash or slash, optional drive letter, no
+// case). They map to POSIX paths: the drive letter is dropped (every drive is this
+// machine's one file system, a fixed disk), backslashes become slashes, and a name that
+// does not exist as written is looked up without regard to case, so that files copied from
+// the original platform open. New files are written crash-safe: into a temporary file in
+// the same directory that takes the name only when it is complete.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace velm {
+
+extern const char* const FILE_ERROR_MESSAGES[50];
+
+int LastFileError();
+int SetFileError(int n);  // returns the previous number
+void NoteFileName(const char* text);
+const char* FileErrorName();
+const char* FileErrorText(int n);
+void ShowFileError();
+void ShowStoreError(int list);
+
+int CheckDrive(const char* path, bool forWriting);
+int CheckDriveNumber(int drive, bool forWriting);
+
+// The POSIX path of a program path, resolved without regard to case where the exact name
+// does not exist.
+std::string HostPath(const char* path);
+// The absolute host path; false (error 46) when it does not fit the host's path limit.
+bool FullPath(const char* path, std::string* out);
+
+bool FileExists(const char* path);
+bool DirectoryExists(const char* path);
+bool IsDirectory(const char* path);
+// Normal files of a directory matching a wildcard pattern ("DIR\*.VLM"), in name order.
+// 0 and the name, or -1 when there is none (no more).
+int FindFirstFile(const char* pattern, std::string* name);
+int FindNextFile(std::string* name);
+int FileSize(const char* path, int32_t* size);
+int DiskFreeSpace(int drive, int64_t* bytes, int32_t* clusterBytes);
+int CheckSpaceFor(const char* path, int64_t size);
+int DeleteFile(const char* path);
+
+std::FILE* OpenReadBinary(const char* path);
+std::FILE* OpenWriteBinary(const char* path);
+std::FILE* OpenWriteText(const char* path);
+std::FILE* OpenReadText(const char* path);
+std::FILE* OpenAppendText(const char* path);
+// Closes; a file opened for writing takes its name here, unless a write to it failed, in
+// which case it is dropped and the old file (if any) stays as it was.
+int CloseFile(std::FILE* handle, const char* path);
+int SeekFile(std::FILE* handle, long offset, int origin, const char* path);
+int ReadBlock(void* buffer, size_t n, std::FILE* handle, const char* path);
+int WriteBlock(const void* buffer, size_t n, std::FILE* handle, const char* path);
+int WriteTextLine(const char* text, size_t length, std::FILE* handle, const char* path);
+
+int ReadWholeFile(const char* path, void* buffer, size_t n);
+int WriteWholeFile(const char* path, const void* buffer, size_t n);
+int ReadAt(const char* path, void* buffer, size_t n, long offset);
+
+int MakeDirectory(const char* path);
+int MakeDirectoryPath(const char* path);
+// Packed DOS words: date (year - 1980) << 9 | month << 5 | day; time h << 11 | m << 5 | s / 2.
+int GetFileTime(const char* path, uint16_t* date, uint16_t* time);
+int SetFileTime(const char* path, uint16_t date, uint16_t time);
+int CopyFile(const char* target, const char* source);
+int RenameFile(const char* path, const char* newPath);
+std::string ShortNameOf(const char* path);  // "%-8s%-4s" of name and extension
+std::string BackupName(const char* path);   // the same name with the extension "BAK"
+int MakeBackup(const char* path);
+int RestoreBackup(const char* path);
+
+constexpr size_t WORK_AREA_BYTES = 10240;
+// The one shared 10 KB work area; nullptr (after a notice) for a larger request.
+uint8_t* WorkArea(size_t size);
+
+// Tests: the next write of so many bytes in total fails as on a full disk (0 = never).
+void FailWritesAfterForTesting(int64_t bytes);
+
+}  // namespace velm

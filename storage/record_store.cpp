@@ -1,0 +1,231 @@
+#include "storage/record_store.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "storage/file_access.h"
+#include "ui/console.h"
+#include "ui/dialog.h"
+
+namespace velm {
+
+const StoreListSpec STORE_LISTS[STORE_LIST_COUNT] = {
+    {"$DAXO_CD", "CD_DATA.VLM", 192, 0, 500}, {"$DAXO_SH", "CD_SHUF.VLM", 192, 19, 0},
+    {"$DAXO_BA", "CD_BAGR.VLM", 192, 0, 100}, {"$DAXO_DE", "CD_DEL.VLM", 192, 501, 0},
+    {"$DAXO_NE", "CD_NEW.VLM", 192, 0, 200},  {"$DAXO_AD", "CD_ADD.VLM", 192, 501, 0},
+    {"$DAXO_RE", "CD_REF.VLM", 192, 501, 0},  {"$CD_TVCD", "CD_TVCD.VLM", 4000, 11, 0},
+    {"$CD_TVAT", "CD_TVAT.VLM", 4000, 11, 0}, {"$CD_FGET", "CD_FGET.VLM", 512, 0, 100},
+};
+
+namespace {
+
+RecordStoreState g_store;
+
+constexpr int kScreenCharacters = 7, kScreenAttributes = 8;
+
+// The text screen's two planes as the store keeps them: 2000 character codes and 2000
+// attribute cells of two bytes each (the high byte of an attribute cell says which half
+// of a double-byte character the cell holds).
+void ScreenToPlanes() {
+  const ScreenGrid& g = console_state().screen;
+  for (int i = 0; i < SCREEN_ROWS * SCREEN_COLUMNS; ++i) {
+    const Cell& c = g.cells[i / SCREEN_COLUMNS][i % SCREEN_COLUMNS];
+    PutLe16(g_store.screenCharacters + 2 * i, static_cast<int16_t>(c.code));
+    g_store.screenAttributes[2 * i] = c.attribute;
+    g_store.screenAttributes[2 * i + 1] = c.half;
+  }
+}
+
+void PlanesToScreen() {
+  ScreenGrid& g = console_state().screen;
+  for (int i = 0; i < SCREEN_ROWS * SCREEN_COLUMNS; ++i) {
+    Cell& c = g.cells[i / SCREEN_COLUMNS][i % SCREEN_COLUMNS];
+    c.code = static_cast<uint16_t>(GetLe16(g_store.screenCharacters + 2 * i));
+    c.attribute = g_store.screenAttributes[2 * i];
+    uint8_t half = g_store.screenAttributes[2 * i + 1];
+    c.half = half <= Cell::RIGHT ? static_cast<Cell::Half>(half) : Cell::WHOLE;
+  }
+}
+
+int Status(uint8_t code) {
+  g_store.statusCode = code;
+  return code;
+}
+
+StoreList* ListOrNull(int list) {
+  if (list < 0 || list >= STORE_LIST_COUNT) return nullptr;
+  StoreList& l = g_store.lists[list];
+  return l.block.empty() ? nullptr : &l;
+}
+
+// The byte offset of a slot in its block; an index past the last slot is the last slot.
+uint8_t* SlotAddress(StoreList& l, int index) {
+  if (index >= l.slots) index = l.slots - 1;
+  if (index < 0) index = 0;
+  size_t page = static_cast<size_t>(index / l.recordsPerPage);
+  size_t offset = static_cast<size_t>(index % l.recordsPerPage) * l.recordSize;
+  return l.block.data() + page * STORE_PAGE_BYTES + offset;
+}
+
+}  // namespace
+
+RecordStoreState& record_store() { return g_store; }
+
+void ResetRecordStoreForTesting() { g_store = RecordStoreState{}; }
+
+int PrepareRecordStore(int databaseCount, std::string* message) {
+  g_store.databaseCount = databaseCount;
+  std::memset(g_store.recordBuffer, 0, sizeof g_store.recordBuffer);
+  int totalPages = 0;
+  for (int i = 0; i < STORE_LIST_COUNT; ++i) {
+    const StoreListSpec& spec = STORE_LISTS[i];
+    StoreList& l = g_store.lists[i];
+    l = StoreList{};
+    l.slots = spec.fixedSlots ? spec.fixedSlots : databaseCount * spec.slotsPerUnit + 1;
+    l.recordSize = spec.recordSize;
+    l.recordsPerPage = STORE_PAGE_BYTES / l.recordSize;
+    l.pages = (l.slots + l.recordsPerPage - 1) / l.recordsPerPage;
+    l.slotsInLastPage = l.slots - (l.pages - 1) * l.recordsPerPage;
+    l.name = spec.name;
+    l.framePosition = 0;
+    l.buffer = i <= 6 ? g_store.recordBuffer
+               : i == kScreenCharacters ? g_store.screenCharacters
+               : i == kScreenAttributes ? g_store.screenAttributes
+                                        : g_store.fileEntryBuffer;
+    totalPages += l.pages;
+  }
+  if (g_store.freePageBudget < totalPages) {
+    char text[128];
+    std::snprintf(text, sizeof text, "\n EMS論理ページが不足です！！%4d(%4d)\n\n 確認してください！！\n",
+                  totalPages, g_store.freePageBudget);
+    if (message) *message = text;
+    return 7;
+  }
+  Status(0);
+  return 0;
+}
+
+int AllocateRecordStore() {
+  for (int i = 0; i < STORE_LIST_COUNT; ++i) {
+    StoreList& l = g_store.lists[i];
+    bool reserved = i != g_store.failReserveAtList;
+    if (reserved) {
+      try {
+        l.block.assign(static_cast<size_t>(l.pages) * STORE_PAGE_BYTES, 0);
+      } catch (const std::bad_alloc&) {
+        reserved = false;
+      }
+    }
+    if (!reserved) {
+      Status(0x88);  // not enough pages for the request
+      ShowStoreError(i);
+      ReleaseRecordStore(i - 1);
+      return 20 + i;
+    }
+  }
+  g_store.allocated = true;
+  g_store.screenLevel = 0;
+  return Status(0);
+}
+
+void ReleaseRecordStore(int last) {
+  for (int i = last; i >= 0; --i) {
+    if (i >= STORE_LIST_COUNT) continue;
+    std::vector<uint8_t>().swap(g_store.lists[i].block);
+  }
+  if (last >= STORE_LIST_COUNT - 1) g_store.allocated = false;
+  Status(0);
+}
+
+int GetStoreRecord(int list, int index) {
+  StoreList* l = ListOrNull(list);
+  if (!l) return Status(0x83);  // no such handle
+  std::memcpy(l->buffer, SlotAddress(*l, index), static_cast<size_t>(l->recordSize));
+  return Status(0);
+}
+
+int PutStoreRecord(int list, int index) {
+  StoreList* l = ListOrNull(list);
+  if (!l) return Status(0x83);
+  std::memcpy(SlotAddress(*l, index), l->buffer, static_cast<size_t>(l->recordSize));
+  return Status(0);
+}
+
+uint8_t* StoreBuffer(int list) {
+  if (list < 0 || list >= STORE_LIST_COUNT) return nullptr;
+  return g_store.lists[list].buffer;
+}
+
+int GetStoreCdRecord(int list, int index, CdRecord* record) {
+  if (list < 0 || list > 6) return Status(0x83);
+  int status = GetStoreRecord(list, index);
+  if (status == 0) {
+    DecodeRecord(g_store.recordBuffer, record);
+  } else {
+    ClearRecord(record);
+  }
+  return status;
+}
+
+int PutStoreCdRecord(int list, int index, const CdRecord& record) {
+  if (list < 0 || list > 6) return Status(0x83);
+  EncodeRecord(record, g_store.recordBuffer);
+  return PutStoreRecord(list, index);
+}
+
+std::string StoreErrorText() {
+  uint8_t code = g_store.statusCode;
+  if (code == 0) return "";
+  const char* text;
+  switch (code) {
+    case 0x80: text = "メモリーマネージャソフトウェアが動作しません"; break;
+    case 0x81: text = "拡張メモリハードウェアが動作しません"; break;
+    case 0x82: text = "ＥＭＳのエラーです(82H)"; break;
+    case 0x83: text = "指定のＥＭＭハンドルがありません"; break;
+    case 0x84: text = "ファンクションが未定義です"; break;
+    case 0x8F: text = "サブファンクションパラメータが無効です"; break;
+    default: text = "ＥＭＳのエラーです"; break;
+  }
+  char result[128];
+  std::snprintf(result, sizeof result, "%s(%02X)", text, code);
+  return result;
+}
+
+int PushScreen() {
+  if (g_store.screenLevel >= SCREEN_STACK_DEPTH) {
+    message_box(20, 10, 0x40, 4, "EMS GET ERROR!(over)", nullptr);
+    return -1;
+  }
+  ScreenToPlanes();
+  if (PutStoreRecord(kScreenCharacters, g_store.screenLevel) != 0) {
+    ShowStoreError(kScreenCharacters);
+    return -1;
+  }
+  if (PutStoreRecord(kScreenAttributes, g_store.screenLevel) != 0) {
+    ShowStoreError(kScreenAttributes);
+    return -1;
+  }
+  ++g_store.screenLevel;
+  return 0;
+}
+
+int PopScreen() {
+  if (g_store.screenLevel <= 0) {
+    message_box(20, 10, 0x40, 4, "EMS PUT ERROR!(over)", nullptr);
+    return -1;
+  }
+  --g_store.screenLevel;
+  if (GetStoreRecord(kScreenCharacters, g_store.screenLevel) != 0) {
+    ShowStoreError(kScreenCharacters);
+    return -1;
+  }
+  if (GetStoreRecord(kScreenAttributes, g_store.screenLevel) != 0) {
+    ShowStoreError(kScreenAttributes);
+    return -1;
+  }
+  PlanesToScreen();
+  return 0;
+}
+
+}  // namespace velm

@@ -1,0 +1,75 @@
+#pragma once
+// The ten numbered lists of fixed-size slots that hold every record list of the running
+// program, the saved screens and the file list, laid out in 16 KB pages. Kept in ordinary
+// memory: each list is one block of pages x 16384 bytes. The free-page figure that the
+// start-up check compares with is a budget (tests can set it).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/cd_record.h"
+
+namespace velm {
+
+constexpr int STORE_LIST_COUNT = 10;
+constexpr int STORE_PAGE_BYTES = 16384;
+constexpr int SCREEN_STACK_DEPTH = 10;
+
+struct StoreListSpec {
+  const char* handleName;
+  const char* name;
+  int recordSize;
+  int fixedSlots;    // 0: from databaseCount
+  int slotsPerUnit;  // slots = databaseCount * slotsPerUnit + 1 when fixedSlots is 0
+};
+extern const StoreListSpec STORE_LISTS[STORE_LIST_COUNT];
+
+struct StoreList {
+  int slots = 0;
+  int recordSize = 0;
+  int recordsPerPage = 0;
+  int pages = 0;
+  int slotsInLastPage = 0;
+  std::string name;
+  int framePosition = 0;
+  std::vector<uint8_t> block;  // pages x 16384 bytes once reserved
+  uint8_t* buffer = nullptr;   // the list's transfer buffer
+};
+
+struct RecordStoreState {
+  int databaseCount = 1;
+  StoreList lists[STORE_LIST_COUNT];
+  uint8_t statusCode = 0;
+  int screenLevel = 0;
+  uint8_t recordBuffer[CD_RECORD_SIZE] = {};
+  uint8_t fileEntryBuffer[512] = {};
+  uint8_t screenCharacters[4000] = {};
+  uint8_t screenAttributes[4000] = {};
+  int freePageBudget = 4096;  // 64 MB
+  int failReserveAtList = -1;  // tests: reserving this list fails
+  bool allocated = false;
+};
+RecordStoreState& record_store();
+void ResetRecordStoreForTesting();
+
+// Start-up checks and layout for `databaseCount` (1 to 20). 0, or the exit status (4, 5
+// or 7) after writing the start-up message to `message`.
+int PrepareRecordStore(int databaseCount, std::string* message);
+// Reserves the ten blocks. 0, or 20 + list after showing the store error.
+int AllocateRecordStore();
+void ReleaseRecordStore(int last);
+
+int GetStoreRecord(int list, int index);
+int PutStoreRecord(int list, int index);
+uint8_t* StoreBuffer(int list);
+// The record of a slot of lists 0 to 6 through the shared record buffer.
+int GetStoreCdRecord(int list, int index, CdRecord* record);
+int PutStoreCdRecord(int list, int index, const CdRecord& record);
+
+std::string StoreErrorText();
+
+int PushScreen();
+int PopScreen();
+
+}  // namespace velm
