@@ -62,7 +62,7 @@ struct FileLayerState {
   std::map<std::FILE*, PendingWrite> pending;
   std::vector<std::string> found;  // FindFirstFile results
   size_t foundNext = 0;
-  int64_t failWritesAfter = 0;  // 0: never
+  int64_t failWritesAfter = -1;  // -1: never
   uint8_t workArea[WORK_AREA_BYTES];
 };
 FileLayerState g_files;
@@ -491,9 +491,9 @@ int ReadBlock(void* buffer, size_t n, std::FILE* handle, const char* path) {
 int WriteBlock(const void* buffer, size_t n, std::FILE* handle, const char* path) {
   if (n == 0) return Succeed();
   if (!handle) return Fail(27, path);
-  if (g_files.failWritesAfter > 0) {
+  if (g_files.failWritesAfter >= 0) {
     if (static_cast<int64_t>(n) > g_files.failWritesAfter) {
-      g_files.failWritesAfter = 0;
+      g_files.failWritesAfter = -1;
       MarkFailed(handle);
       return Fail(31, path);
     }

@@ -80,7 +80,7 @@ constexpr size_t WORK_AREA_BYTES = 10240;
 // The one shared 10 KB work area; nullptr (after a notice) for a larger request.
 uint8_t* WorkArea(size_t size);
 
-// Tests: the next write of so many bytes in total fails as on a full disk (0 = never).
+// Tests: the write that goes past so many more bytes fails as on a full disk (-1: never).
 void FailWritesAfterForTesting(int64_t bytes);
 
 }  // namespace velm

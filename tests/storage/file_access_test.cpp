@@ -19,7 +19,7 @@ class FileAccessTest : public test::ScreenTest {
     SetFileError(0);
   }
   void TearDown() override {
-    FailWritesAfterForTesting(0);
+    FailWritesAfterForTesting(-1);
     ScreenTest::TearDown();
   }
   test::TempWorkDir dir;

@@ -1,0 +1,138 @@
+// Feeds one input to the data-file and settings-file readers: as the database file, as a
+// working-list file read into another kind, and as the settings file. Every question box
+// is answered with Enter. Run as `data_file_fuzz FILE...` (AFL++ passes one file), or
+// `data_file_fuzz --make-seeds DIR` to write seed files made by the program itself.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <vector>
+#include <iterator>
+#include <string>
+
+#include "storage/data_file.h"
+#include "storage/file_access.h"
+#include "storage/record_store.h"
+#include "storage/system_control.h"
+#include "ui/console.h"
+
+namespace {
+
+// Answers every question with Enter and shows nothing.
+class EnterDevice : public velm::ConsoleDevice {
+ public:
+  void Render(const velm::ScreenGrid&, const velm::CursorState&) override {}
+  bool FetchKeys(int timeoutMs, velm::KeyQueue* keys) override {
+    if (timeoutMs == 0) return false;
+    keys->push_back({velm::key::RETURN, 0});
+    return true;
+  }
+};
+
+void Setup(const std::string& dir) {
+  static EnterDevice device;
+  velm::console_attach(&device);
+  std::filesystem::create_directories(dir + "/CD_SYS");
+  std::filesystem::create_directories(dir + "/CD_ADD");
+  std::filesystem::create_directories(dir + "/CD_TXT");
+  if (chdir(dir.c_str()) != 0) std::exit(2);
+  std::string message;
+  velm::PrepareRecordStore(1, &message);
+  velm::AllocateRecordStore();
+  velm::FillSystemDefaults(&velm::system_control());
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void RunOne(const std::string& bytes) {
+  Write("CD_SYS/CD_DATA.VLM", bytes);
+  int loaded = 0;
+  velm::LoadList(velm::DATA, nullptr, &loaded);
+  velm::data_file_state().kindTest = false;
+  velm::LoadList(velm::SHUF, "CD_SYS\\CD_DATA.VLM", &loaded);
+  Write("DAXOMSYS.DAT", bytes);
+  velm::LoadSystemControl(1);
+  velm::FillSystemDefaults(&velm::system_control());
+}
+
+int MakeSeeds(const std::string& out) {
+  std::filesystem::create_directories(out);
+  std::string work = std::filesystem::temp_directory_path() / ("velm-seeds-" + std::to_string(getpid()));
+  Setup(work);
+  velm::SetSystemDefaults();
+  velm::CdRecord r;
+  velm::ClearRecord(&r);
+  std::strcpy(r.barcode, "4988001234567");
+  std::strcpy(r.title, "曲名");
+  r.inUse = 1;
+  for (int i = 0; i < 3; ++i) velm::PutListRecord(velm::DATA, i, r);
+  velm::SaveList(velm::DATA, nullptr);
+  velm::data_file_state().scramble = false;
+  velm::SaveList(velm::DATA, "CD_SYS\\PLAIN.VLM");
+  velm::CreateDataFile(velm::SHUF);
+  std::filesystem::copy_file("DAXOMSYS.DAT", out + "/settings.dat", std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file("CD_SYS/CD_DATA.VLM", out + "/scrambled.vlm", std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file("CD_SYS/PLAIN.VLM", out + "/plain.vlm", std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file("CD_SYS/CD_SHUF.VLM", out + "/shuf.vlm", std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::remove_all(work);
+  return 0;
+}
+
+}  // namespace
+
+// Byte flips, truncations and huge counts of each seed, from a fixed random sequence.
+std::vector<std::string> Mutations(const std::string& seed, int count) {
+  std::vector<std::string> out;
+  uint32_t state = 12345;
+  auto next = [&] { return state = state * 1103515245 + 12345; };
+  for (int i = 0; i < count && !seed.empty(); ++i) {
+    std::string m = seed;
+    switch (next() % 4) {
+      case 0: m[next() % m.size()] = static_cast<char>(next()); break;
+      case 1: m.resize(next() % m.size()); break;
+      case 2: if (m.size() > 192) { m[190] = static_cast<char>(next()); m[191] = static_cast<char>(next() | 0x80); } break;
+      default: for (int k = 0; k < 16; ++k) m[next() % m.size()] = static_cast<char>(0x81 + next() % 0x7B); break;
+    }
+    out.push_back(m);
+  }
+  return out;
+}
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--make-seeds") == 0) {
+    std::string out = std::filesystem::absolute(argv[2]);
+    return MakeSeeds(out);
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "--mutate") == 0) {
+    int count = std::atoi(argv[2]);
+    std::vector<std::string> inputs;
+    for (int i = 3; i < argc; ++i) {
+      std::ifstream in(argv[i], std::ios::binary);
+      std::string seed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      for (auto& m : Mutations(seed, count)) inputs.push_back(std::move(m));
+    }
+    std::string work = std::filesystem::temp_directory_path() / ("velm-fuzz-" + std::to_string(getpid()));
+    Setup(work);
+    for (const auto& bytes : inputs) RunOne(bytes);
+    if (chdir("/") == 0) std::filesystem::remove_all(work);
+    std::printf("%zu mutated inputs read\n", inputs.size());
+    return 0;
+  }
+  std::vector<std::string> inputs;
+  for (int i = 1; i < argc; ++i) {
+    std::ifstream in(argv[i], std::ios::binary);
+    inputs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (argc == 1) inputs.emplace_back(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  std::string work = std::filesystem::temp_directory_path() / ("velm-fuzz-" + std::to_string(getpid()));
+  Setup(work);
+  for (const auto& bytes : inputs) RunOne(bytes);
+  if (chdir("/") == 0) std::filesystem::remove_all(work);
+  return 0;
+}

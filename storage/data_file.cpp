@@ -1,0 +1,468 @@
+#include "storage/data_file.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "storage/data_file_format.h"
+#include "storage/file_access.h"
+#include "storage/record_store.h"
+#include "storage/scrambler.h"
+#include "storage/system_control.h"
+#include "ui/console.h"
+#include "ui/dialog.h"
+#include "ui/text_util.h"
+
+namespace velm {
+
+const DataFileKind DATA_FILE_KINDS[DATA_KIND_COUNT] = {
+    {"DATA", "DATA0001", "CD_DATA.VLM", "CDﾃﾞｰﾀﾍﾞｰｽ", 1, 0, 500},
+    {"SHUF", "SHUF0001", "CD_SHUF.VLM", "振分け", 1, 18, 0},
+    {"BAGR", "BAGR0001", "CD_BAGR.VLM", "ﾊﾞｰｺｰﾄﾞ一致", 1, 0, 100},
+    {"DEL_", "DEL_0001", "CD_DEL.VLM", "削除", 1, 500, 0},
+    {"ADD_", "ADD_0001", "CD_ADD.VLM", "追加", 2, 0, 200},
+    {"NEW_", "NEW_0001", "CD_NEW.VLM", "新規", 1, 500, 0},
+    {"REF_", "REF_0001", "CD_REF.VLM", "検出一致", 1, 500, 0},
+    {"TVCD", "TVCD0001", "CD_TVCD.VLM", nullptr, 1, 0, 0},
+    {"TVAT", "TVAT0001", "CD_TVAT.VLM", nullptr, 1, 0, 0},
+    {"FGET", "FGET0001", "CD_FGET.VLM", nullptr, 1, 0, 0},
+};
+
+const char* const SYSTEM_FILE_NAMES[11] = {
+    "DAXOMSYS.DAT", "CD_DATA.VLM", "CD_SHUF.VLM", "CD_BAGR.VLM", "CD_DEL.VLM", "CD_NEW.VLM",
+    "CD_ADD.VLM",   "CD_REF.VLM",  "CD_TVCD.VLM", "CD_TVAT.VLM", "CD_FGET.VLM",
+};
+
+namespace {
+
+DataFileState g_data;
+
+bool HasList(int kind) { return kind >= 0 && kind <= 6; }
+
+void ErrorBox(const char* line1, const char* line2) { message_box(20, 10, 0x40, 4, line1, line2); }
+
+int AskYesNo(const char* message, const char* message2) {
+  DialogStyle& s = dialog_style();
+  s.row = 10;
+  int answer = ask_confirm(s, message, message2);
+  dialog_style_reset();
+  return answer == 1;
+}
+
+int Shown(int error) {
+  ShowFileError();
+  return error;
+}
+
+// The header tests shared by data files and the settings file.
+int CheckHeader(const char* path, bool kindTest, int expectedKindWord, bool versionAfterBadMark) {
+  uint8_t bytes[DATA_FILE_HEADER_BYTES];
+  if (ReadWholeFile(path, bytes, sizeof bytes) != 0) return Shown(LastFileError());
+  DataFileHeader h;
+  DecodeHeader(bytes, &h);
+  int result = 0;
+  if (h.mark != DATA_FILE_MARK) {
+    SetFileError(47);
+    NoteFileName(path);
+    ShowFileError();
+    if (!versionAfterBadMark) return 47;
+    result = 47;
+  }
+  if (h.formatVersion != 3 && h.formatVersion != 2) {
+    char version[32];
+    std::snprintf(version, sizeof version, "DATA VERSION %2X.%02X",
+                  (static_cast<uint16_t>(h.formatVersion) >> 8) & 0xFF, h.formatVersion & 0xFF);
+    ErrorBox("ﾃﾞｰﾀのﾊﾞｰｼﾞｮﾝが違います！", version);
+    bool allHeld = shift_pressed(shift::SHIFT) && shift_pressed(shift::GRPH) && shift_pressed(shift::CTRL);
+    bool goOn = false;
+    if (allHeld) {
+      DialogStyle& s = dialog_style();
+      s.row = 12;
+      goOn = ask_continue_stop(s, "読み込みを中止しますか？", nullptr) == 5;
+      dialog_style_reset();
+    }
+    if (!goOn) return result != 0 ? result : -1;
+  }
+  if (result != 0) return result;
+  if (kindTest && h.kindWord != expectedKindWord) {
+    ErrorBox("ﾃﾞｰﾀの種類が違います！", path);
+    return -1;
+  }
+  return 0;
+}
+
+void SetLoaded(int kind, int* loaded, int value) {
+  if (kind >= 0 && kind < DATA_KIND_COUNT) g_data.loaded[kind] = value;
+  if (loaded) *loaded = value;
+}
+
+// Reads the records of an open data file into the list; returns 0, -1 or a file error.
+int ReadRecords(std::FILE* f, const char* path, int kind, const DataFileHeader& header,
+                const DataFileInfo& info) {
+  const int capacity = ListCapacity(kind);
+  const int n = info.recordCount;
+  if (n > capacity) {
+    DialogStyle& s = dialog_style();
+    s.row = 10;
+    int answer = ask_ignore_cancel(s, "ﾃﾞｰﾀﾌｧｲﾙ内ﾃﾞｰﾀ登録数がｼｽﾃﾑ制御数を越えています！",
+                                   "無視選択で制御数以降を切り捨てて処理を継続します。");
+    if (answer != 2) return -1;
+  }
+  const bool scrambled = info.scrambleFlag != 0;
+  const bool keepUserCode = header.formatVersion == 2;
+  int i = 0;
+  for (; i < n && i < capacity; ++i) {
+    uint8_t image[CD_RECORD_SIZE];
+    if (ReadBlock(image, sizeof image, f, path) != 0) {
+      ClearListFrom(kind, i);
+      return Shown(LastFileError());
+    }
+    if (scrambled) UnscrambleRecordImage(image, info.scrambledKind, keepUserCode);
+    CdRecord r;
+    DecodeRecord(image, &r);
+    TerminateRecordTexts(&r);
+    if (PutStoreCdRecord(kind, i, r) != 0) {
+      ShowStoreError(kind);
+      return -1;
+    }
+  }
+  ClearListFrom(kind, i);
+  return 0;
+}
+
+}  // namespace
+
+DataFileState& data_file_state() { return g_data; }
+void ResetDataFileStateForTesting() { g_data = DataFileState{}; }
+
+int ListCapacity(int kind) {
+  if (kind < 0 || kind >= DATA_KIND_COUNT) return 0;
+  const DataFileKind& k = DATA_FILE_KINDS[kind];
+  return k.fixedCapacity ? k.fixedCapacity : g_data.databaseCount * k.capacityPerUnit;
+}
+
+std::string DataDirectory(int n) {
+  const SystemControl& s = system_control();
+  switch (n) {
+    case 2: return s.systemAddDataPath();
+    case 3: return s.textAddDataPath();
+    default: return s.systemDataPath();
+  }
+}
+
+std::string DataFilePath(int kind) {
+  if (kind < 0 || kind >= DATA_KIND_COUNT) return "";
+  std::string dir = DataDirectory(DATA_FILE_KINDS[kind].directory);
+  return dir.empty() ? DATA_FILE_KINDS[kind].defaultFile : dir + "\\" + DATA_FILE_KINDS[kind].defaultFile;
+}
+
+std::string& NamedFilePath(int kind) {
+  int slot = kind >= 0 && kind < DATA_KIND_COUNT ? kind : DATA_KIND_COUNT;
+  std::string& path = g_data.namedFilePath[slot];
+  if (path.empty()) {
+    int k = slot < DATA_KIND_COUNT ? slot : 0;
+    std::string dir = DataDirectory(DATA_FILE_KINDS[k].directory);
+    path = (dir.empty() ? "" : dir + "\\") + DATA_FILE_KINDS[k].identifier + ".VLM";
+    if (path.size() > 64) path.resize(64);
+  }
+  return path;
+}
+
+int GetListRecord(int kind, int index, CdRecord* record) {
+  if (!HasList(kind) || index < 0 || index >= ListCapacity(kind)) {
+    ClearRecord(record);
+    ErrorBox("EMS GET ERROR!(over)", nullptr);
+    return -1;
+  }
+  if (GetStoreCdRecord(kind, index, record) != 0) {
+    ShowStoreError(kind);
+    return -1;
+  }
+  return 0;
+}
+
+int PutListRecord(int kind, int index, const CdRecord& record) {
+  if (!HasList(kind) || index < 0 || index >= ListCapacity(kind)) {
+    ErrorBox("EMS PUT ERROR!(over)", nullptr);
+    return -1;
+  }
+  if (PutStoreCdRecord(kind, index, record) != 0) {
+    ShowStoreError(kind);
+    return -1;
+  }
+  return 0;
+}
+
+int CountInUse(int kind, int* count) {
+  *count = 0;
+  for (int i = 0; i < ListCapacity(kind); ++i) {
+    CdRecord r;
+    if (GetListRecord(kind, i, &r) != 0) return -1;
+    if (r.inUse) ++*count;
+  }
+  return 0;
+}
+
+int ClearListFrom(int kind, int start) {
+  CdRecord cleared;
+  ClearRecord(&cleared);
+  for (int i = start < 0 ? 0 : start; i < ListCapacity(kind); ++i)
+    if (PutListRecord(kind, i, cleared) != 0) return -1;
+  return 0;
+}
+
+int CompactList(int kind) {
+  int write = 0;
+  for (int i = 0; i < ListCapacity(kind); ++i) {
+    CdRecord r;
+    if (GetListRecord(kind, i, &r) != 0) return -1;
+    if (!r.inUse) continue;
+    if (write != i && PutListRecord(kind, write, r) != 0) return -1;
+    ++write;
+  }
+  return ClearListFrom(kind, write);
+}
+
+int ReadDataFileHeader(const char* path, int expectedKindWord) {
+  bool kindTest = g_data.kindTest;
+  g_data.kindTest = true;
+  return CheckHeader(path, kindTest, expectedKindWord, false);
+}
+
+int CheckSettingsHeader(const char* path) { return CheckHeader(path, false, 0, true); }
+
+int LoadList(int kind, const char* path, int* loaded) {
+  std::string file = path ? path : DataFilePath(kind);
+  int r = ReadDataFileHeader(file.c_str(), kind + 1);
+  if (r != 0) {
+    SetLoaded(kind, loaded, 0);
+    return r;
+  }
+  std::FILE* f = OpenReadBinary(file.c_str());
+  if (!f) {
+    SetLoaded(kind, loaded, 0);
+    return Shown(LastFileError());
+  }
+  uint8_t headerBytes[DATA_FILE_HEADER_BYTES], infoBytes[DATA_FILE_INFO_BYTES];
+  if (ReadBlock(headerBytes, sizeof headerBytes, f, file.c_str()) != 0 ||
+      ReadBlock(infoBytes, sizeof infoBytes, f, file.c_str()) != 0) {
+    int error = LastFileError();
+    CloseFile(f, file.c_str());
+    SetLoaded(kind, loaded, 0);
+    SetFileError(error);
+    return Shown(error);
+  }
+  DataFileHeader header;
+  DecodeHeader(headerBytes, &header);
+  DataFileInfo info;
+  DecodeInfo(infoBytes, &info);
+  if (info.scrambleFlag != 0) {
+    UnscrambleInfoBlock(infoBytes, info.scrambledKind);
+    DecodeInfo(infoBytes, &info);
+  }
+  if (info.recordCount < 0) {  // a damaged count: nothing of the file is taken
+    CloseFile(f, file.c_str());
+    SetFileError(47);
+    NoteFileName(file.c_str());
+    SetLoaded(kind, loaded, 0);
+    return Shown(47);
+  }
+  r = ReadRecords(f, file.c_str(), kind, header, info);
+  int readError = LastFileError();
+  CloseFile(f, file.c_str());
+  if (r != 0) {
+    SetLoaded(kind, loaded, 0);
+    if (r > 0) SetFileError(readError);
+    return r;
+  }
+  SetFileError(0);
+  SetLoaded(kind, loaded, 1);
+  return 0;
+}
+
+int SaveList(int kind, const char* path) {
+  if (!HasList(kind)) return -1;
+  std::string file = path ? path : DataFilePath(kind);
+  uint8_t headerBytes[DATA_FILE_HEADER_BYTES];
+  EncodeHeader(MakeDataFileHeader(DATA_FILE_KINDS[kind].title, "", static_cast<int16_t>(kind + 1)),
+               headerBytes);
+
+  DataFileInfo info;
+  bool keepStamp = false;
+  if (shift_pressed(shift::SHIFT) && FileExists(file.c_str()) &&
+      AskYesNo("作成日時を変更しないで作成します！", file.c_str())) {
+    uint8_t old[DATA_FILE_INFO_BYTES];
+    if (ReadAt(file.c_str(), old, sizeof old, DATA_FILE_HEADER_BYTES) == 0) {
+      DataFileInfo oldInfo;
+      DecodeInfo(old, &oldInfo);
+      info.createdAt = oldInfo.createdAt;
+      if (g_data.commentFlag) std::memcpy(info.comment, oldInfo.comment, sizeof info.comment);
+      keepStamp = true;
+    }
+    SetFileError(0);
+  }
+  if (g_data.commentFlag && !keepStamp) {
+    std::strncpy(info.comment, g_data.comment.c_str(), 60);
+  }
+  int count = 0;
+  if (CountInUse(kind, &count) != 0) return -1;
+
+  std::FILE* f = OpenWriteBinary(file.c_str());
+  if (!f) return Shown(LastFileError());
+  WriteBlock(headerBytes, sizeof headerBytes, f, file.c_str());
+  info.recordCount = static_cast<int16_t>(count);
+  if (!keepStamp) info.createdAt = StampNow();
+  info.scrambleFlag = g_data.scramble ? 1 : 0;
+  info.scrambledKind = static_cast<int16_t>(g_data.scramble ? kind : 0);
+  std::strncpy(reinterpret_cast<char*>(info.userIdentifier), system_control().userIdentifier(), 15);
+  uint8_t infoBytes[DATA_FILE_INFO_BYTES];
+  EncodeInfo(info, infoBytes);
+  if (g_data.scramble) ScrambleInfoBlock(infoBytes, kind);
+  if (LastFileError() == 0) WriteBlock(infoBytes, sizeof infoBytes, f, file.c_str());
+  for (int i = 0; i < ListCapacity(kind) && LastFileError() == 0; ++i) {
+    CdRecord r;
+    if (GetStoreCdRecord(kind, i, &r) != 0) {
+      SetFileError(27);
+      CloseFile(f, file.c_str());  // the unfinished file is dropped
+      SetFileError(0);
+      ShowStoreError(kind);
+      return -1;
+    }
+    if (!r.inUse) continue;
+    uint8_t image[CD_RECORD_SIZE];
+    EncodeRecord(r, image);
+    if (g_data.scramble) ScrambleRecordImage(image, kind);
+    WriteBlock(image, sizeof image, f, file.c_str());
+  }
+  int writeError = LastFileError();
+  int closeError = CloseFile(f, file.c_str());
+  int error = writeError != 0 ? writeError : closeError;
+  if (error != 0) {
+    SetFileError(error);
+    return Shown(error);
+  }
+  return 0;
+}
+
+int CreateDataFile(int kind) {
+  if (!HasList(kind)) return -1;
+  std::string file = DataFilePath(kind);
+  uint8_t headerBytes[DATA_FILE_HEADER_BYTES], infoBytes[DATA_FILE_INFO_BYTES] = {};
+  EncodeHeader(MakeDataFileHeader(DATA_FILE_KINDS[kind].title, "", static_cast<int16_t>(kind + 1)),
+               headerBytes);
+  CdRecord cleared;
+  ClearRecord(&cleared);
+  uint8_t image[CD_RECORD_SIZE];
+  EncodeRecord(cleared, image);
+  std::FILE* f = OpenWriteBinary(file.c_str());
+  if (!f) return Shown(LastFileError());
+  WriteBlock(headerBytes, sizeof headerBytes, f, file.c_str());
+  if (LastFileError() == 0) WriteBlock(infoBytes, sizeof infoBytes, f, file.c_str());
+  for (int i = 0; i < ListCapacity(kind) && LastFileError() == 0; ++i) {
+    WriteBlock(image, sizeof image, f, file.c_str());
+  }
+  int writeError = LastFileError();
+  int closeError = CloseFile(f, file.c_str());
+  int error = writeError != 0 ? writeError : closeError;
+  if (error != 0) {
+    SetFileError(error);
+    return Shown(error);
+  }
+  return ClearListFrom(kind, 0);
+}
+
+int SaveListWithBackup(int kind, int direct) {
+  std::string file = DataFilePath(kind);
+  if (direct == 1) return SaveList(kind, nullptr);
+  // Without a file there is nothing to back up: the save goes ahead all the same.
+  bool backedUp = false;
+  if (FileExists(file.c_str())) {
+    if (MakeBackup(file.c_str()) != 0) return Shown(LastFileError());
+    backedUp = true;
+  }
+  int r = SaveList(kind, nullptr);
+  if (r != 0 && backedUp) {
+    int error = LastFileError();
+    if (RestoreBackup(file.c_str()) != 0) ShowFileError();
+    SetFileError(error);
+  }
+  return r;
+}
+
+int LoadDefaultList(int kind, int* loaded) {
+  int r = CheckDataDirectories();
+  if (r != 0) return r;
+  wait_box(0, 0, 1, 0xA0, 4);
+  std::string file = DataFilePath(kind);
+  int result = -1;
+  if (FileExists(file.c_str())) {
+    result = LoadList(kind, nullptr, loaded) == 0 ? 0 : -1;
+  } else {
+    wait_box(0, 0, 0, 0, 0);
+    std::string question = std::string(DATA_FILE_KINDS[kind].title) + "ﾃﾞｰﾀﾌｧｲﾙを新規作成します。";
+    if (AskYesNo(question.c_str(), file.c_str()) && CreateDataFile(kind) == 0) result = 0;
+  }
+  wait_box(0, 0, 0, 0, 0);
+  SetLoaded(kind, loaded, result == 0 ? 1 : 0);
+  return result;
+}
+
+int CheckDataDirectories() {
+  for (int n = 1; n <= 3; ++n) {
+    std::string dir = DataDirectory(n);
+    while (CheckDrive(dir.c_str(), true) != 0) {
+      DialogStyle& s = dialog_style();
+      s.row = 10;
+      int answer = ask_retry_ignore_cancel(s, FileErrorText(LastFileError()), dir.c_str());
+      dialog_style_reset();
+      if (answer == 3) return 3;
+      if (answer == 2) break;
+    }
+    if (dir.empty() || DirectoryExists(dir.c_str())) continue;
+    if (AskYesNo("データディレクトリがありません。作成します。", dir.c_str()) &&
+        MakeDirectoryPath(dir.c_str()) != 0) {
+      ShowFileError();
+      return 0;
+    }
+  }
+  return 0;
+}
+
+int CheckUserFileName(const char* name, bool askOverwrite, bool showMessages) {
+  char normal[256];
+  std::snprintf(normal, sizeof normal, "%s", name ? name : "");
+  remove_all_blanks(normal);
+  to_upper_ascii(normal);
+  const char* last = normal;
+  for (const char* p = normal; *p; ++p) {
+    if (is_lead_byte(static_cast<unsigned char>(*p)) && p[1]) {
+      ++p;
+      continue;
+    }
+    if (*p == '\\' || *p == '/' || *p == ':') last = p + 1;
+  }
+  const char* dot = std::strrchr(last, '.');
+  size_t nameLength = dot ? static_cast<size_t>(dot - last) : std::strlen(last);
+  size_t extLength = dot ? std::strlen(dot) : 0;
+  if (nameLength < 1 || nameLength > 8 || extLength > 4) {
+    if (showMessages) ErrorBox(name, "ﾌｧｲﾙ名が不正です！中止します。");
+    return -1;
+  }
+  for (const char* system : SYSTEM_FILE_NAMES) {
+    if (std::strcmp(last, system) == 0) {
+      if (showMessages) ErrorBox(name, "このﾌｧｲﾙ名はｼｽﾃﾑで使用しています！中止します。");
+      return -1;
+    }
+  }
+  if (askOverwrite && FileExists(normal) && !AskYesNo(name, "上書きします。")) return -1;
+  return 0;
+}
+
+void TerminateRecordTexts(CdRecord* r) {
+  for (auto [text, size] : {std::pair{r->barcode, sizeof r->barcode}, {r->userCode, sizeof r->userCode},
+                            {r->artistCode, sizeof r->artistCode}, {r->title, sizeof r->title},
+                            {r->artist, sizeof r->artist}}) {
+    if (!std::memchr(text, 0, size)) text[size - 1] = '\0';
+  }
+}
+
+}  // namespace velm

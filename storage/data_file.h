@@ -1,0 +1,68 @@
+#pragma once
+// The record lists of the program and their data files: the table of kinds, loading and
+// saving a list (optionally scrambled, optionally under a backup copy), creating an empty
+// file, the start-up test of the data directories and the test of a chosen file name.
+
+#include <cstdint>
+#include <string>
+
+#include "core/cd_record.h"
+
+namespace velm {
+
+enum DataKind { DATA = 0, SHUF = 1, BAGR = 2, DEL_ = 3, ADD_ = 4, NEW_ = 5, REF_ = 6, TVCD = 7, TVAT = 8, FGET = 9 };
+constexpr int DATA_KIND_COUNT = 10;
+
+struct DataFileKind {
+  const char* kind;
+  const char* identifier;
+  const char* defaultFile;
+  const char* title;  // nullptr for the kinds without a record list
+  int directory;      // data directory 1, 2 or 3
+  int fixedCapacity;  // 0: from databaseCount
+  int capacityPerUnit;
+};
+extern const DataFileKind DATA_FILE_KINDS[DATA_KIND_COUNT];
+extern const char* const SYSTEM_FILE_NAMES[11];
+
+// The data-file layer's state, in one place.
+struct DataFileState {
+  int databaseCount = 1;
+  bool scramble = true;    // off for the run with -NOTCIPHER
+  bool kindTest = true;    // off for the next header read only
+  bool commentFlag = false;
+  std::string comment;     // the one file memo text of the run
+  int loaded[DATA_KIND_COUNT] = {};
+  std::string namedFilePath[DATA_KIND_COUNT + 1];
+};
+DataFileState& data_file_state();
+void ResetDataFileStateForTesting();
+
+int ListCapacity(int kind);
+std::string DataDirectory(int n);  // data directory 1, 2 or 3 from the settings
+std::string DataFilePath(int kind);
+std::string& NamedFilePath(int kind);
+
+int GetListRecord(int kind, int index, CdRecord* record);
+int PutListRecord(int kind, int index, const CdRecord& record);
+int CountInUse(int kind, int* count);
+int ClearListFrom(int kind, int start);
+int CompactList(int kind);
+
+// path nullptr: the kind's default file.
+int LoadList(int kind, const char* path, int* loaded);
+int SaveList(int kind, const char* path);
+int CreateDataFile(int kind);
+int SaveListWithBackup(int kind, int direct);
+int LoadDefaultList(int kind, int* loaded);
+int CheckDataDirectories();
+int ReadDataFileHeader(const char* path, int expectedKindWord);
+// The settings file's header test: no kind test, and both the mark and the version
+// message when both are wrong.
+int CheckSettingsHeader(const char* path);
+int CheckUserFileName(const char* name, bool askOverwrite, bool showMessages);
+
+// A record image read from a file: every text slot ends inside itself.
+void TerminateRecordTexts(CdRecord* r);
+
+}  // namespace velm

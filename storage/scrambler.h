@@ -1,0 +1,29 @@
+#pragma once
+// The scrambling of the few stored texts the program protects: the text fields of records
+// in data files, two fields of a data file's information block, and the user identifier in
+// the settings file. Each field is XORed with its key byte, rotated right by its byte
+// count and every byte rotated right by a bit count; unscrambling undoes the three steps
+// in reverse order.
+
+#include <cstdint>
+
+namespace velm {
+
+void XorBytes(uint8_t* field, int n, int key);
+void RotateBitsRight(uint8_t* field, int n, int r);
+void RotateBitsLeft(uint8_t* field, int n, int r);
+void RotateBytesRight(uint8_t* field, int n, int k);
+void RotateBytesLeft(uint8_t* field, int n, int k);
+
+// A 192-byte record image of a data file of `kind`; keepUserCode leaves the user code as
+// stored (files of data format version 2 keep it plain).
+void ScrambleRecordImage(uint8_t* image, int kind);
+void UnscrambleRecordImage(uint8_t* image, int kind, bool keepUserCode);
+// The two scrambled fields (offsets 74 and 92) of a 256-byte information block.
+void ScrambleInfoBlock(uint8_t* block, int kind);
+void UnscrambleInfoBlock(uint8_t* block, int kind);
+// The first 8 bytes of the settings' user identifier.
+void ScrambleIdentifier(uint8_t* text);
+void UnscrambleIdentifier(uint8_t* text);
+
+}  // namespace velm
