@@ -13,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "storage/system_control.h"
+
 namespace velm::test {
 namespace {
 
@@ -175,6 +177,12 @@ std::string TerminalSession::Row(int row) {
   return s;
 }
 
+std::string TerminalSession::Cells(int row, int col, int count) {
+  std::string s;
+  for (int c = col; c < col + count && c < cols_; ++c) s += Cell(row, c).text;
+  return s;
+}
+
 std::string TerminalSession::Screen() {
   std::string s;
   for (int row = 0; row < rows_; ++row) {
@@ -242,6 +250,27 @@ std::string MakeTempDir(const std::string& name) {
   buffer.push_back('\0');
   char* dir = mkdtemp(buffer.data());
   return dir ? dir : "/tmp";
+}
+
+}  // namespace velm::test
+
+namespace velm::test {
+
+std::string MakeVelmFolder(const std::string& name, bool withoutCorrection) {
+  std::string dir = MakeTempDir(name);
+  char cwd[4096];
+  std::string previous = getcwd(cwd, sizeof cwd) ? cwd : "/";
+  if (chdir(dir.c_str()) != 0) return dir;
+  FillSystemDefaults(&system_control());
+  if (!withoutCorrection) {
+    system_control().correction.referenceDiscTime = 3820;
+    system_control().correction.machineTime = 3825;
+    system_control().correction.correctionRatio = CorrectionRatio(3820, 3825);
+  }
+  SaveSystemControl();
+  for (const char* d : {"CD_SYS", "CD_ADD", "CD_TXT"}) std::filesystem::create_directory(d);
+  if (chdir(previous.c_str()) != 0) return dir;
+  return dir;
 }
 
 }  // namespace velm::test

@@ -39,6 +39,7 @@ class TerminalSession {
   void Settle(int quietMs = 150, int timeoutMs = 5000);
 
   std::string Row(int row);  // the row's text, trailing blanks removed
+  std::string Cells(int row, int col, int count);  // the text of these cells as shown
   std::string Screen();      // all rows, joined with '\n'
   ScreenCell Cell(int row, int col);
 
@@ -74,5 +75,10 @@ class TerminalSession {
 
 // A fresh empty directory under the test temp folder.
 std::string MakeTempDir(const std::string& name);
+
+// A folder in which velm starts straight into its main menu: the settings file with the
+// defaults (and the correction times set unless `withoutCorrection`) and the three data
+// directories.
+std::string MakeVelmFolder(const std::string& name, bool withoutCorrection = false);
 
 }  // namespace velm::test

@@ -1,4 +1,5 @@
-// velm in a real terminal: the console set-up, the clock, the end and the hand-back.
+// velm in a real terminal: the console set-up, the clock, signals, the terminal size and
+// the hand-back of the terminal.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -9,31 +10,10 @@
 namespace velm::test {
 namespace {
 
-class VelmConsoleE2E : public ::testing::Test {
- protected:
-  std::string dir = MakeTempDir("console");
-};
-
-TEST_F(VelmConsoleE2E, ShowsTheClockAndEndsOnAKeyRestoringTheTerminal) {
-  TerminalSession t(VELM_PATH, {}, dir);
-  ASSERT_TRUE(t.WaitForText(":"));
-  t.Settle();
-  EXPECT_TRUE(t.AltScreen());
-  std::string row0 = t.Row(0);
-  // "12/20(日) 22:30:49 " from column 61, white reverse.
-  EXPECT_TRUE(std::regex_search(row0, std::regex("^ {61}[ 1][0-9]/[ 0-3][0-9]\\(.+\\) [ 12][0-9]:[0-5][0-9]:[0-5][0-9]$")))
-      << row0;
-  EXPECT_TRUE(t.Cell(0, 61).reverse);
-  EXPECT_FALSE(t.Cell(0, 60).reverse);
-  EXPECT_FALSE(t.CursorVisible());
-
-  // The clock keeps running while the program waits.
-  std::string first = t.Row(0);
-  ASSERT_TRUE(t.WaitForText(":", 100));
-  for (int i = 0; i < 30 && t.Row(0) == first; ++i) t.Settle(100);
-  EXPECT_NE(t.Row(0), first);
-
+void LeaveWithYes(TerminalSession& t) {
   t.SendKey(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(t.WaitForText("システムを終了します。(-_-)/~~"));
+  t.SendText("y");
   int status = -1;
   ASSERT_TRUE(t.WaitForExit(&status));
   EXPECT_EQ(status, 0);
@@ -41,23 +21,40 @@ TEST_F(VelmConsoleE2E, ShowsTheClockAndEndsOnAKeyRestoringTheTerminal) {
   EXPECT_TRUE(t.CursorVisible());
 }
 
-TEST_F(VelmConsoleE2E, InterruptAndSuspendDoNotStopTheProgram) {
-  TerminalSession t(VELM_PATH, {}, dir);
-  ASSERT_TRUE(t.WaitForText(":"));
-  t.Signal(SIGINT);
-  t.Signal(SIGTSTP);
-  t.Settle(200);
-  EXPECT_TRUE(t.Running());
-  t.SendBytes("\x03");  // CTRL+C typed is an ordinary key
-  int status = -1;
-  ASSERT_TRUE(t.WaitForExit(&status));
-  EXPECT_EQ(status, 0);
+TEST(VelmConsoleE2E, ShowsTheRunningClockAndHandsTheTerminalBack) {
+  TerminalSession t(VELM_PATH, {"-END"}, MakeVelmFolder("clock"));
+  ASSERT_TRUE(t.WaitForText("最適化処理"));
+  t.Settle();
+  EXPECT_TRUE(t.AltScreen());
+  EXPECT_FALSE(t.CursorVisible());
+  // "12/20(日) 22:30:49 " from column 61 to the end of the row, white reverse.
+  std::string clock = t.Cells(0, 61, 19);
+  EXPECT_TRUE(std::regex_match(clock, std::regex("[ 1][0-9]/[ 123][0-9]\\(.+\\) [ 12][0-9]:[0-5][0-9]:[0-5][0-9] ")))
+      << clock;
+  EXPECT_TRUE(t.Cell(0, 61).reverse);
+  EXPECT_TRUE(t.Cell(0, 79).reverse);
+  for (int i = 0; i < 30 && t.Cells(0, 61, 19) == clock; ++i) t.Settle(100);
+  EXPECT_NE(t.Cells(0, 61, 19), clock);  // it keeps running while the program waits
+  LeaveWithYes(t);
 }
 
-TEST_F(VelmConsoleE2E, TerminalIsHandedBackAfterSigtermAndSighup) {
+TEST(VelmConsoleE2E, InterruptAndSuspendDoNotStopTheProgram) {
+  TerminalSession t(VELM_PATH, {"-END"}, MakeVelmFolder("signals"));
+  ASSERT_TRUE(t.WaitForText("最適化処理"));
+  t.Signal(SIGINT);
+  t.Signal(SIGTSTP);
+  t.Signal(SIGQUIT);
+  t.SendBytes("\x03\x1a");  // CTRL+C and CTRL+Z typed: ordinary keys
+  t.Settle(200);
+  EXPECT_TRUE(t.Running());
+  EXPECT_NE(t.Screen().find("最適化処理"), std::string::npos);
+  LeaveWithYes(t);
+}
+
+TEST(VelmConsoleE2E, TerminalIsHandedBackAfterSigtermAndSighup) {
   for (int sig : {SIGTERM, SIGHUP}) {
-    TerminalSession t(VELM_PATH, {}, dir);
-    ASSERT_TRUE(t.WaitForText(":"));
+    TerminalSession t(VELM_PATH, {"-END"}, MakeVelmFolder("hangup"));
+    ASSERT_TRUE(t.WaitForText("最適化処理"));
     t.Settle();
     ASSERT_TRUE(t.AltScreen());
     t.Signal(sig);
@@ -69,20 +66,22 @@ TEST_F(VelmConsoleE2E, TerminalIsHandedBackAfterSigtermAndSighup) {
   }
 }
 
-TEST_F(VelmConsoleE2E, SmallTerminalWaitsForItToGrow) {
-  TerminalSession t(VELM_PATH, {}, dir, 20, 70);
+TEST(VelmConsoleE2E, SmallTerminalWaitsForItToGrow) {
+  TerminalSession t(VELM_PATH, {"-END"}, MakeVelmFolder("small"), 20, 70);
   ASSERT_TRUE(t.WaitForText("80 x 25"));
-  t.SendText("x");  // typed at the notice: not taken as the key that ends the program
+  t.SendText("5");  // typed at the notice: not taken as a menu choice
   t.Settle(200);
   EXPECT_TRUE(t.Running());
   t.Resize(25, 80);
-  ASSERT_TRUE(t.WaitForText(":"));
+  ASSERT_TRUE(t.WaitForText("最適化処理"));
   t.Settle();
   EXPECT_EQ(t.Screen().find("80 x 25"), std::string::npos);
-  t.SendKey(VTERM_KEY_ENTER);
-  int status = -1;
-  ASSERT_TRUE(t.WaitForExit(&status));
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(t.Row(3), "  │ 最適化処理 │");
+  t.Resize(24, 80);
+  ASSERT_TRUE(t.WaitForText("80 x 25"));
+  t.Resize(30, 100);  // larger than needed: the screen is drawn again in full
+  ASSERT_TRUE(t.WaitForText("最適化処理"));
+  LeaveWithYes(t);
 }
 
 }  // namespace

@@ -108,6 +108,23 @@ std::string SjisFromCodePoint(char32_t cp) {
   return result;
 }
 
+std::string Utf8FromSjis(const std::string& sjis) {
+  std::string out;
+  for (size_t i = 0; i < sjis.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(sjis[i]);
+    bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    uint16_t code = c;
+    if (lead && i + 1 < sjis.size()) code = static_cast<uint16_t>(c << 8 | static_cast<unsigned char>(sjis[++i]));
+    char32_t cp = CodePointOfCell(code);
+    out += cp ? Utf8FromCodePoint(cp) : std::string("?");
+  }
+  return out;
+}
+
 std::string Utf8FromCodePoint(char32_t cp) {
   std::string s;
   if (cp < 0x80) {

@@ -16,6 +16,9 @@ char32_t CodePointOfCell(uint16_t code);
 // The Shift-JIS bytes of a typed character; empty when it has no Shift-JIS form.
 std::string SjisFromCodePoint(char32_t cp);
 
+// A Shift-JIS text as UTF-8, for lines printed outside the program's screen.
+std::string Utf8FromSjis(const std::string& sjis);
+
 // A code point as UTF-8.
 std::string Utf8FromCodePoint(char32_t cp);
 

@@ -1,0 +1,90 @@
+#include "app/main_menu.h"
+
+#include "storage/system_control.h"
+#include "ui/dialog.h"
+#include "ui/screen_lines.h"
+#include "ui/window.h"
+
+namespace velm {
+
+const char* const MAIN_MENU_ENTRIES[5] = {"最適化処理", "ﾃﾞｰﾀ  登録", "追加  ﾌｧｲﾙ", "ｼｽﾃﾑ  設定", "終      了"};
+
+namespace {
+
+const char* const kCommandLabels[10] = {" 終了", "", "", "", "", "", "", "", "", ""};
+
+constexpr uint32_t kHotKeys = 0x1F | 1u << 28;  // digits 1-5 and the quit keys
+constexpr uint32_t kExitKeys = 0x1F;            // f･1 to f･5
+
+Window MenuWindow() {
+  Window w;
+  w.column = 2;
+  w.row = 2;
+  w.width = 14;
+  w.height = 7;
+  w.frameAttribute = w.titleAttribute = w.normalAttribute = 0xE5;
+  w.barAttribute = 0xC5;
+  w.markedAttribute = 0x85;
+  w.barOnMarkedAttribute = 0x65;
+  w.shadowAttribute = 0x25;
+  return w;
+}
+
+void OpenMenu(Window& w, MenuList& l) {
+  w.markedEntry = -1;
+  text_wind_open(w);
+  text_wind_data_print(w, l);
+  command_bar_draw(kCommandLabels, 0xA4);
+}
+
+// The work area of a menu entry; returns nonzero when the program should end. Work areas
+// that this program does not have yet come straight back to the menu.
+int RunEntry(int) { return 0; }
+
+void WarnWhenCorrectionIsMissing() {
+  const CorrectionBlock& c = system_control().correction;
+  if (c.referenceDiscTime <= 0 || c.machineTime <= 0)
+    message_box(20, 10, 0x40, 4, "機械誤差補正時間が設定されていません！", "ｼｽﾃﾑ設定にて補正時間を設定してください。");
+}
+
+}  // namespace
+
+int AskExit() {
+  if (system_control().quietScreen()) return 1;
+  DialogStyle& s = dialog_style();
+  s.row = 11;
+  int answer = ask_confirm_short(s, "システムを終了します。(-_-)/~~");
+  dialog_style_reset();
+  return answer == 1 ? 1 : 0;
+}
+
+void RunMainMenu() {
+  WarnWhenCorrectionIsMissing();
+  Window w = MenuWindow();
+  MenuList l;
+  l.entryWidth = 10;
+  l.count = 5;
+  l.entries = MAIN_MENU_ENTRIES;
+  OpenMenu(w, l);
+  for (;;) {
+    text_wind_hot_keys(kHotKeys);
+    text_wind_exit_keys(kExitKeys);
+    KeyCode k = text_wind_select(w, l);
+    if (k == key::RETURN) {
+      if (l.current == 4) break;
+      text_wind_close(w);
+      row23_clear();
+      int result = RunEntry(l.current);
+      OpenMenu(w, l);
+      if (l.current == 3 && result != 0) break;
+    } else if (k == key::ESC || k == key::F1) {
+      if (AskExit()) break;
+      w.markedEntry = -1;
+      text_wind_data_print(w, l);
+    }
+    // f･2 to f･5 end the selection without an action.
+  }
+  text_wind_close(w);
+}
+
+}  // namespace velm

@@ -1,0 +1,13 @@
+#pragma once
+// The main menu: the four work areas and the way out.
+
+namespace velm {
+
+extern const char* const MAIN_MENU_ENTRIES[5];
+
+// 1 to leave: at once with the quiet-screen setting, else after the exit question.
+int AskExit();
+// The menu loop; returns when the user leaves.
+void RunMainMenu();
+
+}  // namespace velm

@@ -1,0 +1,65 @@
+#include "app/options.h"
+
+#include <cctype>
+
+#include "core/time_values.h"
+#include "storage/data_file.h"
+#include "storage/system_control.h"
+
+namespace velm {
+
+const char PROGRAM_VERSION[] = "1.08";
+const char PROGRAM_TITLE_LINE[] = "VELM  ｶｾｯﾄﾃｰﾌﾟ振り分けｼｽﾃﾑ (Linux版)";
+
+Options ParseOptions(const std::vector<std::string>& args) {
+  Options o;
+  bool zoneGiven = false;
+  for (const std::string& arg : args) {
+    if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) continue;
+    std::string option = arg.substr(1);
+    for (char& c : option) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (option.empty()) continue;
+    if (option[0] == '?' || option[0] == 'H') {
+      o.usage = true;
+    } else if (option[0] == 'D' && option.size() > 1) {
+      long n = 0;
+      for (size_t i = 1; i < option.size() && std::isdigit(static_cast<unsigned char>(option[i])); ++i)
+        if (n < 1000) n = n * 10 + (option[i] - '0');
+      o.databaseCount = n < 1 ? 1 : n > 20 ? 20 : static_cast<int>(n);
+    } else if (option == "END") {
+      o.noExitMessage = true;
+    } else if (option == "NOTCIPHER") {
+      o.scramble = false;
+    } else if (option == "TZ0") {
+      o.japanZone = false;
+      zoneGiven = true;
+    } else if (option == "TZ1") {
+      o.japanZone = true;
+      zoneGiven = true;
+    }
+  }
+  if (!zoneGiven) o.japanZone = true;
+  return o;
+}
+
+void ApplyOptions(const Options& o) {
+  data_file_state().databaseCount = o.databaseCount;
+  data_file_state().scramble = o.scramble;
+  SetTimeZone(o.japanZone);
+  if (o.noExitMessage) system_control().SetWord(sysoff::NO_EXIT_MESSAGE, 1);
+}
+
+std::string UsageText() {
+  std::string text = "\n";
+  text += std::string("VELM Version ") + PROGRAM_VERSION + "\n";
+  text += std::string(PROGRAM_TITLE_LINE) + "\n";
+  text += "\n";
+  text += "Usage : VELM [options]\n";
+  text += "            : -end   * 終了メッセージの非表示.\n";
+  text += "            : -d??   * CDﾃﾞｰﾀﾍﾞｰｽ管理数( ?? = 1..20 )\n";
+  text += "            : -notcipher * ﾃﾞｰﾀﾌｧｲﾙを暗号化しない.\n";
+  text += "            : -tz0 / -tz1 * 時刻をこの機械の時間帯 / 日本時間で扱う.\n";
+  return text;
+}
+
+}  // namespace velm

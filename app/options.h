@@ -1,0 +1,29 @@
+#pragma once
+// The command line of velm.
+
+#include <string>
+#include <vector>
+
+namespace velm {
+
+struct Options {
+  int databaseCount = 1;
+  bool noExitMessage = false;
+  bool scramble = true;
+  bool japanZone = true;
+  bool usage = false;  // print the usage text and end with status 1
+};
+
+// Reads every argument that starts with "-" or "/" (case does not matter); the rest are
+// ignored. The last of repeated options wins.
+Options ParseOptions(const std::vector<std::string>& args);
+// Puts the options into force: database count, scramble setting, time zone and, once the
+// settings record exists, its no-exit-message word.
+void ApplyOptions(const Options& options);
+
+// The usage text (Shift-JIS).
+std::string UsageText();
+extern const char PROGRAM_VERSION[];
+extern const char PROGRAM_TITLE_LINE[];
+
+}  // namespace velm

@@ -1,0 +1,73 @@
+#include "app/velm_program.h"
+
+#include "app/main_menu.h"
+#include "app/options.h"
+#include "core/error_reporter.h"
+#include "input_method/input_method.h"
+#include "storage/data_file.h"
+#include "storage/record_store.h"
+#include "storage/system_control.h"
+#include "ui/dialog.h"
+#include "ui/screen_lines.h"
+
+namespace velm {
+namespace {
+
+MessageBoxReporter g_messageBoxReporter;
+
+void EndSystem() {
+  ReleaseRecordStore(9);
+  console_end_program_screen();
+  fep_end();
+}
+
+}  // namespace
+
+int RunVelm(const std::vector<std::string>& args, const ProgramConsole& console) {
+  Options options = ParseOptions(args);
+  if (options.usage) {
+    console.print(UsageText());
+    return 1;
+  }
+  ApplyOptions(options);
+
+  // The store is laid out before anything is drawn, so that its failures are plain lines.
+  std::string message;
+  if (int status = PrepareRecordStore(options.databaseCount, &message); status != 0) {
+    console.print(message);
+    return status;
+  }
+  console_attach(console.device);
+  console_start_program_screen();
+  if (int status = AllocateRecordStore(); status != 0) {
+    console_end_program_screen();
+    return status;
+  }
+  fep_start();
+  SetErrorReporter(&g_messageBoxReporter);
+
+  title_bar_draw(1);
+  bool runMenu = true;
+  if (OpenSystemControl() != 0) {
+    ApplyOptions(ParseOptions(args));
+    runMenu = false;
+  } else {
+    ApplyOptions(ParseOptions(args));
+    if (CheckDataDirectories() == 3) runMenu = false;
+  }
+  const bool noExitMessage = system_control().noExitMessage() != 0;
+  if (runMenu) {
+    RunMainMenu();
+    if (!noExitMessage) {
+      clear_from_row(1);
+      title_bar_draw(1);
+      exit_message_show(5000);
+    }
+  }
+  EndSystem();
+  SetErrorReporter(nullptr);
+  console.print("\n");
+  return 0;
+}
+
+}  // namespace velm

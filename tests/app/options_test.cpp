@@ -1,0 +1,49 @@
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+namespace velm {
+namespace {
+
+TEST(OptionsTest, DatabaseCountAndSwitches) {
+  struct Case { std::vector<std::string> args; int databaseCount; bool noExit, scramble, japan, usage; };
+  const Case cases[] = {
+      {{}, 1, false, true, true, false},
+      {{"-d25"}, 20, false, true, true, false},
+      {{"-D7"}, 7, false, true, true, false},
+      {{"-d0"}, 1, false, true, true, false},
+      {{"-dx"}, 1, false, true, true, false},
+      {{"-d"}, 1, false, true, true, false},
+      {{"-d5", "-d3"}, 3, false, true, true, false},
+      {{"/end", "/notcipher"}, 1, true, false, true, false},
+      {{"-NOTCIPHERX"}, 1, false, true, true, false},
+      {{"-tz0"}, 1, false, true, false, false},
+      {{"-tz0", "-TZ1"}, 1, false, true, true, false},
+      {{"-h"}, 1, false, true, true, true},
+      {{"/?"}, 1, false, true, true, true},
+      {{"-HELP"}, 1, false, true, true, true},
+      {{"end", "d5", "-", "-xyz"}, 1, false, true, true, false},
+      {{"-d99999999999999999"}, 20, false, true, true, false},
+  };
+  for (const auto& c : cases) {
+    Options o = ParseOptions(c.args);
+    std::string name = c.args.empty() ? "(none)" : c.args[0];
+    EXPECT_EQ(o.databaseCount, c.databaseCount) << name;
+    EXPECT_EQ(o.noExitMessage, c.noExit) << name;
+    EXPECT_EQ(o.scramble, c.scramble) << name;
+    EXPECT_EQ(o.japanZone, c.japan) << name;
+    EXPECT_EQ(o.usage, c.usage) << name;
+  }
+}
+
+TEST(OptionsTest, UsageText) {
+  std::string text = UsageText();
+  EXPECT_EQ(text.substr(0, 1), "\n");
+  EXPECT_NE(text.find("Usage : VELM [options]\n"), std::string::npos);
+  EXPECT_NE(text.find("            : -end   * 終了メッセージの非表示.\n"), std::string::npos);
+  EXPECT_NE(text.find("            : -d??   * CDﾃﾞｰﾀﾍﾞｰｽ管理数( ?? = 1..20 )\n"), std::string::npos);
+  EXPECT_NE(text.find("1.08"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velm

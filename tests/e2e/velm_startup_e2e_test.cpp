@@ -1,0 +1,120 @@
+// velm from a first start in an empty folder to its end, as a person sees it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "tests/e2e/terminal_harness.h"
+
+namespace velm::test {
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// Answers the questions of a first start and reaches the main menu.
+void FirstStart(TerminalSession& t) {
+  ASSERT_TRUE(t.WaitForText("ｼｽﾃﾑｺﾝﾄﾛｰﾙﾌｧｲﾙがありません。作成します。"));
+  EXPECT_TRUE(t.WaitForText("DAXOMSYS.DAT"));
+  t.SendText("y");
+  for (const char* dir : {"CD_SYS", "CD_ADD", "CD_TXT"}) {
+    ASSERT_TRUE(t.WaitForText(std::string("│ ") + dir)) << dir;
+    EXPECT_TRUE(t.WaitForText("データディレクトリがありません。作成します。"));
+    t.SendText("y");
+    t.Settle(100);
+  }
+  ASSERT_TRUE(t.WaitForText("機械誤差補正時間が設定されていません！"));
+  t.SendText("y");
+  ASSERT_TRUE(t.WaitForText("最適化処理"));
+}
+
+TEST(VelmStartupE2E, FirstStartCreatesSettingsAndDirectoriesThenLeavesWithTheAnimation) {
+  std::string dir = MakeTempDir("first");
+  TerminalSession t(VELM_PATH, {}, dir);
+  FirstStart(t);
+  t.Settle();
+  EXPECT_EQ(t.Row(3), "  │ 最適化処理 │");
+  EXPECT_EQ(t.Row(7), "  │ 終      了 │");
+  EXPECT_TRUE(t.Cell(3, 4).reverse);
+  EXPECT_NE(t.Row(0).find("Version 1.08"), std::string::npos);
+  EXPECT_NE(t.Row(23).find("1 終了"), std::string::npos);
+  EXPECT_TRUE(Exists(dir + "/DAXOMSYS.DAT"));
+  EXPECT_EQ(std::filesystem::file_size(dir + "/DAXOMSYS.DAT"), 2048u);
+  for (const char* d : {"CD_SYS", "CD_ADD", "CD_TXT"}) EXPECT_TRUE(std::filesystem::is_directory(dir + "/" + d));
+
+  t.SendText("5");  // "終      了": no question
+  ASSERT_TRUE(t.WaitForText("お疲れさまでした。 (;_;)/~~"));
+  EXPECT_EQ(t.Screen().find("システムを終了します"), std::string::npos);
+  int status = -1;
+  ASSERT_TRUE(t.WaitForExit(&status, 10000));
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(t.AltScreen());
+  EXPECT_TRUE(t.CursorVisible());
+}
+
+TEST(VelmStartupE2E, SecondStartAsksOnlyAboutTheCorrectionAndEscAsksBeforeLeaving) {
+  std::string dir = MakeTempDir("second");
+  {
+    TerminalSession t(VELM_PATH, {"-END"}, dir);
+    FirstStart(t);
+    t.SendKey(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(t.WaitForText("システムを終了します。(-_-)/~~"));
+    t.SendText("y");
+    int status = -1;
+    ASSERT_TRUE(t.WaitForExit(&status));
+    EXPECT_EQ(status, 0);
+  }
+  TerminalSession t(VELM_PATH, {"/end"}, dir);
+  ASSERT_TRUE(t.WaitForText("機械誤差補正時間が設定されていません！"));
+  EXPECT_EQ(t.Screen().find("ｼｽﾃﾑｺﾝﾄﾛｰﾙﾌｧｲﾙ"), std::string::npos);
+  t.SendText("y");
+  ASSERT_TRUE(t.WaitForText("最適化処理"));
+  t.SendKey(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(t.WaitForText("システムを終了します。(-_-)/~~"));
+  t.SendText("n");  // back to the menu
+  t.Settle();
+  EXPECT_EQ(t.Screen().find("システムを終了します"), std::string::npos);
+  EXPECT_EQ(t.Row(3), "  │ 最適化処理 │");
+  t.SendKey(VTERM_KEY_DOWN);
+  t.SendKey(VTERM_KEY_ENTER);  // a work area this program does not have yet: back at once
+  t.Settle();
+  EXPECT_EQ(t.Row(4), "  │ ﾃﾞｰﾀ  登録 │");
+  t.SendFunctionKey(1);
+  ASSERT_TRUE(t.WaitForText("システムを終了します。(-_-)/~~"));
+  t.SendKey(VTERM_KEY_ENTER);
+  int status = -1;
+  ASSERT_TRUE(t.WaitForExit(&status));
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(t.Screen().find("お疲れさまでした"), std::string::npos);  // -END: no animation
+}
+
+TEST(VelmStartupE2E, HelpPrintsTheUsageAndTouchesNothing) {
+  std::string dir = MakeTempDir("help");
+  TerminalSession t(VELM_PATH, {"-h"}, dir);
+  int status = -1;
+  ASSERT_TRUE(t.WaitForExit(&status));
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(t.Screen().find("Usage : VELM [options]"), std::string::npos);
+  EXPECT_NE(t.Screen().find("-d??   * CDﾃﾞｰﾀﾍﾞｰｽ管理数( ?? = 1..20 )"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
+TEST(VelmStartupE2E, DecliningTheSettingsFileEndsAfterTheMessage) {
+  std::string dir = MakeTempDir("decline");
+  TerminalSession t(VELM_PATH, {"-d25"}, dir);
+  ASSERT_TRUE(t.WaitForText("ｼｽﾃﾑｺﾝﾄﾛｰﾙﾌｧｲﾙがありません。作成します。"));
+  t.SendText("n");
+  ASSERT_TRUE(t.WaitForText("ファイルが見つかりません！"));
+  t.SendText("y");
+  ASSERT_TRUE(t.WaitForText("ｼｽﾃﾑｺﾝﾄﾛｰﾙﾃﾞｰﾀ設定が正常ではありません！！"));
+  t.SendText("y");
+  int status = -1;
+  ASSERT_TRUE(t.WaitForExit(&status));
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
+}  // namespace
+}  // namespace velm::test
