@@ -254,6 +254,23 @@ KeyCode read_key(int poll) {
   return b;
 }
 
+uint8_t read_raw_byte() {
+  while (g_console.keys.empty()) {
+    console_flush();
+    FetchInto(-1);
+  }
+  return PopByte();
+}
+
+bool wait_for_key(int timeoutMs) {
+  if (!g_console.keys.empty()) return true;
+  console_flush();
+  FetchInto(timeoutMs);
+  return !g_console.keys.empty();
+}
+
+int milliseconds_to_next_second() { return MillisecondsToNextSecond(); }
+
 uint8_t read_console_byte() {
   update_clock();
   WaitForKey();

@@ -146,8 +146,15 @@ void hide_function_key_line(bool hide);
 
 // Keyboard.
 KeyCode read_key(int poll);
-// One byte of the console's stream (special keys as 0xFF and a code byte); waits.
+// One byte of the console's stream (special keys as 0xFF and a code byte); waits, with
+// the clock running.
 uint8_t read_console_byte();
+// The same without the clock: the line editors read their bytes so.
+uint8_t read_raw_byte();
+// Shows the screen and waits up to timeoutMs for a key; whether one is waiting.
+bool wait_for_key(int timeoutMs);
+// Milliseconds until the calendar clock's next second.
+int milliseconds_to_next_second();
 bool key_waiting();
 void flush_keys();
 int shift_pressed(int mask);

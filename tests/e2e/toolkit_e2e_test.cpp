@@ -48,5 +48,27 @@ TEST(ToolkitE2E, MenuAndQuestionBox) {
   EXPECT_FALSE(t.AltScreen());
 }
 
+TEST(ToolkitE2E, JapaneseTextTypedIntoATextField) {
+  TerminalSession t(TOOLKIT_DEMO_PATH, {"field"}, MakeTempDir("field"));
+  ASSERT_TRUE(t.WaitForText("ﾀｲﾄﾙ名を入力して下さい。"));
+  t.SendText("漢字ｶﾅab😀c");  // the emoji has no Shift-JIS form: dropped
+  ASSERT_TRUE(t.WaitForText("漢字ｶﾅabc"));
+  EXPECT_EQ(t.Cells(5, 10, 20), "漢字ｶﾅabc" + std::string(11, ' '));
+  EXPECT_TRUE(t.CursorVisible());
+  t.SendKey(VTERM_KEY_LEFT);
+  t.SendKey(VTERM_KEY_LEFT);
+  t.SendKey(VTERM_KEY_LEFT);
+  t.SendText("の");
+  t.SendKey(VTERM_KEY_ENTER);
+  ASSERT_TRUE(t.WaitForText("BYTES="));
+  // 漢 字 ｶ ﾅ の a b c, then blanks to 20 bytes.
+  EXPECT_NE(t.Screen().find("BYTES=8ABF8E9AB6C582CC616263202020202020202020"), std::string::npos) << t.Row(22);
+  EXPECT_EQ(t.Cells(5, 10, 20), std::string(20, ' '));  // the next, empty edit
+  t.SendKey(VTERM_KEY_ESCAPE);
+  int status = -1;
+  ASSERT_TRUE(t.WaitForExit(&status));
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace velm::test

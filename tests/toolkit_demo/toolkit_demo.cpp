@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 #include "ui/console.h"
 #include "ui/console/terminal_device.h"
 #include "ui/dialog.h"
+#include "ui/line_editor.h"
 #include "ui/screen_lines.h"
 #include "ui/window.h"
 
@@ -15,11 +17,34 @@ const char* const kEntries[] = {"最適化処理", "ﾃﾞｰﾀ  登録", "追�
 const char* const kLabels[10] = {" 終了", "", "", "", "", "", "", "", "", ""};
 }  // namespace
 
-int main() {
+// A text field; the bytes it gave back are shown in hexadecimal on row 22.
+int FieldDemo() {
+  using namespace velm;
+  put_text_at(2, 4, "ﾀｲﾄﾙ名を入力して下さい。");
+  for (;;) {
+    std::string text;
+    int result = text_field(10, 5, 20, text, INSERT_MODE);
+    if (result == 27) return 0;
+    std::string hex = "BYTES=";
+    for (unsigned char c : text) {
+      char b[4];
+      std::snprintf(b, sizeof b, "%02X", c);
+      hex += b;
+    }
+    status_line_show(0, 22, 0x84, hex.c_str());
+  }
+}
+
+int main(int argc, char** argv) {
   using namespace velm;
   terminal::TerminalDevice terminal(STDIN_FILENO, stdout);
   console_attach(&terminal);
   console_start_program_screen();
+  if (argc > 1 && std::string(argv[1]) == "field") {
+    FieldDemo();
+    console_end_program_screen();
+    return 0;
+  }
   title_bar_draw(1);
   screen_title_draw(0, 1);
   command_bar_draw(kLabels, 0xA4);

@@ -1,0 +1,448 @@
+#include "ui/line_editor.h"
+
+#include <cstdio>
+#include <cstring>
+#include <cctype>
+#include <functional>
+#include <utility>
+
+#include "input_method/input_method.h"
+#include "ui/console.h"
+#include "ui/text_util.h"
+
+namespace velm {
+
+const char FILE_NAME_CHARACTERS[] = "$&#%'-@_^(){}~!.\\:";
+const char CODE_CHARACTERS[] = "!#$%&'()-^@_~{}.,;:･/";
+const char TEXT_FIELD_TERMINATORS[] = "\x1b\t)*";
+const char CODE_FIELD_TERMINATORS[] = "\x1b\t";
+
+namespace {
+
+FieldState g_fields;
+
+using uchar = unsigned char;
+
+bool InList(const char* list, uint8_t b) {
+  if (!list || b == 0) return false;
+  for (const char* p = list; *p; ++p)
+    if (static_cast<uint8_t>(*p) == b) return true;
+  return false;
+}
+
+// JIS X 0208 row of a Shift-JIS pair.
+int JisRow(uint8_t lead, uint8_t trail) {
+  int row = (lead - (lead >= 0xE0 ? 0xB0 : 0x70)) * 2;
+  return trail < 0x9F ? row - 1 : row;
+}
+
+int JisCode(uint8_t lead, uint8_t trail) {
+  int row = JisRow(lead, trail);
+  int col = trail < 0x9F ? trail - (trail >= 0x80 ? 0x20 : 0x1F) : trail - 0x7E;
+  return row << 8 | col;
+}
+
+bool IsTrailByte(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+
+std::string CutToWidth(const std::string& text, int w) {
+  std::string out(static_cast<size_t>(w) + 1, '\0');
+  copy_columns(out.data(), text.c_str(), w);
+  out.resize(std::strlen(out.c_str()));
+  return out;
+}
+
+std::string Padded(const std::string& text, int w) {
+  std::string s = CutToWidth(text, w);
+  s.append(static_cast<size_t>(w) - s.size(), ' ');
+  return s;
+}
+
+// The line editor's state for one edit.
+class LineEditor {
+ public:
+  LineEditor(int c, int r, int w, std::string& text, bool restricted, int classes,
+             const char* allowed, const char* terminators, int mode)
+      : c_(c), r_(r), w_(w < 1 ? 1 : w > 80 ? 80 : w), text_(text), restricted_(restricted),
+        classes_(classes), allowed_(allowed), terminators_(terminators), mode_(mode) {
+    buffer_ = Padded(text_, w_);
+  }
+
+  int Run(uint8_t* terminator) {
+    const bool wasShown = cursor_shown();
+    set_cursor_shape(mode_ == INSERT_MODE ? 1 : 0);
+    int result = -1;
+    uint8_t ended = 0;
+    while (result < 0) {
+      const bool byteWaiting = pending_ >= 0;
+      if (restricted_ || (!byteWaiting && !key_waiting())) Show();
+      if (restricted_ && !byteWaiting) WaitWithClock();
+      uint8_t b = Next();
+      result = Act(b, &ended);
+      if (g_fields.observer) g_fields.observer(buffer_, p_);
+    }
+    text_ = buffer_;
+    set_cursor_shape(0);
+    show_cursor(wasShown);
+    if (terminator) *terminator = ended;
+    return result;
+  }
+
+ private:
+  void Show() {
+    show_cursor(0);
+    set_cursor(c_, r_);
+    put_text(buffer_.c_str());
+    set_cursor(c_ + p_, r_);
+    show_cursor(1);
+  }
+
+  void WaitWithClock() {
+    while (!wait_for_key(milliseconds_to_next_second())) {
+      update_clock();
+      set_cursor(c_ + p_, r_);
+    }
+  }
+
+  uint8_t Next() {
+    if (pending_ >= 0) {
+      uint8_t b = static_cast<uint8_t>(pending_);
+      pending_ = -1;
+      return b;
+    }
+    return read_raw_byte();
+  }
+
+  int Kind(int i) const { return char_kind_at(buffer_.c_str(), i); }
+
+  void Recut() { buffer_ = Padded(buffer_, w_); }
+
+  void InsertBlank(int at) {
+    buffer_.insert(static_cast<size_t>(at), 1, ' ');
+    buffer_ = Padded(buffer_, w_);
+  }
+
+  void DeleteAt(int at) {
+    int width = Kind(at) == 1 ? 2 : 1;
+    buffer_.erase(static_cast<size_t>(at), static_cast<size_t>(width));
+    Recut();
+  }
+
+  int Act(uint8_t b, uint8_t* ended) {
+    if (b == 8) {
+      if (p_ > 0) {
+        int back = Kind(p_ - 1) == 2 ? 2 : 1;
+        p_ -= back;
+        buffer_.erase(static_cast<size_t>(p_), static_cast<size_t>(back));
+        Recut();
+      }
+      return -1;
+    }
+    if (b == 13) return 0;
+    if (b == 0xFF) return Special(Next(), ended);
+    if (is_lead_byte(b)) {
+      uint8_t trail = Next();
+      if (!IsTrailByte(trail)) {
+        pending_ = trail;  // not a character: the lead byte is dropped
+        return -1;
+      }
+      int row = JisRow(b, trail);
+      if (row >= 0x29 && row <= 0x2B) {
+        AcceptSingle(static_cast<uint8_t>(half_width_from_jis(static_cast<unsigned>(JisCode(b, trail)))));
+      } else if (!restricted_) {
+        AcceptDouble(b, trail);
+      }
+      return -1;
+    }
+    if (b < 0x20) {
+      if (InList(terminators_, b)) {
+        *ended = b;
+        return 255;
+      }
+      return -1;
+    }
+    AcceptSingle(b);
+    return -1;
+  }
+
+  int Special(uint8_t code, uint8_t* ended) {
+    switch (code) {
+      case 0x63:
+        mode_ = mode_ == INSERT_MODE ? OVERWRITE_MODE : INSERT_MODE;
+        set_cursor_shape(mode_ == INSERT_MODE ? 1 : 0);
+        return -1;
+      case 0x64: DeleteAt(p_); return -1;
+      case 0x66:
+        if (p_ > 0) p_ -= Kind(p_ - 1) == 2 ? 2 : 1;
+        return -1;
+      case 0x67:
+        if (Kind(p_) == 1) {
+          if (p_ < w_ - 2) p_ += 2;
+        } else if (p_ < w_ - 1 && (!restricted_ || buffer_[p_] != ' ')) {
+          p_ += 1;
+        }
+        return -1;
+      case 0x69:
+        buffer_ = Padded(text_, w_);
+        p_ = 0;
+        return -1;
+      default:
+        if (InList(terminators_, code)) {
+          *ended = code;
+          return 255;
+        }
+        return -1;
+    }
+  }
+
+  // The byte after the restricted editor's case folding, or 0 when it is not accepted.
+  uint8_t Accepted(uint8_t b) const {
+    if (!restricted_) return (b >= 0x20 && b <= 0x7E) || (b >= 0xA0 && b <= 0xDF) ? b : 0;
+    bool letter = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+    if (letter) {
+      bool upper = classes_ & charclass::UPPER, lower = classes_ & charclass::LOWER;
+      if (upper && !lower) b = static_cast<uint8_t>(std::toupper(b));
+      if (lower && !upper) b = static_cast<uint8_t>(std::tolower(b));
+      if (upper || lower) return b;
+    }
+    if ((classes_ & charclass::DIGITS) && b >= '0' && b <= '9') return b;
+    if ((classes_ & charclass::BLANK) && b == ' ') return b;
+    if ((classes_ & charclass::KATAKANA) && b >= 0xA0 && b <= 0xDF) return b;
+    bool symbol = (b >= 0x21 && b <= 0x2F) || (b >= 0x3A && b <= 0x40) || (b >= 0x5B && b <= 0x60) ||
+                  (b >= 0x7B && b <= 0x7E);
+    if ((classes_ & charclass::SYMBOLS) && symbol) return b;
+    return InList(allowed_, b) ? b : 0;
+  }
+
+  void AcceptSingle(uint8_t raw) {
+    uint8_t b = Accepted(raw);
+    if (b == 0 || p_ >= w_) return;
+    if (mode_ == OVERWRITE_MODE) {
+      if (Kind(p_) == 1) buffer_[p_ + 1] = ' ';
+      buffer_[p_] = static_cast<char>(b);
+    } else {
+      InsertBlank(p_);
+      buffer_[p_] = static_cast<char>(b);
+    }
+    if (p_ < w_ - 1) ++p_;
+  }
+
+  void AcceptDouble(uint8_t lead, uint8_t trail) {
+    if (p_ >= w_ - 1) return;
+    if (mode_ == OVERWRITE_MODE) {
+      bool doubleNext = Kind(p_) != 1 && Kind(p_ + 1) == 1;
+      buffer_[p_] = static_cast<char>(lead);
+      buffer_[p_ + 1] = static_cast<char>(trail);
+      if (doubleNext) buffer_[p_ + 2] = ' ';
+    } else {
+      InsertBlank(p_);
+      InsertBlank(p_);
+      buffer_[p_] = static_cast<char>(lead);
+      buffer_[p_ + 1] = static_cast<char>(trail);
+    }
+    p_ += 2;
+    if (p_ > w_ - 1) p_ = w_ - 2;
+  }
+
+  int c_, r_, w_;
+  std::string& text_;
+  bool restricted_;
+  int classes_;
+  const char* allowed_;
+  const char* terminators_;
+  int mode_;
+  std::string buffer_;
+  int p_ = 0;
+  int pending_ = -1;
+};
+
+void ShiftHistory(std::string* history, const std::string& text) {
+  for (int i = 3; i > 0; --i) history[i] = history[i - 1];
+  history[0] = text.substr(0, 80);
+}
+
+void WriteBack(int c, int r, int w, const std::string& text) {
+  set_cursor(c, r);
+  put_text(Padded(text, w).c_str());
+}
+
+// The shared loop of the two history fields.
+int HistoryField(int c, int r, int w, std::string& text, std::string* history,
+                 const std::function<int(std::string&, uint8_t*)>& edit) {
+  flush_keys();
+  std::string work = text;
+  int k = 0;
+  for (;;) {
+    uint8_t terminator = 0;
+    if (edit(work, &terminator) == 0) {
+      ShiftHistory(history, work);
+      text = work;
+      return 13;
+    }
+    if (terminator == '\t') {
+      if (k == 0) history[3] = work.substr(0, 80);
+      work = CutToWidth(history[k], w);
+      k = (k + 1) % 4;
+    } else if (terminator == 0x1B) {
+      WriteBack(c, r, w, text);
+      return 27;
+    }
+    // f･9 and f･10: editing starts again with the current text.
+  }
+}
+
+}  // namespace
+
+FieldState& field_state() { return g_fields; }
+void field_state_reset() { g_fields = FieldState{}; }
+
+int line_edit(int c, int r, int w, std::string& text, const char* terminators, int mode, uint8_t* terminator) {
+  return LineEditor(c, r, w, text, false, 0, nullptr, terminators, mode).Run(terminator);
+}
+
+int line_edit_restricted(int c, int r, int w, std::string& text, int classes, const char* allowed,
+                         const char* terminators, int mode, uint8_t* terminator) {
+  return LineEditor(c, r, w, text, true, classes, allowed, terminators, mode).Run(terminator);
+}
+
+int number_edit(int c, int r, NumberField& field, const char* terminators, uint8_t* terminator) {
+  const int d = field.digits < 1 ? 1 : field.digits > 9 ? 9 : field.digits;
+  int64_t limit = 1;
+  for (int i = 0; i < d; ++i) limit *= 10;
+  int32_t v = field.value;
+  if (v >= limit || v <= -limit) v = field.defaultValue;
+  int t = 0;
+  const bool wasShown = cursor_shown();
+  set_cursor_shape(1);
+  auto acceptable = [&] { return v == field.defaultValue || (v >= field.minimum && v <= field.maximum); };
+  int result = -1;
+  while (result < 0) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%*ld", d, static_cast<long>(v));
+    set_cursor(c, r);
+    put_text(text);
+    set_cursor(c, r);
+    show_cursor(1);
+    uint8_t b = read_raw_byte();
+    show_cursor(0);
+    if (b == 13) {
+      if (acceptable()) {
+        result = 0;
+      } else {
+        t = 0;
+        beep_for(1);
+      }
+    } else if (b >= '0' && b <= '9') {
+      int digit = b - '0';
+      if (t == d) {
+        beep_for(1);
+      } else if (t == 0 && digit == 0) {
+        if (v == 0) beep_for(1);
+        v = 0;
+      } else {
+        if (t == 0) v = 0;
+        v = v * 10 + digit;
+        ++t;
+      }
+    } else if (b == 8) {
+      if (t > 0) {
+        --t;
+        v /= 10;
+      } else {
+        v = 0;
+        beep_for(1);
+      }
+    } else if (b == '\t') {
+      v = field.defaultValue;
+      t = 0;
+    } else if (b == '-' || b == '.') {
+      beep_for(1);
+    } else {
+      // Terminators are control bytes as themselves and special keys by their code byte.
+      uint8_t code = b == 0xFF ? read_raw_byte() : b;
+      bool listed = (b == 0xFF || b < 0x20) && InList(terminators, code);
+      if (b == 0xFF && code == 0x69) {
+        v = field.defaultValue;
+        t = 0;
+      } else if (listed) {
+        if (code != 0x1B && !acceptable()) {
+          t = 0;
+          beep_for(1);
+        } else {
+          if (terminator) *terminator = code;
+          result = 255;
+        }
+      } else {
+        beep_for(1);
+      }
+    }
+  }
+  field.value = v;
+  set_cursor_shape(0);
+  show_cursor(wasShown);
+  return result;
+}
+
+int text_field(int c, int r, int w, std::string& text, int mode) {
+  const bool switchOn = fep_state().kanaKanjiControl == 0;
+  if (switchOn) fep_on();
+  int result = HistoryField(c, r, w, text, g_fields.textHistory, [&](std::string& work, uint8_t* t) {
+    return line_edit(c, r, w, work, TEXT_FIELD_TERMINATORS, mode, t);
+  });
+  if (switchOn) fep_off();
+  return result;
+}
+
+int code_field(int c, int r, int w, std::string& text, int classes, const char* allowed, int mode) {
+  return HistoryField(c, r, w, text, g_fields.codeHistory, [&](std::string& work, uint8_t* t) {
+    return line_edit_restricted(c, r, w, work, classes, allowed, CODE_FIELD_TERMINATORS, mode, t);
+  });
+}
+
+int record_field(int c, int r, int w, std::string& text, int classes, const char* allowed, int mode) {
+  static const std::string kTerminators = [] {
+    std::string s = "\x1b\t\x65\x68\x61\x62";
+    for (int code = 0x21; code <= 0x4D; ++code) s += static_cast<char>(code);
+    return s;
+  }();
+  std::string work = text;
+  for (;;) {
+    uint8_t terminator = 0;
+    int r0 = line_edit_restricted(c, r, w, work, classes, allowed, kTerminators.c_str(), mode, &terminator);
+    if (r0 == 0) {
+      text = work;
+      g_fields.recordLastValue = work;
+      return 13;
+    }
+    if (terminator == '\t') {
+      std::string last = CutToWidth(g_fields.recordLastValue, w);
+      g_fields.recordLastValue = work;
+      work = last;
+      continue;
+    }
+    if (terminator == 0x1B) {
+      WriteBack(c, r, w, text);
+      return 27;
+    }
+    text = work;
+    g_fields.recordLastValue = work;
+    return 0x7F00 | terminator;
+  }
+}
+
+int number_field(int c, int r, NumberField& field) {
+  return number_edit(c, r, field, "\x1b") == 0 ? 13 : 27;
+}
+
+int number_field_keys(int c, int r, NumberField& field) {
+  for (;;) {
+    uint8_t terminator = 0;
+    if (number_edit(c, r, field, "\x1b)*./", &terminator) == 0) return 13;
+    if (terminator == ')' || terminator == '.') {  // f･9 and f･14 clear the field
+      field.value = 0;
+      continue;
+    }
+    return 27;  // ESC, f･10 and f･15
+  }
+}
+
+}  // namespace velm
