@@ -1,0 +1,101 @@
+#pragma once
+// The A/B optimiser: which tracks of one cassette go on side A, which on side B and which
+// are not recorded, so that each side's playing time lands in a window around its target.
+// A randomised search whose draws come from one seeded generator, so that one shuffle
+// number and one working set always give the same distribution.
+
+#include <cstdint>
+#include <functional>
+
+#include "core/cd_record.h"
+
+namespace velm {
+
+constexpr int MAX_TAPE_TRACKS = 18;
+
+// The 64-byte optimisation settings block of the settings record (offsets in the comments).
+struct DistributionSettings {
+  int16_t csvForm = 0;                 // 0
+  int16_t optimiseOff = 0;             // 2
+  int16_t registrationOrderFirst = 0;  // 4
+  int16_t sideAOptimiseOff = 0;        // 6
+  int16_t fallbackMark = 0;            // 8
+  int16_t forceLeading = 0;            // 10
+  int16_t fallbackCount = 0;           // 12
+  int16_t startCountA = 1;             // 14
+  int16_t startCountB = 1;             // 16
+  int16_t fixedCountA = 0;             // 18
+  int16_t fixedCountB = 0;             // 20
+  int16_t plusOnly = 1;                // 22
+  int16_t autoTarget = 0;              // 24
+  int16_t balanceCount = 0;            // 26
+  int32_t bestDifference = 0;          // 28
+  int32_t effectiveDifference = 5;     // 32
+  int32_t targetSeconds = 0;           // 36
+  uint8_t reserved[24] = {};           // 40
+};
+void EncodeDistributionSettings(const DistributionSettings& s, uint8_t out[64]);
+void DecodeDistributionSettings(const uint8_t in[64], DistributionSettings* s);
+
+struct DistributionResult {
+  int16_t count = 0;
+  int32_t target = 0;
+  int16_t countA = 0, countB = 0, countNotRecorded = 0;
+  int16_t sideA[MAX_TAPE_TRACKS] = {};        // 1-based positions into records
+  int16_t sideB[MAX_TAPE_TRACKS] = {};
+  int16_t notRecorded[MAX_TAPE_TRACKS] = {};
+  int16_t order[MAX_TAPE_TRACKS] = {};        // registration order number of each record
+  CdRecord records[MAX_TAPE_TRACKS] = {};
+};
+
+enum ResultCode { RESULT_OK = 0, NO_SIDE_A = 1, NO_SIDE_B = 2, OUTSIDE_WINDOW = 3, NO_SIDE_B_AFTER_OUTSIDE = 4,
+                  INTERRUPTED = 5 };
+
+// The engine's state, in one place: the working copy of the settings, the generator, the
+// four results, and the keyboard poll of the searches.
+struct DistributionState {
+  DistributionSettings settings;
+  uint32_t random = 1;
+  DistributionResult input, working, bestBalance, fallback;
+  // Returns a key that was typed (0 for none). Tests replace it; the program's own poll
+  // looks at the keyboard only every few milliseconds, so attempts cost no system call.
+  std::function<int()> pollKey;
+};
+DistributionState& distribution_state();
+void ResetDistributionStateForTesting();
+
+// The random generator: seed, and one draw of 0..32767.
+void SeedRandom(uint32_t seed);
+int DrawRandom();
+
+// The working copy of the settings from the settings record.
+void LoadDistributionSettings();
+
+int LoadInputSet(DistributionResult* input);
+void ComputeTarget(DistributionResult* set);
+int PickPositions(int count, int n, int held, uint8_t flags[MAX_TAPE_TRACKS]);
+int SearchSideA(DistributionResult* w);
+int SearchSideB(DistributionResult* w);
+void RotateTail(DistributionResult* w);
+void RotateSideB(DistributionResult* w);
+int CountSidesOutside(const DistributionResult& w);
+void KeepBestBalance(const DistributionResult& w);
+int RunPass(const DistributionResult& input, DistributionResult* w, DistributionResult* best);
+// The optimised run on the input set, with its please-wait box, targets line, report and
+// message. The caller seeds the generator first.
+int RunDistribution();
+void FinaliseResultTrailing(const DistributionResult& input, DistributionResult* w);
+void FinaliseResultOrder(const DistributionResult& input, DistributionResult* w, int code);
+void FinaliseResult(const DistributionResult& input, DistributionResult* w, int code);
+void NoDistribution(const DistributionResult& input, DistributionResult* w);
+void SplitInTwo(const DistributionResult& input, DistributionResult* w);
+int ApplyResultToWorkingSet(DistributionResult* input, DistributionResult* w);
+
+// A side total inside the acceptance window of a target.
+bool InsideWindow(int32_t total, int32_t target);
+int32_t SideTotal(const DistributionResult& w, const int16_t* side, int count);
+
+extern const char* const RESULT_MESSAGES[6];
+void ShowResultMessage(int code);
+
+}  // namespace velm

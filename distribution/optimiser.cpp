@@ -1,0 +1,539 @@
+#include <time.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "distribution/distribution.h"
+#include "distribution/report.h"
+#include "storage/data_file.h"
+#include "storage/system_control.h"
+#include "ui/console.h"
+#include "ui/dialog.h"
+#include "ui/screen_lines.h"
+
+namespace velm {
+
+const char* const RESULT_MESSAGES[6] = {
+    "",
+    "最適化に失敗しました！",
+    "A or B面最適化に失敗しました！",
+    "有効秒差＋最適化に失敗しました！",
+    "A or B面 or 有効秒差＋最適化に失敗しました！",
+    "中断しました！",
+};
+
+namespace {
+
+DistributionState g_dist;
+DistributionSettings& S() { return g_dist.settings; }
+
+// The program's keyboard poll: the clock is read only every 256 attempts (without a
+// system call), and the keyboard only when 20 ms have passed since the last look.
+int TimedPoll() {
+  static unsigned calls = 0;
+  static int64_t lastLook = 0;
+  if (++calls & 0xFF) return 0;
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  int64_t ms = static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  if (ms - lastLook < 20) return 0;
+  lastLook = ms;
+  if (!key_waiting()) return 0;
+  return read_key(1);
+}
+
+// A typed key ends in ESC or nothing; the type-ahead is thrown away.
+bool EscapePressed() {
+  int k = g_dist.pollKey ? g_dist.pollKey() : TimedPoll();
+  if (k == 0) return false;
+  if (!g_dist.pollKey) flush_keys();
+  return k == key::ESC;
+}
+
+int32_t TimeAt(const DistributionResult& w, int position) {
+  if (position < 1 || position > MAX_TAPE_TRACKS) return 0;
+  return w.records[position - 1].time;
+}
+
+// Every position 1..18 that is in none of the given lists, ascending, into `out`.
+void PositionsNotIn(const int16_t* a, int countA, const int16_t* b, int countB, int16_t* out) {
+  bool used[MAX_TAPE_TRACKS + 1] = {};
+  for (int i = 0; i < countA; ++i)
+    if (a[i] >= 1 && a[i] <= MAX_TAPE_TRACKS) used[a[i]] = true;
+  for (int i = 0; i < countB; ++i)
+    if (b[i] >= 1 && b[i] <= MAX_TAPE_TRACKS) used[b[i]] = true;
+  int k = 0;
+  for (int p = 1; p <= MAX_TAPE_TRACKS; ++p)
+    if (!used[p]) out[k++] = static_cast<int16_t>(p);
+  for (; k < MAX_TAPE_TRACKS; ++k) out[k] = 0;
+}
+
+void StoreFallback(const DistributionResult& w) {
+  g_dist.fallback = w;
+  S().fallbackCount = static_cast<int16_t>(S().fallbackCount + 1);
+  S().fallbackMark = 2;
+}
+
+int Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
+
+}  // namespace
+
+DistributionState& distribution_state() { return g_dist; }
+void ResetDistributionStateForTesting() { g_dist = DistributionState{}; }
+
+void SeedRandom(uint32_t seed) { g_dist.random = seed; }
+
+int DrawRandom() {
+  g_dist.random = g_dist.random * 214013u + 2531011u;
+  return static_cast<int>((g_dist.random >> 16) & 0x7FFF);
+}
+
+void LoadDistributionSettings() { DecodeDistributionSettings(system_control().DistributionSettings(), &S()); }
+
+bool InsideWindow(int32_t total, int32_t target) {
+  int64_t low = S().plusOnly == 1 ? int64_t{target} : int64_t{target} - S().effectiveDifference;
+  int64_t high = int64_t{target} + S().effectiveDifference;
+  return low <= total && total <= high;
+}
+
+int32_t SideTotal(const DistributionResult& w, const int16_t* side, int count) {
+  int64_t sum = 0;
+  for (int i = 0; i < count && i < MAX_TAPE_TRACKS; ++i) sum += TimeAt(w, side[i]);
+  return static_cast<int32_t>(sum);
+}
+
+int LoadInputSet(DistributionResult* input) {
+  *input = DistributionResult{};
+  int k = 0;
+  for (int slot = 0; slot < MAX_TAPE_TRACKS; ++slot) {
+    CdRecord r;
+    if (GetListRecord(SHUF, slot, &r) != 0) return -1;
+    if (!r.inUse) continue;
+    input->records[k] = r;
+    input->order[k] = static_cast<int16_t>(k);
+    ++k;
+  }
+  input->count = static_cast<int16_t>(k);
+  return 0;
+}
+
+void ComputeTarget(DistributionResult* set) {
+  S().autoTarget = 0;
+  if (S().targetSeconds > 0) {
+    set->target = S().targetSeconds;
+    return;
+  }
+  S().autoTarget = 1;
+  int64_t sum = 0;
+  for (int i = 0; i < set->count; ++i) sum += set->records[i].time;
+  set->target = static_cast<int32_t>(sum / 2);
+}
+
+int PickPositions(int count, int n, int held, uint8_t flags[MAX_TAPE_TRACKS]) {
+  std::memset(flags, 0, MAX_TAPE_TRACKS);
+  if (n <= 0) return 0;
+  count = Clamp(count, 0, MAX_TAPE_TRACKS);
+  if (count <= 0) return -1;
+  if (S().forceLeading == 1)
+    for (int i = 0; i < held && i < count; ++i) flags[i] = 1;
+  auto picked = [&] {
+    int m = 0;
+    for (int i = 0; i < count; ++i) m += flags[i];
+    return m;
+  };
+  if (picked() >= count) return 0;
+  do {
+    int r = DrawRandom() % count;
+    int next = r + 1 == count ? 0 : r + 1;
+    if (!flags[r]) {
+      flags[r] = 1;
+    } else if (!flags[next]) {
+      flags[next] = 1;
+    } else {
+      int j = 0;
+      while (j < count && flags[j]) ++j;
+      if (j == count) return -1;
+      flags[j] = 1;
+    }
+  } while (picked() < n);
+  return 0;
+}
+
+int SearchSideB(DistributionResult* w) {
+  const int m = w->countB;
+  if (m < 1) return 0;
+  int16_t list[MAX_TAPE_TRACKS];
+  std::memcpy(list, w->sideB, sizeof list);
+  int outcome = -1;
+  int16_t candidates[MAX_TAPE_TRACKS] = {};
+  int picked = 0;
+  for (int i = 1; i <= m && outcome < 0; ++i) {
+    for (int attempt = 0; attempt < 10 && outcome < 0; ++attempt) {
+      uint8_t flags[MAX_TAPE_TRACKS];
+      if (PickPositions(m, i, S().fixedCountB, flags) != 0) return NO_SIDE_B;
+      picked = 0;
+      for (int idx = 0; idx < m; ++idx)
+        if (flags[idx]) candidates[picked++] = list[idx];
+      int64_t total = TimeAt(*w, candidates[0]);
+      for (int k = 1; k <= picked; ++k) {
+        if (InsideWindow(static_cast<int32_t>(total), w->target)) {
+          std::memcpy(w->sideB, candidates, sizeof candidates);
+          w->countB = static_cast<int16_t>(k);
+          w->countNotRecorded = static_cast<int16_t>(m - k);
+          outcome = RESULT_OK;
+          break;
+        }
+        if (k < picked) total += TimeAt(*w, candidates[k]);
+      }
+      if (outcome < 0 && EscapePressed()) {
+        std::memcpy(w->sideB, candidates, sizeof candidates);
+        w->countB = static_cast<int16_t>(picked);
+        w->countNotRecorded = static_cast<int16_t>(m - picked);
+        outcome = INTERRUPTED;
+      }
+    }
+  }
+  if (outcome < 0) {
+    // The last attempt took every candidate.
+    if (SideTotal(*w, candidates, picked) > w->target + S().effectiveDifference) return NO_SIDE_B;
+    std::memcpy(w->sideB, candidates, sizeof candidates);
+    w->countB = static_cast<int16_t>(picked);
+    w->countNotRecorded = static_cast<int16_t>(m - picked);
+    outcome = RESULT_OK;
+  }
+  for (int i = w->countB; i < m && i < MAX_TAPE_TRACKS; ++i) w->sideB[i] = 0;
+  PositionsNotIn(w->sideA, w->countA, w->sideB, w->countB, w->notRecorded);
+  return outcome;
+}
+
+int SearchSideA(DistributionResult* w) {
+  DistributionSettings& s = S();
+  const int count = w->count;
+  s.startCountA = static_cast<int16_t>(std::min<int>(s.startCountA, count));
+  int outcome = -1;
+  if (s.optimiseOff == 1) {
+    int k = Clamp(std::min<int>(count, s.startCountA), 0, MAX_TAPE_TRACKS);
+    if (k == 0) k = count;
+    std::memset(w->sideA, 0, sizeof w->sideA);
+    for (int i = 0; i < k; ++i) w->sideA[i] = static_cast<int16_t>(i + 1);
+    w->countA = static_cast<int16_t>(k);
+    w->countB = static_cast<int16_t>(count - k);
+    w->countNotRecorded = 0;
+    PositionsNotIn(w->sideA, w->countA, nullptr, 0, w->sideB);
+    std::memset(w->notRecorded, 0, sizeof w->notRecorded);
+    outcome = RESULT_OK;
+  } else {
+    s.fixedCountA = static_cast<int16_t>(std::max(std::min<int>(count, s.startCountA), 0));
+    s.fixedCountB = static_cast<int16_t>(std::max(std::min<int>(count - s.fixedCountA, s.startCountB), 0));
+    int64_t lastTotal = 0;
+    for (int j = s.fixedCountA; j <= count && outcome < 0; ++j) {
+      for (int attempt = 0; attempt < 10 && outcome < 0; ++attempt) {
+        w->countA = static_cast<int16_t>(j);
+        uint8_t flags[MAX_TAPE_TRACKS];
+        if (PickPositions(count, j, s.fixedCountA, flags) != 0) return NO_SIDE_A;
+        std::memset(w->sideA, 0, sizeof w->sideA);
+        int picked = 0;
+        for (int p = 0; p < count; ++p)
+          if (flags[p]) w->sideA[picked++] = static_cast<int16_t>(p + 1);
+        lastTotal = SideTotal(*w, w->sideA, picked);
+        if (s.sideAOptimiseOff == 1) {
+          w->countB = static_cast<int16_t>(count - j);
+          outcome = RESULT_OK;
+          break;
+        }
+        if (EscapePressed()) {
+          w->countB = static_cast<int16_t>(count - j);
+          w->countNotRecorded = 0;
+          outcome = INTERRUPTED;
+          break;
+        }
+        if (j == 0) continue;
+        int64_t total = TimeAt(*w, w->sideA[0]);
+        for (int k = 1; k <= j; ++k) {
+          if (InsideWindow(static_cast<int32_t>(total), w->target)) {
+            w->countA = static_cast<int16_t>(k);
+            w->countB = static_cast<int16_t>(count - k);
+            for (int x = k; x < MAX_TAPE_TRACKS; ++x) w->sideA[x] = 0;
+            outcome = RESULT_OK;
+            break;
+          }
+          if (k < j) total += TimeAt(*w, w->sideA[k]);
+        }
+      }
+    }
+    if (outcome < 0) {
+      if (w->countA == count && lastTotal <= int64_t{w->target} + s.effectiveDifference) {
+        w->countB = 0;
+        outcome = RESULT_OK;
+      } else {
+        return NO_SIDE_A;
+      }
+    }
+    PositionsNotIn(w->sideA, w->countA, nullptr, 0, w->sideB);
+    if (outcome != INTERRUPTED) w->countNotRecorded = 0;
+    std::memset(w->notRecorded, 0, sizeof w->notRecorded);
+    if (outcome != INTERRUPTED) {
+      int runs = s.forceLeading == 1 ? w->countB - s.fixedCountB : w->countB;
+      if (runs < 1) runs = 1;  // an empty or fully held side B is looked at once all the same
+      outcome = NO_SIDE_B;
+      for (int t = 0; t < runs; ++t) {
+        int r = SearchSideB(w);
+        if (r != NO_SIDE_B) {
+          outcome = r;
+          break;
+        }
+        RotateSideB(w);
+      }
+    }
+  }
+  if (outcome != NO_SIDE_A && outcome != INTERRUPTED && s.fallbackCount <= 0) StoreFallback(*w);
+  return outcome;
+}
+
+void RotateTail(DistributionResult* w) {
+  const DistributionSettings& s = S();
+  int n = s.forceLeading == 1 ? w->count - s.fixedCountA - s.fixedCountB : w->count - s.fixedCountA;
+  int p = s.forceLeading == 1 ? s.fixedCountA + s.fixedCountB : s.fixedCountA;
+  if (n <= 1 || p < 0 || w->count > MAX_TAPE_TRACKS) return;
+  CdRecord last = w->records[w->count - 1];
+  int16_t lastOrder = w->order[w->count - 1];
+  for (int i = w->count - 1; i > p; --i) {
+    w->records[i] = w->records[i - 1];
+    w->order[i] = w->order[i - 1];
+  }
+  w->records[p] = last;
+  w->order[p] = lastOrder;
+}
+
+void RotateSideB(DistributionResult* w) {
+  int fixed = S().fixedCountB;
+  int n = w->countB - fixed;
+  if (n <= 1 || fixed < 0 || w->countB > MAX_TAPE_TRACKS) return;
+  int16_t last = w->sideB[w->countB - 1];
+  for (int i = w->countB - 1; i > fixed; --i) w->sideB[i] = w->sideB[i - 1];
+  w->sideB[fixed] = last;
+}
+
+int CountSidesOutside(const DistributionResult& w) {
+  int outside = 0;
+  if (!InsideWindow(SideTotal(w, w.sideA, w.countA), w.target)) ++outside;
+  if (!InsideWindow(SideTotal(w, w.sideB, w.countB), w.target)) ++outside;
+  return outside;
+}
+
+void KeepBestBalance(const DistributionResult& w) {
+  DistributionSettings& s = S();
+  if (s.autoTarget != 1 || w.countA <= 0 || w.countB <= 0) return;
+  int32_t d = std::abs(SideTotal(w, w.sideA, w.countA) - SideTotal(w, w.sideB, w.countB));
+  if (s.balanceCount <= 0 || d < s.bestDifference) {
+    s.bestDifference = d;
+    g_dist.bestBalance = w;
+  }
+  s.balanceCount = static_cast<int16_t>(s.balanceCount + 1);
+}
+
+int RunPass(const DistributionResult& input, DistributionResult* w, DistributionResult*) {
+  DistributionSettings& s = S();
+  int passes = s.forceLeading == 1 && s.fixedCountB > 0 ? 1 : w->count - s.fixedCountA;
+  // At least one search, whatever the held count. Without optimising, side A is the
+  // leading tracks as registered: their order is not rotated.
+  if (passes < 1 || s.optimiseOff == 1) passes = 1;
+  s.fallbackCount = 0;
+  s.balanceCount = 0;
+  int bothFormed = 0;
+  int r = RESULT_OK;
+  for (int i = 0; i < passes; ++i) {
+    r = SearchSideA(w);
+    KeepBestBalance(*w);
+    if (r == INTERRUPTED) return INTERRUPTED;
+    if (r == NO_SIDE_B && s.fallbackCount <= 0) StoreFallback(*w);
+    if (r == NO_SIDE_A || r == NO_SIDE_B) {
+      if (i + 1 < passes) RotateTail(w);
+      continue;
+    }
+    ++bothFormed;
+    if (CountSidesOutside(*w) == 0 || i + 1 >= passes) return r;
+    RotateTail(w);
+  }
+  if (r == NO_SIDE_A || r == NO_SIDE_B) {
+    if (s.fallbackCount > 0) {
+      *w = g_dist.fallback;
+      return bothFormed > 0 ? NO_SIDE_B_AFTER_OUTSIDE : NO_SIDE_B;
+    }
+    SeedRandom(1);
+    *w = input;
+    SearchSideA(w);
+    return r;
+  }
+  return r;
+}
+
+void ShowResultMessage(int code) {
+  const char* message = code >= 1 && code <= 5 ? RESULT_MESSAGES[code] : "???ｴﾗｰ！";
+  notice_lines_box(0, 10, 0x40, 4, message, "何かキーを押して下さい。", nullptr);
+}
+
+int RunDistribution() {
+  DistributionState& d = g_dist;
+  DistributionSettings& s = S();
+  blank_rect(0, 2, SCREEN_COLUMNS, 20);
+  ComputeTarget(&d.input);
+  const int count = d.input.count;
+  const int first = std::max(std::min<int>(count, s.startCountA) - 1, 0);
+  const int last = s.registrationOrderFirst == 1 ? count - 1 : first;
+  int code = RESULT_OK;
+  for (int n = first; n <= last; ++n) {
+    d.working = d.input;
+    if (s.registrationOrderFirst == 1) {
+      d.working.count = static_cast<int16_t>(n + 1);
+      for (int p = n + 1; p < MAX_TAPE_TRACKS; ++p) d.working.records[p] = CdRecord{};
+    }
+    wait_box(0, 0, 1, 0xA0, 4);
+    code = RunPass(d.input, &d.working, &d.bestBalance);
+    wait_box(0, 0, 0, 0, 0);
+    if (code == RESULT_OK) {
+      if (CountSidesOutside(d.working) == 0) break;
+      code = OUTSIDE_WINDOW;
+    } else if (code == INTERRUPTED) {
+      break;
+    }
+  }
+  if (code != RESULT_OK && s.balanceCount != 0) d.working = d.bestBalance;
+  ShowTargets(24, 1, d.working);
+  ShowReport(1, 2, d.input, &d.working, code, true);
+  if (code != RESULT_OK) ShowResultMessage(code);
+  return code;
+}
+
+void FinaliseResultTrailing(const DistributionResult& input, DistributionResult* w) {
+  const int m = w->count, t = input.count;
+  const int a = std::min<int>(w->countA, m);
+  const int b = w->countA + w->countB <= m ? w->countB : m - w->countA;
+  const int r = m - w->countA - w->countB;
+  const int s = r + a + b;
+  for (int p = std::max(s, 0); p < t && p < MAX_TAPE_TRACKS; ++p) {
+    w->order[p] = static_cast<int16_t>(p);
+    w->records[p] = input.records[p];
+    int index = r + (p - s);
+    if (index >= 0 && index < MAX_TAPE_TRACKS) w->notRecorded[index] = static_cast<int16_t>(p + 1);
+  }
+  if (s < t) w->countNotRecorded = static_cast<int16_t>(std::max(r + (t - s), 0));
+  w->count = static_cast<int16_t>(std::max<int>(w->count, t));
+}
+
+void FinaliseResultOrder(const DistributionResult& input, DistributionResult* w, int code) {
+  const int t = input.count;
+  w->countA = static_cast<int16_t>(Clamp(std::min<int>(w->countA, t), 0, MAX_TAPE_TRACKS));
+  if (w->countA + w->countB > t) w->countB = static_cast<int16_t>(t - w->countA);
+  w->countB = static_cast<int16_t>(Clamp(w->countB, 0, MAX_TAPE_TRACKS));
+  w->countNotRecorded = static_cast<int16_t>(Clamp(t - w->countA - w->countB, 0, MAX_TAPE_TRACKS));
+  int16_t* lists[3] = {w->sideA, w->sideB, w->notRecorded};
+  const int counts[3] = {w->countA, w->countB, w->countNotRecorded};
+  auto orderOf = [&](int16_t position) {
+    return position >= 1 && position <= MAX_TAPE_TRACKS ? w->order[position - 1] : INT16_MAX;
+  };
+  for (int l = 0; l < 3; ++l)
+    std::stable_sort(lists[l], lists[l] + counts[l], [&](int16_t x, int16_t y) { return orderOf(x) < orderOf(y); });
+  CdRecord records[MAX_TAPE_TRACKS] = {};
+  int16_t order[MAX_TAPE_TRACKS] = {};
+  int k = 0;
+  for (int l = 0; l < 3; ++l) {
+    for (int i = 0; i < counts[l] && k < MAX_TAPE_TRACKS; ++i) {
+      int16_t position = lists[l][i];
+      if (position >= 1 && position <= MAX_TAPE_TRACKS) {
+        records[k] = w->records[position - 1];
+        order[k] = w->order[position - 1];
+      }
+      lists[l][i] = static_cast<int16_t>(++k);
+    }
+  }
+  std::memcpy(w->records, records, sizeof records);
+  std::memcpy(w->order, order, sizeof order);
+  w->count = static_cast<int16_t>(k);
+  const bool swapAllowed = code != NO_SIDE_B && code != INTERRUPTED && S().sideAOptimiseOff != 1 &&
+                           w->countA > 0 && w->countB > 0;
+  if (swapAllowed && w->order[w->sideA[0] - 1] > w->order[w->sideB[0] - 1]) {
+    std::swap(w->countA, w->countB);
+    int16_t temp[MAX_TAPE_TRACKS];
+    std::memcpy(temp, w->sideA, sizeof temp);
+    std::memcpy(w->sideA, w->sideB, sizeof temp);
+    std::memcpy(w->sideB, temp, sizeof temp);
+  }
+}
+
+void FinaliseResult(const DistributionResult& input, DistributionResult* w, int code) {
+  FinaliseResultTrailing(input, w);
+  FinaliseResultOrder(input, w, code);
+}
+
+void NoDistribution(const DistributionResult& input, DistributionResult* w) {
+  const int count = Clamp(w->count, 0, MAX_TAPE_TRACKS);
+  w->countA = w->countB = w->countNotRecorded = 0;
+  std::memset(w->sideA, 0, sizeof w->sideA);
+  std::memset(w->sideB, 0, sizeof w->sideB);
+  std::memset(w->notRecorded, 0, sizeof w->notRecorded);
+  for (int i = 0; i < count; ++i) {
+    w->records[i] = input.records[i];
+    w->order[i] = static_cast<int16_t>(i);
+    w->sideA[i] = static_cast<int16_t>(i + 1);
+  }
+  w->countA = static_cast<int16_t>(count);
+}
+
+void SplitInTwo(const DistributionResult& input, DistributionResult* w) {
+  const int count = Clamp(w->count, 0, MAX_TAPE_TRACKS);
+  if (count < 2) return;
+  NoDistribution(input, w);
+  int64_t total = 0;
+  for (int i = 0; i < count; ++i) total += w->records[i].time;
+  int best = 0;
+  int64_t bestDifference = -1, left = 0;
+  for (int i = 0; i <= count - 2; ++i) {
+    left += w->records[i].time;
+    int64_t difference = std::llabs(left - (total - left));
+    if (bestDifference < 0 || difference < bestDifference) {
+      bestDifference = difference;
+      best = i;
+    }
+  }
+  std::memset(w->sideB, 0, sizeof w->sideB);
+  for (int i = best + 1; i < MAX_TAPE_TRACKS; ++i) w->sideA[i] = 0;
+  w->countA = static_cast<int16_t>(best + 1);
+  w->countB = static_cast<int16_t>(count - best - 1);
+  for (int i = 0; i < w->countB; ++i) w->sideB[i] = static_cast<int16_t>(best + 2 + i);
+}
+
+int ApplyResultToWorkingSet(DistributionResult* input, DistributionResult* w) {
+  int slot = 0;
+  const int16_t* lists[3] = {w->sideA, w->sideB, w->notRecorded};
+  const int counts[3] = {w->countA, w->countB, w->countNotRecorded};
+  for (int l = 0; l < 3; ++l) {
+    for (int i = 0; i < counts[l] && slot < MAX_TAPE_TRACKS; ++i) {
+      int position = lists[l][i];
+      int rank = position >= 1 && position <= MAX_TAPE_TRACKS ? w->order[position - 1] : -1;
+      if (rank < 0 || rank >= MAX_TAPE_TRACKS) continue;
+      if (PutListRecord(SHUF, slot++, input->records[rank]) != 0) return -1;
+    }
+  }
+  int k = 0;
+  for (int i = 0; i < w->countA; ++i) w->sideA[i] = static_cast<int16_t>(++k);
+  for (int i = 0; i < w->countB; ++i) w->sideB[i] = static_cast<int16_t>(++k);
+  for (int i = 0; i < w->countNotRecorded; ++i) w->notRecorded[i] = static_cast<int16_t>(++k);
+  const int count = Clamp(w->count, 0, MAX_TAPE_TRACKS);
+  for (int d = 0; d < count; ++d) {
+    w->order[d] = static_cast<int16_t>(d);
+    CdRecord r;
+    if (GetListRecord(SHUF, d, &r) != 0) return -1;
+    input->records[d] = r;
+    w->records[d] = r;
+    input->order[d] = static_cast<int16_t>(d);
+  }
+  CdRecord cleared;
+  ClearRecord(&cleared);
+  for (int d = count; d < MAX_TAPE_TRACKS; ++d)
+    if (PutListRecord(SHUF, d, cleared) != 0) return -1;
+  return 0;
+}
+
+}  // namespace velm

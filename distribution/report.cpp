@@ -1,0 +1,167 @@
+#include "distribution/report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "ui/console.h"
+#include "ui/dialog.h"
+#include "ui/text_util.h"
+
+namespace velm {
+namespace {
+
+bool CsvForm() { return distribution_state().settings.csvForm != 0; }
+
+std::string Cut(const char* text, int bytes) {
+  char out[64];
+  copy_columns(out, text, bytes);
+  return out;
+}
+
+// One track line of a section; returns the track's time.
+int32_t TrackLine(int column, int row, int number, const CdRecord& r, int32_t runningTotal, int registration,
+                  bool withRegistration, bool headingInCsv) {
+  char line[1024];
+  const std::string title = Cut(r.title, 26), artist = Cut(r.artist, 26);
+  const std::string time = FormatPlayingTime(r.time);
+  if (CsvForm()) {
+    std::snprintf(line, sizeof line, "%s\"%-*s\",\"%-*s\",%*s,%-*s", headingInCsv ? "" : " ", 26, title.c_str(),
+                  26, artist.c_str(), 8, time.c_str(), 10, FormatDate(r.releaseDate).c_str());
+    ReportLine(column, row, headingInCsv, line);
+    return r.time;
+  }
+  std::snprintf(line, sizeof line, "%2d %-*s %-*s %*s %-*s", number, 26, title.c_str(), 26, artist.c_str(), 8,
+                time.c_str(), 8, FormatPlayingTime(runningTotal).c_str());
+  ReportLine(column, row, false, line);
+  if (withRegistration) {
+    char registrationText[16];
+    std::snprintf(registrationText, sizeof registrationText, " %3d", registration);
+    put_text(registrationText);
+  }
+  return r.time;
+}
+
+// A section: its heading and its tracks from `row`; returns the section total.
+int32_t Section(int column, int* row, const char* heading, const DistributionResult& result, const int16_t* list,
+                int count) {
+  ReportLine(column, (*row)++, true, heading);
+  int64_t total = 0;
+  for (int i = 0; i < count && i < MAX_TAPE_TRACKS; ++i) {
+    int position = list[i];
+    if (position < 1 || position > MAX_TAPE_TRACKS) continue;
+    const CdRecord& r = result.records[position - 1];
+    total += r.time;
+    TrackLine(column, (*row)++, i + 1, r, static_cast<int32_t>(total), result.order[position - 1] + 1, true, false);
+  }
+  return static_cast<int32_t>(total);
+}
+
+void TotalLine(int column, int row, const char* label, int32_t value) {
+  char line[128];
+  std::snprintf(line, sizeof line, "%*s%*s %s", CsvForm() ? 51 : 50, "", 6, label, FormatPlayingTime(value).c_str());
+  ReportLine(column, row, true, line);
+}
+
+}  // namespace
+
+void ReportLine(int column, int row, bool heading, const char* text) {
+  char line[1024];
+  std::snprintf(line, sizeof line, CsvForm() && heading ? ";%s" : "%s", text);
+  remove_line_breaks(line);
+  set_cursor(column, row);
+  put_text(line);
+}
+
+void ShowTargets(int column, int row, const DistributionResult& result) {
+  char text[64];
+  std::snprintf(text, sizeof text, "目標=[%s]", FormatPlayingTime(result.target).c_str());
+  ReportLine(column, row, true, text);
+  std::snprintf(text, sizeof text, "有効=[%s]",
+                FormatPlayingTime(distribution_state().settings.effectiveDifference).c_str());
+  ReportLine(column + 18, row, true, text);
+}
+
+int ShowReport(int column, int row, const DistributionResult& input, DistributionResult* result, int code,
+               bool finalise) {
+  FinaliseResultTrailing(input, result);
+  if (CheckResultLists(input, *result) != 0) return -1;
+  if (finalise) FinaliseResultOrder(input, result, code);
+  int r = row;
+  const int32_t a = Section(column, &r, "A面\n", *result, result->sideA, result->countA);
+  const int32_t b = Section(column, &r, "B面\n", *result, result->sideB, result->countB);
+  if (code == RESULT_OK || code == OUTSIDE_WINDOW) TotalLine(column + 9, r, "ABの差", std::abs(a - b));
+  if (result->countNotRecorded > 0) Section(column, &r, "未収録\n", *result, result->notRecorded, result->countNotRecorded);
+
+  const DistributionSettings& s = distribution_state().settings;
+  if (s.registrationOrderFirst == 1 && result->countA > 0 && result->countB > 0 && result->countNotRecorded > 0) {
+    auto registration = [&](int16_t position) { return result->order[position - 1] + 1; };
+    int firstNotRecorded = registration(result->notRecorded[0]);
+    if (registration(result->sideA[result->countA - 1]) > firstNotRecorded ||
+        registration(result->sideB[result->countB - 1]) > firstNotRecorded)
+      notice_lines_box(0, 10, 0x40, 4, "登録順優先に失敗しました！", "何かキーを押して下さい。", nullptr);
+  }
+  return 0;
+}
+
+void ShowPlainList(int column, int row, const DistributionResult& input) {
+  int64_t total = 0;
+  for (int i = 0; i < input.count && i < MAX_TAPE_TRACKS; ++i) {
+    const CdRecord& r = input.records[i];
+    char line[1024];
+    const std::string title = Cut(r.title, 26), artist = Cut(r.artist, 26);
+    if (CsvForm()) {
+      std::snprintf(line, sizeof line, "\"%-*s\",\"%-*s\",%-*s,%-*s", 26, title.c_str(), 26, artist.c_str(), 8,
+                    FormatPlayingTime(r.time).c_str(), 10, FormatDate(r.releaseDate).c_str());
+      ReportLine(column, row + i, true, line);
+    } else {
+      std::snprintf(line, sizeof line, "%2d %-*s %-*s %-*s %-*s", i + 1, 26, title.c_str(), 26, artist.c_str(), 8,
+                    FormatPlayingTime(r.time).c_str(), 8, FormatPlayingTime(static_cast<int32_t>(total + r.time)).c_str());
+      ReportLine(column, row + i, false, line);
+      char number[16];
+      std::snprintf(number, sizeof number, " %3d", i + 1);
+      put_text(number);
+    }
+    total += r.time;
+  }
+  TotalLine(column, row + input.count, "総時間", static_cast<int32_t>(total));
+}
+
+int CheckResultLists(const DistributionResult& input, const DistributionResult& result) {
+  int counts[MAX_TAPE_TRACKS] = {};
+  int collected[3 * MAX_TAPE_TRACKS];
+  int n = 0;
+  int code = 0;
+  const int16_t* lists[3] = {result.sideA, result.sideB, result.notRecorded};
+  const int sizes[3] = {result.countA, result.countB, result.countNotRecorded};
+  for (int l = 0; l < 3 && code == 0; ++l) {
+    for (int i = 0; i < sizes[l]; ++i) {
+      int position = i < MAX_TAPE_TRACKS ? lists[l][i] : 0;
+      int number = position >= 1 && position <= MAX_TAPE_TRACKS ? result.order[position - 1] : MAX_TAPE_TRACKS;
+      if (number < 0 || number >= MAX_TAPE_TRACKS || n >= MAX_TAPE_TRACKS) {
+        code = l + 1;
+        break;
+      }
+      ++counts[number];
+      collected[n++] = number;
+    }
+  }
+  if (code == 0 && n < input.count) code = 4;
+  if (code == 0) {
+    for (int k = 0; k < std::min<int>(MAX_TAPE_TRACKS, input.count); ++k)
+      if (counts[k] > 1) code = 5;
+  }
+  if (code == 0) {
+    std::sort(collected, collected + n);
+    for (int i = 1; i < n; ++i)
+      if (collected[i] == collected[i - 1]) code = 6;
+  }
+  if (code == 0) return 0;
+  char text[64];
+  std::snprintf(text, sizeof text, "Program error!(code=%d)", code);
+  message_box(20, 10, 0x40, 4, text, nullptr);
+  return 6;
+}
+
+}  // namespace velm

@@ -1,0 +1,18 @@
+#pragma once
+// The distribution result on screen: the targets line, the report per side with running
+// totals, the plain list, and the consistency check that guards every report.
+
+#include "distribution/distribution.h"
+
+namespace velm {
+
+// Writes one formatted line at (column, row); in the quoted comma form a heading line is
+// written with ";" in front.
+void ReportLine(int column, int row, bool heading, const char* text);
+void ShowTargets(int column, int row, const DistributionResult& result);
+int ShowReport(int column, int row, const DistributionResult& input, DistributionResult* result, int code,
+               bool finalise);
+void ShowPlainList(int column, int row, const DistributionResult& input);
+int CheckResultLists(const DistributionResult& input, const DistributionResult& result);
+
+}  // namespace velm

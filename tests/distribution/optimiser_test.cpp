@@ -1,0 +1,402 @@
+#include <cstring>
+#include <set>
+
+#include "distribution/distribution.h"
+#include "distribution/report.h"
+#include "distribution/shuffle.h"
+#include "storage/data_file.h"
+#include "storage/record_store.h"
+#include "storage/system_control.h"
+#include "tests/support/screen_fixture.h"
+
+namespace velm {
+namespace {
+
+class OptimiserTest : public test::ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    ResetRecordStoreForTesting();
+    std::string message;
+    ASSERT_EQ(PrepareRecordStore(1, &message), 0);
+    ASSERT_EQ(AllocateRecordStore(), 0);
+    ResetDataFileStateForTesting();
+    FillSystemDefaults(&system_control());
+    ResetDistributionStateForTesting();
+    LoadDistributionSettings();
+    ClearListFrom(SHUF, 0);
+  }
+  void TearDown() override {
+    ReleaseRecordStore(9);
+    ScreenTest::TearDown();
+  }
+  DistributionSettings& Settings() { return distribution_state().settings; }
+  // Puts tracks with these times (seconds) into the working set, titled T1, T2, ...
+  void Tracks(std::initializer_list<int> times) {
+    int slot = 0;
+    for (int t : times) {
+      CdRecord r;
+      ClearRecord(&r);
+      std::snprintf(r.title, sizeof r.title, "T%d", slot + 1);
+      std::strcpy(r.artist, "ARTIST");
+      std::strcpy(r.barcode, "BC");
+      r.time = t;
+      r.inUse = 1;
+      ASSERT_EQ(PutListRecord(SHUF, slot++, r), 0);
+    }
+    ASSERT_EQ(LoadInputSet(&distribution_state().input), 0);
+  }
+  // The times of a side of the working result, in list order.
+  std::vector<int> Side(const int16_t* list, int count) {
+    std::vector<int> times;
+    for (int i = 0; i < count; ++i) times.push_back(distribution_state().working.records[list[i] - 1].time);
+    return times;
+  }
+  std::vector<int> A() { return Side(distribution_state().working.sideA, distribution_state().working.countA); }
+  std::vector<int> B() { return Side(distribution_state().working.sideB, distribution_state().working.countB); }
+  std::vector<int> NR() {
+    return Side(distribution_state().working.notRecorded, distribution_state().working.countNotRecorded);
+  }
+  int Run(uint32_t seed) {
+    SeedRandom(seed);
+    device.PushKey(' ');  // closes a result message, if one comes
+    int code = RunDistribution();
+    device.script.clear();
+    return code;
+  }
+  bool Shown(const std::string& text) const {
+    for (const auto& f : device.frames)
+      for (int row = 0; row < SCREEN_ROWS; ++row)
+        if (test::GridText(f, row).find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+// The generator is Microsoft C's rand(): seeded with 1 it gives 41, 18467, 6334, 26500 ...
+TEST_F(OptimiserTest, GeneratorSequence) {
+  SeedRandom(1);
+  const int expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464,
+                          5705, 28145, 23281, 16827, 9961, 491, 2995, 11942, 4827, 5436};
+  for (int e : expected) EXPECT_EQ(DrawRandom(), e);
+}
+
+TEST_F(OptimiserTest, PickPositionsDrawOrder) {
+  uint8_t flags[MAX_TAPE_TRACKS];
+  SeedRandom(1);
+  // 41 % 4 = 1; 18467 % 4 = 3.
+  ASSERT_EQ(PickPositions(4, 2, 0, flags), 0);
+  EXPECT_EQ(std::vector<int>(flags, flags + 4), (std::vector<int>{0, 1, 0, 1}));
+  // 6334 % 4 = 2, 26500 % 4 = 0, 19169 % 4 = 1.
+  ASSERT_EQ(PickPositions(4, 3, 0, flags), 0);
+  EXPECT_EQ(std::vector<int>(flags, flags + 4), (std::vector<int>{1, 1, 1, 0}));
+  SeedRandom(1);
+  // 41 % 2 = 1, 18467 % 2 = 1 (taken; its neighbour 0 is free), so both; then with three
+  // positions 6334 % 3 = 1 (free), 26500 % 3 = 1 (taken, 2 free).
+  ASSERT_EQ(PickPositions(2, 2, 0, flags), 0);
+  EXPECT_EQ(std::vector<int>(flags, flags + 2), (std::vector<int>{1, 1}));
+  ASSERT_EQ(PickPositions(3, 2, 0, flags), 0);
+  EXPECT_EQ(std::vector<int>(flags, flags + 3), (std::vector<int>{0, 1, 1}));
+  // 19169 % 3 = 2, 15724 % 3 = 1, 11478 % 3 = 0: the third draw finds 0 free.
+  ASSERT_EQ(PickPositions(3, 3, 0, flags), 0);
+  EXPECT_EQ(std::vector<int>(flags, flags + 3), (std::vector<int>{1, 1, 1}));
+  SeedRandom(1);
+  for (int i = 0; i < 5; ++i) DrawRandom();
+  ASSERT_EQ(PickPositions(4, 1, 0, flags), 0);  // 15724 % 4 = 0
+  EXPECT_EQ(flags[0], 1);
+  // Held positions with forceLeading: held >= n still makes one draw (11478 % 4 = 2).
+  Settings().forceLeading = 1;
+  ASSERT_EQ(PickPositions(4, 2, 2, flags), 0);
+  EXPECT_EQ(std::vector<int>(flags, flags + 4), (std::vector<int>{1, 1, 1, 0}));
+  EXPECT_EQ(DrawRandom(), 29358);  // exactly one draw was made
+  ASSERT_EQ(PickPositions(3, 3, 3, flags), 0);  // all held: no draw
+  EXPECT_EQ(DrawRandom(), 26962);
+  ASSERT_EQ(PickPositions(4, 0, 2, flags), 0);  // n <= 0 marks nothing
+  EXPECT_EQ(flags[0], 0);
+}
+
+// Worked by hand with the sequence above: 100..500 s, target 500 s, difference 0, window
+// [500, 500]. Side A: single tracks by 41%5=1 (200), 18467%5=2 (300), 6334%5=4 (500: in).
+// Side B from 100, 200, 300, 400: ten single picks fail, then pairs: 16827%4=3 and
+// 9961%4=1 give 200+400 (no), 491%4=3 and 2995%4=3 (taken, wraps to 0) give 100+400 = 500.
+// The report puts side A first in registration order, so the sides are swapped.
+TEST_F(OptimiserTest, HandWorkedDistributionForShuffleOne) {
+  Tracks({100, 200, 300, 400, 500});
+  Settings().targetSeconds = 500;
+  Settings().effectiveDifference = 0;
+  EXPECT_EQ(Run(1), RESULT_OK);
+  EXPECT_EQ(A(), (std::vector<int>{100, 400}));
+  EXPECT_EQ(B(), (std::vector<int>{500}));
+  EXPECT_EQ(NR(), (std::vector<int>{200, 300}));
+  EXPECT_EQ(Text(3, 1, 2), " 1");
+  EXPECT_NE(Text(2).find("A面"), std::string::npos);
+}
+
+TEST_F(OptimiserTest, TargetOfHalfTheTotalNotReachable) {
+  Tracks({300, 300, 200});
+  Settings().effectiveDifference = 0;
+  EXPECT_EQ(Run(1), NO_SIDE_A);
+  EXPECT_EQ(distribution_state().input.target, 400);
+  EXPECT_EQ(Settings().autoTarget, 1);
+  EXPECT_TRUE(Shown("最適化に失敗しました！"));
+  EXPECT_TRUE(Shown("何かキーを押して下さい。"));
+}
+
+TEST_F(OptimiserTest, WindowBelowTheTargetOnlyWithoutPlusOnly) {
+  Tracks({290, 310, 600});
+  Settings().targetSeconds = 600;
+  Settings().effectiveDifference = 10;
+  Settings().plusOnly = 1;
+  EXPECT_FALSE(InsideWindow(595, 600));
+  EXPECT_TRUE(InsideWindow(610, 600));
+  Settings().plusOnly = 0;
+  EXPECT_TRUE(InsideWindow(590, 600));
+  EXPECT_FALSE(InsideWindow(611, 600));
+}
+
+TEST_F(OptimiserTest, ASideHoldingEveryTrack) {
+  Tracks({100, 100, 100});
+  Settings().targetSeconds = 1000;  // no subset reaches it; all tracks stay under target + difference
+  Settings().effectiveDifference = 5;
+  Settings().plusOnly = 0;
+  EXPECT_EQ(Run(3), OUTSIDE_WINDOW);
+  EXPECT_EQ(A().size() + B().size(), 3u);
+  EXPECT_TRUE(A().empty() || B().empty());
+  EXPECT_TRUE(Shown("有効秒差＋最適化に失敗しました！"));
+}
+
+TEST_F(OptimiserTest, OptimiseOffTakesTheLeadingTracks) {
+  Tracks({100, 200, 300, 400, 500, 600, 700, 800});
+  Settings().optimiseOff = 1;
+  Settings().startCountA = 5;
+  Settings().targetSeconds = 1500;
+  Settings().effectiveDifference = 0;
+  EXPECT_EQ(Run(2), OUTSIDE_WINDOW);  // 1500 | 2100: only the window check decides
+  EXPECT_EQ(A(), (std::vector<int>{100, 200, 300, 400, 500}));
+  EXPECT_EQ(B(), (std::vector<int>{600, 700, 800}));
+  Settings().targetSeconds = 0;  // half of 3600 = 1800: side B is 2100, still outside
+  EXPECT_EQ(Run(2), OUTSIDE_WINDOW);
+}
+
+TEST_F(OptimiserTest, SideAWithoutOptimisingIsTheFirstPick) {
+  Tracks({100, 200, 300, 400});
+  Settings().sideAOptimiseOff = 1;
+  Settings().startCountA = 2;
+  Settings().targetSeconds = 400;
+  Settings().effectiveDifference = 0;
+  DistributionState& d = distribution_state();
+  ComputeTarget(&d.input);
+  d.working = d.input;
+  SeedRandom(1);
+  // One search: 41%4=1 and 18467%4=3 give tracks 2 and 4 (600 s), taken without a test;
+  // side B is searched from tracks 1 and 3 and finds 100 + 300.
+  EXPECT_EQ(SearchSideA(&d.working), RESULT_OK);
+  EXPECT_EQ(A(), (std::vector<int>{200, 400}));
+  EXPECT_EQ(B(), (std::vector<int>{100, 300}));
+  // The report keeps side A as it is, although side B starts with the earlier track.
+  FinaliseResult(d.input, &d.working, RESULT_OK);
+  EXPECT_EQ(A(), (std::vector<int>{200, 400}));
+  EXPECT_EQ(Run(1), Run(1));
+  EXPECT_EQ(A().size(), 2u);
+}
+
+TEST_F(OptimiserTest, EscapeInterruptsWithThePartialReport) {
+  Tracks({300, 300, 200});
+  Settings().effectiveDifference = 0;
+  int polls = 0;
+  distribution_state().pollKey = [&] { return ++polls == 3 ? key::ESC : 0; };
+  EXPECT_EQ(Run(1), INTERRUPTED);
+  EXPECT_TRUE(Shown("中断しました！"));
+  EXPECT_EQ(A().size() + B().size() + NR().size(), 3u);
+  EXPECT_NE(Text(2).find("A面"), std::string::npos);
+  EXPECT_EQ(Text(2).find("ABの差"), std::string::npos);
+}
+
+TEST_F(OptimiserTest, PlainDistributions) {
+  Tracks({240, 100, 100, 40});
+  DistributionState& d = distribution_state();
+  d.working = d.input;
+  SplitInTwo(d.input, &d.working);
+  EXPECT_EQ(A(), (std::vector<int>{240}));
+  EXPECT_EQ(B(), (std::vector<int>{100, 100, 40}));
+  NoDistribution(d.input, &d.working);
+  EXPECT_EQ(A(), (std::vector<int>{240, 100, 100, 40}));
+  EXPECT_TRUE(B().empty());
+  Tracks({100, 300, 100, 100});  // ties: the first smallest difference wins
+  d.working = d.input;
+  SplitInTwo(d.input, &d.working);
+  EXPECT_EQ(A(), (std::vector<int>{100, 300}));
+}
+
+TEST_F(OptimiserTest, RegistrationOrderFirstLeavesTheLaterTracksOut) {
+  Tracks({200, 200, 200, 200, 900, 900});
+  Settings().registrationOrderFirst = 1;
+  Settings().targetSeconds = 400;
+  Settings().effectiveDifference = 0;
+  EXPECT_EQ(Run(1), RESULT_OK);
+  EXPECT_EQ(A(), (std::vector<int>{200, 200}));
+  EXPECT_EQ(B(), (std::vector<int>{200, 200}));
+  EXPECT_EQ(NR(), (std::vector<int>{900, 900}));  // appended by the report
+  EXPECT_FALSE(Shown("登録順優先に失敗しました！"));
+}
+
+TEST_F(OptimiserTest, EveryShuffleNumberIsRepeatableAndConsistent) {
+  Tracks({245, 312, 187, 290, 402, 198, 260, 333, 221, 276, 305, 199});
+  Settings().targetSeconds = 1500;
+  Settings().effectiveDifference = 30;
+  for (uint32_t seed = 1; seed <= 5; ++seed) {
+    ResetDistributionStateForTesting();
+    LoadDistributionSettings();
+    Settings().targetSeconds = 1500;
+    Settings().effectiveDifference = 30;
+    ASSERT_EQ(LoadInputSet(&distribution_state().input), 0);
+    int first = Run(seed);
+    auto a = A(), b = B(), nr = NR();
+    ResetDistributionStateForTesting();
+    LoadDistributionSettings();
+    Settings().targetSeconds = 1500;
+    Settings().effectiveDifference = 30;
+    ASSERT_EQ(LoadInputSet(&distribution_state().input), 0);
+    EXPECT_EQ(Run(seed), first) << seed;
+    EXPECT_EQ(A(), a) << seed;
+    EXPECT_EQ(B(), b) << seed;
+    EXPECT_EQ(NR(), nr) << seed;
+    EXPECT_EQ(first, RESULT_OK) << seed;
+    int totalA = 0, totalB = 0;
+    for (int t : a) totalA += t;
+    for (int t : b) totalB += t;
+    EXPECT_TRUE(InsideWindow(totalA, 1500)) << totalA;
+    EXPECT_TRUE(InsideWindow(totalB, 1500)) << totalB;
+    EXPECT_EQ(a.size() + b.size() + nr.size(), 12u);
+    EXPECT_EQ(CheckResultLists(distribution_state().input, distribution_state().working), 0);
+  }
+}
+
+TEST_F(OptimiserTest, ReportLinesAndDifference) {
+  Tracks({100, 200, 300, 400, 500});
+  std::strcpy(distribution_state().input.records[0].title, "とても長いタイトル名のテキストです");
+  Settings().targetSeconds = 500;
+  Settings().effectiveDifference = 0;
+  ASSERT_EQ(Run(1), RESULT_OK);
+  EXPECT_EQ(Text(1, 24, 15), "目標=[    8:20]");
+  EXPECT_EQ(Text(1, 42, 15), "有効=[    0:00]");
+  EXPECT_EQ(Text(2, 1, 3), "A面");
+  // " 1 title(26) artist(26) time(8) total(8)  reg"
+  EXPECT_EQ(Text(3, 1, 78), " 1 とても長いタイトル名のテキ ARTIST                         1:40     1:40   1");
+  EXPECT_EQ(Text(4, 1, 78), " 2 T4                         ARTIST                         6:40     8:20   4");
+  EXPECT_EQ(Text(5, 1, 3), "B面");
+  EXPECT_EQ(Text(6, 1, 78), " 1 T5                         ARTIST                         8:20     8:20   5");
+  EXPECT_EQ(Text(7, 10, 65), std::string(50, ' ') + "ABの差     0:00");
+  EXPECT_EQ(Text(7, 1, 6), "未収録");
+  EXPECT_EQ(Text(8, 1, 5), " 1 T2");
+}
+
+TEST_F(OptimiserTest, CheckResultListsCatchesBrokenLists) {
+  Tracks({100, 200, 300});
+  DistributionState& d = distribution_state();
+  d.working = d.input;
+  NoDistribution(d.input, &d.working);
+  EXPECT_EQ(CheckResultLists(d.input, d.working), 0);
+  d.working.sideA[2] = 2;  // the same track twice
+  device.PushKey('y');
+  EXPECT_EQ(CheckResultLists(d.input, d.working), 6);
+  EXPECT_TRUE(Shown("Program error!(code=5)"));
+  d.working.countA = 2;
+  device.PushKey('y');
+  EXPECT_EQ(CheckResultLists(d.input, d.working), 6);
+  EXPECT_TRUE(Shown("Program error!(code=4)"));
+}
+
+TEST_F(OptimiserTest, PermutationsAndSideShuffles) {
+  int16_t one[1] = {};
+  SeedRandom(1);
+  RandomPermutation(1, 1, one);
+  EXPECT_EQ(one[0], 0);
+  for (int n = 2; n <= 18; ++n) {
+    int16_t out[18] = {};
+    RandomPermutation(1, n, out);
+    std::set<int> seen(out, out + n);
+    EXPECT_EQ(seen.size(), static_cast<size_t>(n));
+    bool identity = true;
+    for (int j = 0; j < n; ++j) identity = identity && out[j] == j;
+    EXPECT_FALSE(identity) << n;
+  }
+  Tracks({100, 200, 300, 400, 500});
+  DistributionState& d = distribution_state();
+  d.working = d.input;
+  NoDistribution(d.input, &d.working);
+  auto before = A();
+  ShuffleSide(0, &d.working);
+  auto once = A();
+  ShuffleSide(0, &d.working);
+  auto twice = A();
+  EXPECT_NE(once, before);
+  EXPECT_NE(twice, once);
+  EXPECT_EQ(std::multiset<int>(twice.begin(), twice.end()), std::multiset<int>(before.begin(), before.end()));
+  SeedRandom(9);
+  ShuffleSide(1, &d.working);  // an empty side draws nothing
+  EXPECT_EQ(DrawRandom(), [] { uint32_t s = 9 * 214013u + 2531011u; return static_cast<int>((s >> 16) & 0x7FFF); }());
+}
+
+TEST_F(OptimiserTest, ShuffleWorkingSetCompactsWithoutLosingARecord) {
+  for (int slot : {1, 4, 9, 17}) {
+    CdRecord r;
+    ClearRecord(&r);
+    std::snprintf(r.barcode, sizeof r.barcode, "S%d", slot);
+    r.inUse = 1;
+    PutListRecord(SHUF, slot, r);
+  }
+  std::vector<std::string> orders;
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(ShuffleWorkingSet(), 0);
+    std::string order;
+    std::multiset<std::string> found;
+    for (int slot = 0; slot < 18; ++slot) {
+      CdRecord r;
+      GetListRecord(SHUF, slot, &r);
+      EXPECT_EQ(r.inUse != 0, slot < 4) << slot;
+      if (r.inUse) {
+        found.insert(r.barcode);
+        order += r.barcode;
+      }
+    }
+    EXPECT_EQ(found, (std::multiset<std::string>{"S1", "S4", "S9", "S17"}));
+    orders.push_back(order);
+  }
+  EXPECT_NE(orders[0], orders[1]);
+}
+
+TEST_F(OptimiserTest, ApplyResultRewritesTheWorkingSetInResultOrder) {
+  Tracks({100, 200, 300, 400, 500});
+  Settings().targetSeconds = 500;
+  Settings().effectiveDifference = 0;
+  ASSERT_EQ(Run(1), RESULT_OK);
+  DistributionState& d = distribution_state();
+  ASSERT_EQ(ApplyResultToWorkingSet(&d.input, &d.working), 0);
+  std::vector<int> times;
+  for (int slot = 0; slot < 18; ++slot) {
+    CdRecord r;
+    GetListRecord(SHUF, slot, &r);
+    if (r.inUse) times.push_back(r.time);
+  }
+  EXPECT_EQ(times, (std::vector<int>{100, 400, 500, 200, 300}));
+  EXPECT_EQ(d.input.records[2].time, 500);
+  EXPECT_EQ(d.working.sideB[0], 3);
+}
+
+TEST_F(OptimiserTest, SettingsBlockRoundTrips) {
+  uint8_t bytes[64];
+  for (int i = 0; i < 64; ++i) bytes[i] = static_cast<uint8_t>(i * 37);
+  DistributionSettings s;
+  DecodeDistributionSettings(bytes, &s);
+  uint8_t again[64];
+  EncodeDistributionSettings(s, again);
+  EXPECT_EQ(std::memcmp(bytes, again, 64), 0);
+  DecodeDistributionSettings(system_control().DistributionSettings(), &s);
+  EXPECT_EQ(s.startCountA, 1);
+  EXPECT_EQ(s.plusOnly, 1);
+  EXPECT_EQ(s.effectiveDifference, 5);
+  EXPECT_EQ(s.targetSeconds, 0);
+}
+
+}  // namespace
+}  // namespace velm
