@@ -174,6 +174,13 @@ int PutStoreCdRecord(int list, int index, const CdRecord& record) {
   return PutStoreRecord(list, index);
 }
 
+int CopyStoreSlot(int list, int from, int to) {
+  StoreList* l = ListOrNull(list);
+  if (!l) return Status(0x83);
+  std::memcpy(SlotAddress(*l, to), SlotAddress(*l, from), static_cast<size_t>(l->recordSize));
+  return Status(0);
+}
+
 std::string StoreErrorText() {
   uint8_t code = g_store.statusCode;
   if (code == 0) return "";

@@ -67,6 +67,9 @@ uint8_t* StoreBuffer(int list);
 int GetStoreCdRecord(int list, int index, CdRecord* record);
 int PutStoreCdRecord(int list, int index, const CdRecord& record);
 
+// Copies slot `from` of a list into slot `to` as they are (no decoding).
+int CopyStoreSlot(int list, int from, int to);
+
 std::string StoreErrorText();
 
 int PushScreen();

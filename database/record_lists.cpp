@@ -1,0 +1,54 @@
+#include "database/record_lists.h"
+
+#include "storage/data_file.h"
+#include "storage/file_access.h"
+#include "storage/record_store.h"
+
+namespace velm {
+namespace {
+
+int PutOnTop(int list, CdRecord record, bool deletion) {
+  if (insert_slot(list, 0) != 0) return -1;
+  if (deletion) {
+    record.deletedAt = StampNow();
+  } else {
+    record.registeredAt = StampNow();
+  }
+  return PutListRecord(list, 0, record);
+}
+
+}  // namespace
+
+int insert_slot(int list, int p) {
+  const int count = ListCapacity(list);
+  if (p < 0 || p >= count) return -1;
+  for (int q = count - 2; q >= p; --q) {
+    if (CopyStoreSlot(list, q, q + 1) != 0) {
+      ShowStoreError(list);
+      return -1;
+    }
+  }
+  CdRecord cleared;
+  ClearRecord(&cleared);
+  return PutListRecord(list, p, cleared);
+}
+
+int remove_slot(int list, int p) {
+  const int count = ListCapacity(list);
+  if (p < 0 || p >= count) return -1;
+  for (int q = p; q <= count - 2; ++q) {
+    if (CopyStoreSlot(list, q + 1, q) != 0) {
+      ShowStoreError(list);
+      return -1;
+    }
+  }
+  CdRecord cleared;
+  ClearRecord(&cleared);
+  return PutListRecord(list, count - 1, cleared);
+}
+
+int add_to_deletion_list(const CdRecord& record) { return PutOnTop(DEL_, record, true); }
+int add_to_new_registration_list(const CdRecord& record) { return PutOnTop(NEW_, record, false); }
+int add_to_addition_list(const CdRecord& record) { return PutOnTop(ADD_, record, false); }
+
+}  // namespace velm

@@ -1,0 +1,19 @@
+#pragma once
+// Slot operations shared by the record-list screens: opening and closing a gap, and the
+// three lists that keep their newest entry on top.
+
+#include "core/cd_record.h"
+
+namespace velm {
+
+// Shift the slots after p down by one and clear p (the last slot's record falls out).
+int insert_slot(int list, int p);
+// Shift the slots after p up by one and clear the last slot.
+int remove_slot(int list, int p);
+// The record goes to the top of the list, stamped: deletedAt for the deletion list,
+// registeredAt for the other two.
+int add_to_deletion_list(const CdRecord& record);
+int add_to_new_registration_list(const CdRecord& record);
+int add_to_addition_list(const CdRecord& record);
+
+}  // namespace velm

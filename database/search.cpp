@@ -1,0 +1,237 @@
+#include "database/search.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "storage/data_file.h"
+#include "storage/system_control.h"
+#include "ui/dialog.h"
+#include "ui/text_util.h"
+
+namespace velm {
+namespace {
+
+SearchState g_search;
+
+int DatabaseSize() { return ListCapacity(DATA); }
+
+std::string Field(const char* text, int width) {
+  return std::string(text, strnlen(text, static_cast<size_t>(width)));
+}
+
+std::string WithoutBlanks(const std::string& text) {
+  std::vector<char> buffer(text.begin(), text.end());
+  buffer.push_back('\0');
+  remove_all_blanks(buffer.data());
+  return buffer.data();
+}
+
+// The compared field of a record for SearchSpec.keyField, with its width.
+std::pair<const char*, int> SearchField(const CdRecord& r, int keyField) {
+  switch (keyField) {
+    case 0: return {r.title, TITLE_BYTES};
+    case 1: return {r.artist, ARTIST_BYTES};
+    case 3: return {r.artistCode, ARTIST_CODE_BYTES};
+    default: return {r.barcode, BARCODE_BYTES};
+  }
+}
+
+std::pair<const char*, int> ExtractField(const CdRecord& r, int keyType) {
+  switch (keyType) {
+    case 1: return {r.userCode, USER_CODE_BYTES};
+    case 2: return {r.artistCode, ARTIST_CODE_BYTES};
+    case 3: return {r.artist, ARTIST_BYTES};
+    default: return {r.barcode, BARCODE_BYTES};
+  }
+}
+
+int32_t DateOf(const CdRecord& r, int keyType) {
+  switch (keyType) {
+    case 4: return r.releaseDate;
+    case 5: return r.dataRegistrationDate;
+    default: return r.rentalStartDate;
+  }
+}
+
+int PositionKey(const CdRecord& r) { return r.trackPosition + (r.infoAttribute == 1 ? 0 : 100); }
+
+int CompareText(const char* a, const char* b, size_t width) {
+  return std::string_view(a, strnlen(a, width)).compare(std::string_view(b, strnlen(b, width)));
+}
+
+// Whether record x comes before record y in the order of a sort key.
+using Before = std::function<bool(const CdRecord&, const CdRecord&)>;
+
+Before OrderOf(int keyChoice, bool reverse) {
+  auto ascending = [reverse](auto key) -> Before {
+    return [key, reverse](const CdRecord& x, const CdRecord& y) { return reverse ? key(y, x) : key(x, y); };
+  };
+  switch (keyChoice) {
+    case SORT_BARCODE:
+      return ascending([](const CdRecord& x, const CdRecord& y) { return CompareText(x.barcode, y.barcode, 16) < 0; });
+    case SORT_ARTIST_CODE:
+      return ascending(
+          [](const CdRecord& x, const CdRecord& y) { return CompareText(x.artistCode, y.artistCode, 32) < 0; });
+    case SORT_REGISTRATION_DATE:  // newest first; with reverse oldest first, as the other dates
+      return ascending([](const CdRecord& x, const CdRecord& y) { return x.dataRegistrationDate > y.dataRegistrationDate; });
+    case SORT_RELEASE_DATE:
+      return ascending([](const CdRecord& x, const CdRecord& y) { return x.releaseDate > y.releaseDate; });
+    case SORT_RENTAL_START:
+      return ascending([](const CdRecord& x, const CdRecord& y) { return x.rentalStartDate > y.rentalStartDate; });
+    default:
+      return ascending([](const CdRecord& x, const CdRecord& y) { return PositionKey(x) < PositionKey(y); });
+  }
+}
+
+// The used records of the first `count` slots, in slot order.
+int ReadUsed(int kind, int count, std::vector<CdRecord>* used) {
+  used->clear();
+  for (int i = 0; i < count; ++i) {
+    CdRecord r;
+    if (GetListRecord(kind, i, &r) != 0) return -1;
+    if (r.inUse) used->push_back(r);
+  }
+  return 0;
+}
+
+int WriteBack(int kind, int count, const std::vector<CdRecord>& used) {
+  for (size_t i = 0; i < used.size(); ++i)
+    if (PutListRecord(kind, static_cast<int>(i), used[i]) != 0) return -1;
+  CdRecord cleared;
+  ClearRecord(&cleared);
+  for (int i = static_cast<int>(used.size()); i < count; ++i)
+    if (PutListRecord(kind, i, cleared) != 0) return -1;
+  return 0;
+}
+
+}  // namespace
+
+SearchState& search_state() { return g_search; }
+
+bool TextMatches(const char* key, const char* field, int width, bool ignoreBlanks, bool rejectAllBlankKey) {
+  std::string k = Field(key, width), f = Field(field, width);
+  if (rejectAllBlankKey && count_blanks(k.c_str()) >= width) return false;
+  if (ignoreBlanks) {
+    k = WithoutBlanks(k);
+    f = WithoutBlanks(f);
+  }
+  if (k.empty() || f.size() < k.size()) return false;
+  return f.compare(0, k.size(), k) == 0;
+}
+
+int find_first_match(const CdRecord& key, SearchSpec* spec) {
+  spec->foundPosition = -1;
+  spec->found = 0;
+  auto [keyText, width] = SearchField(key, spec->keyField);
+  for (int p = std::max<int>(spec->startPosition, 0); p < DatabaseSize(); ++p) {
+    CdRecord r;
+    if (GetListRecord(DATA, p, &r) != 0) return -1;
+    if (!r.inUse || (spec->skipTitles == 1 && r.infoAttribute == 1)) continue;
+    auto [field, w] = SearchField(r, spec->keyField);
+    if (TextMatches(keyText, field, width, spec->ignoreBlanks == 1, true)) {
+      spec->foundPosition = static_cast<int16_t>(p);
+      break;
+    }
+  }
+  spec->found = spec->foundPosition >= 0 && spec->foundPosition < DatabaseSize() ? 1 : 0;
+  return 0;
+}
+
+int collect_matches(const CdRecord& key, SearchSpec* spec) {
+  g_search.matchCount = 0;
+  const int capacity = ListCapacity(BAGR);
+  int first = -1;
+  SearchSpec scan = *spec;
+  while (g_search.matchCount < capacity) {
+    if (find_first_match(key, &scan) != 0) return -1;
+    if (!scan.found) break;
+    CdRecord r;
+    if (GetListRecord(DATA, scan.foundPosition, &r) != 0) return -1;
+    r.registrationPosition = scan.foundPosition;
+    if (PutListRecord(BAGR, g_search.matchCount, r) != 0) return -1;
+    if (first < 0) first = scan.foundPosition;
+    ++g_search.matchCount;
+    scan.startPosition = static_cast<int16_t>(scan.foundPosition + 1);
+  }
+  spec->foundPosition = static_cast<int16_t>(first);
+  spec->found = g_search.matchCount > 0 ? 1 : 0;
+  return 0;
+}
+
+int first_free_slot(int* position) {
+  for (int p = 0; p < DatabaseSize(); ++p) {
+    CdRecord r;
+    if (GetListRecord(DATA, p, &r) != 0) return -1;
+    if (!r.inUse) {
+      *position = p;
+      return 0;
+    }
+  }
+  *position = DatabaseSize();
+  return 0;
+}
+
+int run_extraction(const CdRecord& key, ExtractSpec* spec) {
+  g_search.extractionCount = 0;
+  spec->found = 0;
+  if (!data_file_state().loaded[DATA]) {
+    message_box(20, 10, 0x40, 4, "ﾃﾞｰﾀﾍﾞｰｽﾃﾞｰﾀを読み込んでありません！", nullptr);
+    return 0;
+  }
+  const int capacity = ListCapacity(REF_);
+  const int32_t today = TodayDate();
+  const int32_t low = std::min(spec->fromDate, spec->toDate), high = std::max(spec->fromDate, spec->toDate);
+  int p = std::max<int>(spec->startPosition, 0);
+  for (; p < DatabaseSize() && g_search.extractionCount < capacity; ++p) {
+    CdRecord r;
+    if (GetListRecord(DATA, p, &r) != 0) return -1;
+    if (!r.inUse) continue;
+    bool take = false;
+    if (spec->mode == 0) {
+      if (spec->kindFilter != 5 && r.kind != spec->kindFilter) continue;
+      if (spec->keyType <= 3) {
+        auto [keyText, width] = ExtractField(key, spec->keyType);
+        auto [field, w] = ExtractField(r, spec->keyType);
+        take = field[0] != '\0' && TextMatches(keyText, field, width, spec->ignoreBlanks == 1, false);
+      } else {
+        int32_t date = DateOf(r, spec->keyType);
+        take = low <= date && date <= high;
+      }
+    } else {
+      if (r.rentalStartDate <= 0 || r.infoAttribute == 0) continue;
+      if (spec->latestKind != 5 && r.kind != spec->latestKind) continue;
+      int d = DaysBetween(r.rentalStartDate, today);
+      static const int kLimits[3] = {30, 60, 90};
+      take = spec->latestRange == 3 ? d < 0 : (d >= 0 && d <= kLimits[std::clamp<int>(spec->latestRange, 0, 2)]);
+    }
+    if (!take) continue;
+    r.registrationPosition = static_cast<int16_t>(p);
+    if (PutListRecord(REF_, g_search.extractionCount, r) != 0) return -1;
+    ++g_search.extractionCount;
+  }
+  spec->nextPosition = static_cast<int16_t>(p);
+  spec->found = g_search.extractionCount > 0 ? 1 : 0;
+  return 0;
+}
+
+int sort_list(int kind, int count, int keyChoice, bool reverse) {
+  std::vector<CdRecord> used;
+  if (ReadUsed(kind, count, &used) != 0) return -1;
+  std::stable_sort(used.begin(), used.end(), OrderOf(keyChoice, reverse));
+  return WriteBack(kind, count, used);
+}
+
+int reorganise_database(int count) {
+  if (system_control().databaseSort() == 1) return 0;  // "しない"
+  std::vector<CdRecord> used;
+  if (ReadUsed(DATA, count, &used) != 0) return -1;
+  std::stable_sort(used.begin(), used.end(), OrderOf(SORT_POSITION, false));
+  std::stable_sort(used.begin(), used.end(), OrderOf(SORT_BARCODE, false));
+  std::stable_sort(used.begin(), used.end(), OrderOf(SORT_RENTAL_START, false));
+  return WriteBack(DATA, count, used);
+}
+
+}  // namespace velm

@@ -1,0 +1,66 @@
+// Feeds one input to the CSV import (its line cleaning and parse_csv_line) with every
+// question answered by Enter. Run as `csv_fuzz FILE...`, or `csv_fuzz --make-seeds DIR`.
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/error_reporter.h"
+#include "database/text_io.h"
+#include "storage/data_file.h"
+#include "storage/record_store.h"
+#include "storage/system_control.h"
+#include "ui/console.h"
+#include "ui/dialog.h"
+
+namespace {
+
+class EnterDevice : public velm::ConsoleDevice {
+ public:
+  void Render(const velm::ScreenGrid&, const velm::CursorState&) override {}
+  bool FetchKeys(int timeoutMs, velm::KeyQueue* keys) override {
+    if (timeoutMs == 0) return false;
+    keys->push_back({velm::key::RETURN, 0});
+    return true;
+  }
+};
+
+void Setup(const std::string& dir) {
+  static EnterDevice device;
+  static velm::MessageBoxReporter reporter;
+  velm::console_attach(&device);
+  velm::SetErrorReporter(&reporter);
+  std::filesystem::create_directories(dir);
+  if (chdir(dir.c_str()) != 0) std::exit(2);
+  std::string message;
+  velm::PrepareRecordStore(1, &message);
+  velm::AllocateRecordStore();
+  velm::FillSystemDefaults(&velm::system_control());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--make-seeds") == 0) {
+    std::filesystem::create_directories(argv[2]);
+    std::ofstream(std::string(argv[2]) + "/line.txt", std::ios::binary)
+        << "\"4988001\",\"U1\",\"AC\",\"タイトル\",\"アーチスト\",    4:30,1997/02/24,1997/02/24,   0/00/00, 1, 1, 1, 0,"
+           "1997/02/24 09:00,----/--/-- --:--\r\n; comment\r\n1,,,A,B,1,0,0,0,1,1,0,0\r\n";
+    return 0;
+  }
+  std::string work = std::filesystem::temp_directory_path() / ("velm-csv-fuzz-" + std::to_string(getpid()));
+  std::vector<std::string> inputs;
+  for (int i = 1; i < argc; ++i) inputs.push_back(std::filesystem::absolute(argv[i]));
+  Setup(work);
+  for (const auto& input : inputs) {
+    velm::ClearListFrom(velm::ADD_, 0);
+    velm::read_csv(input.c_str());
+  }
+  if (chdir("/") == 0) std::filesystem::remove_all(work);
+  return 0;
+}

@@ -1,0 +1,177 @@
+#include "database/text_io.h"
+
+#include "database/record_lists.h"
+#include "distribution/distribution.h"
+#include "storage/file_access.h"
+#include "tests/database/database_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace velm {
+namespace {
+
+class TextIoTest : public test::DatabaseTest {
+ protected:
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    SetFileError(0);
+  }
+  test::TempWorkDir dir;
+};
+
+TEST_F(TextIoTest, TheExampleLineImports) {
+  ASSERT_EQ(parse_csv_line("1234,,,ABC,DEF,4:30,1997/02/24,1997/02/24,0/00/00,12,3,1,0"), 0);
+  CdRecord r = Get(ADD_, 0);
+  EXPECT_EQ(r.inUse, 1);
+  EXPECT_EQ(std::string(r.barcode), "1234          ");
+  EXPECT_EQ(std::string(r.title), "ABC" + std::string(37, ' '));
+  EXPECT_EQ(std::string(r.artist), "DEF" + std::string(37, ' '));
+  EXPECT_EQ(r.time, 270);
+  EXPECT_EQ(r.releaseDate, 19970224);
+  EXPECT_EQ(r.rentalStartDate, 0);
+  EXPECT_EQ(r.trackCount, 12);
+  EXPECT_EQ(r.trackPosition, 3);
+  EXPECT_EQ(r.kind, 1);
+  EXPECT_EQ(r.infoAttribute, 0);
+  EXPECT_GT(r.registeredAt, 0);
+}
+
+TEST_F(TextIoTest, ReadingAFileWithCommentsAndBadLines) {
+  dir.Write("IN.TXT",
+            "\"1\",,,\"ABC\",\"DEF\",4:30,1997/02/24,1997/02/24,0/00/00,12,3,1,0 ; a comment\r\n"
+            "; a comment line\r\n"
+            "\r\n"
+            "2,,,A,B,1,0,0,0,1,1,0\r\n"  // 11 commas is enough
+            "3,,,A,B,1,0,0,0,1,1\r\n"    // 10 commas: invalid
+            "\"4\",,,\"A,B\",1:00,0,0,0,1,1,0,0\r\n");  // the comma in the quotes shifts the fields
+  device.PushKeys({'y', 'c'});  // the invalid line: notice, then continue
+  ASSERT_EQ(read_csv("IN.TXT"), 0);
+  EXPECT_TRUE(Shown("無効な行です！"));
+  EXPECT_TRUE(Shown(",の数=[10]"));
+  EXPECT_EQ(csv_import_state().imported, 3);
+  // Inserted at the top: the last line first.
+  EXPECT_EQ(std::string(Get(ADD_, 0).barcode).substr(0, 1), "4");
+  EXPECT_EQ(std::string(Get(ADD_, 0).artist).substr(0, 1), "B");  // shifted by the quoted comma
+  EXPECT_EQ(std::string(Get(ADD_, 1).barcode).substr(0, 1), "2");
+  EXPECT_EQ(std::string(Get(ADD_, 2).barcode).substr(0, 1), "1");
+  EXPECT_EQ(Get(ADD_, 3).inUse, 0);
+}
+
+TEST_F(TextIoTest, LengthAndCheckFailuresAskToContinueOrStop) {
+  device.PushKeys({'y', 'c'});
+  EXPECT_EQ(parse_csv_line("123456789012345,,,A,B,1,0,0,0,1,1,0,0"), 0);
+  EXPECT_TRUE(Shown("ﾊﾞｰｺｰﾄﾞ文字数が異常です。"));
+  EXPECT_TRUE(Shown("123456789012345,,,A,B"));  // the rest of the line from the field
+  device.frames.clear();
+  device.PushKeys({'y', 's'});
+  EXPECT_EQ(parse_csv_line("1,,,A,B,1:2:3:4,0,0,0,1,1,0,0"), -1);
+  EXPECT_TRUE(Shown("時間(秒)文字が異常です。"));
+  device.PushKeys({'y', key::ESC});
+  EXPECT_EQ(parse_csv_line("1,,,A,B,1,0,0,0,1,5,0,0"), -1);  // position 5 of 1 track
+  EXPECT_TRUE(Shown("CD内登録位置が異常です！"));
+  device.PushKeys({'y', 'c'});
+  EXPECT_EQ(parse_csv_line(",,,A,B,1,0,0,0,1,1,0,0"), 0);  // no barcode
+  EXPECT_EQ(Get(ADD_, 0).inUse, 0);
+  device.PushKeys({'y', 'c'});
+  EXPECT_EQ(parse_csv_line("1,,,A,B,1,19971301,0,0,1,1,0,0"), 0);
+  EXPECT_TRUE(Shown("発売日が異常です！"));
+  device.PushKeys({'y', 'c'});
+  EXPECT_EQ(parse_csv_line(("1,,,A," + std::string(41, 'x') + ",1,0,0,0,1,1,0,0").c_str()), 0);
+  EXPECT_TRUE(Shown("アーチスト名文字数が異常です。"));
+}
+
+TEST_F(TextIoTest, ExportThenImportGivesTheSameRecords) {
+  for (int i = 0; i < 30; ++i) {
+    CdRecord r = Record(("49" + std::to_string(i)).c_str());
+    std::snprintf(r.title, sizeof r.title, "曲名%02d", i);
+    std::strcpy(r.artist, "アーチスト");
+    std::strcpy(r.userCode, "U1");
+    std::strcpy(r.artistCode, "AC-1");
+    r.time = 100 + i * 7;
+    r.releaseDate = 19970224;
+    r.rentalStartDate = 19970301;
+    r.trackCount = 3;
+    r.trackPosition = 2;
+    r.kind = 4;
+    r.infoAttribute = 2;
+    r.registeredAt = 123456;
+    Put(DATA, i * 2, r);
+  }
+  CdRecord other = Record("NOT");
+  other.inUse = 2;  // only inUse = 1 is exported
+  Put(DATA, 1, other);
+  ASSERT_EQ(write_csv("OUT.TXT", DATA, 500), 0);
+  std::string text = dir.Read("OUT.TXT");
+  EXPECT_EQ(text.find("NOT"), std::string::npos);
+  EXPECT_EQ(text.substr(0, 18), "\"490           \",\"");
+  EXPECT_NE(text.find("\r\n"), std::string::npos);
+  ASSERT_EQ(read_csv("OUT.TXT"), 0);
+  EXPECT_EQ(csv_import_state().imported, 30);
+  for (int i = 0; i < 30; ++i) {
+    CdRecord in = Get(ADD_, 29 - i), out = Get(DATA, i * 2);
+    EXPECT_EQ(std::string(in.barcode), std::string(out.barcode) + std::string(14 - std::strlen(out.barcode), ' '));
+    EXPECT_EQ(std::string(in.title).substr(0, std::strlen(out.title)), out.title);
+    EXPECT_EQ(std::strlen(in.title), 40u);
+    EXPECT_EQ(in.time, out.time);
+    EXPECT_EQ(in.releaseDate, out.releaseDate);
+    EXPECT_EQ(in.rentalStartDate, out.rentalStartDate);
+    EXPECT_EQ(in.kind, out.kind);
+    EXPECT_EQ(in.infoAttribute, out.infoAttribute);
+    EXPECT_EQ(in.deletedAt, 0);
+    EXPECT_NE(in.registeredAt, 123456);
+  }
+}
+
+TEST_F(TextIoTest, AFullAdditionListStopsTheImportAndKeepsItsEntries) {
+  for (int i = 0; i < 195; ++i) ASSERT_EQ(add_to_addition_list(Record("OLD")), 0);
+  std::string lines;
+  for (int i = 0; i < 10; ++i) lines += std::to_string(i) + ",,,A,B,1,0,0,0,1,1,0,0\r\n";
+  dir.Write("IN.TXT", lines);
+  device.PushKey('y');
+  ASSERT_EQ(read_csv("IN.TXT"), 0);
+  EXPECT_TRUE(Shown("すべてのﾃﾞｰﾀを登録出来ませんでした！"));
+  EXPECT_EQ(csv_import_state().imported, 5);
+  EXPECT_STREQ(Get(ADD_, 199).barcode, "OLD");  // nothing was pushed out
+  EXPECT_EQ(std::string(Get(ADD_, 0).barcode).substr(0, 1), "4");
+}
+
+TEST_F(TextIoTest, HostileLinesGetTheMessagesAndNoCrash) {
+  std::string huge(5000, ',');
+  std::string text = "no commas at all\r\n" + huge + "\r\n" + std::string(1000, 'x') + "\r\n" +
+                     std::string("\x81,\x82,\xFF\x00,1,,,A\r\n", 14) + "1,,,A,B,1,0,0,0,1,1,0,0\r\n";
+  dir.Write("IN.TXT", text);
+  for (int i = 0; i < 60; ++i) device.PushKeys({'y', 'c'});
+  EXPECT_EQ(read_csv("IN.TXT"), 0);
+  EXPECT_EQ(csv_import_state().imported, 1);
+  EXPECT_STREQ(std::string(Get(ADD_, 0).barcode).substr(0, 1).c_str(), "1");
+  device.script.clear();
+  device.PushKey('y');
+  EXPECT_EQ(read_csv("MISSING.TXT"), -1);
+  EXPECT_TRUE(Shown("ファイルが見つかりません！"));
+}
+
+TEST_F(TextIoTest, DistributionListing) {
+  DistributionResult r;
+  r.count = 3;
+  for (int i = 0; i < 3; ++i) {
+    r.records[i] = Record("B");
+    std::snprintf(r.records[i].title, sizeof r.records[i].title, "曲%d", i);
+    std::strcpy(r.records[i].artist, "ART");
+    r.records[i].time = 60 * (i + 1);
+    r.order[i] = static_cast<int16_t>(2 - i);
+  }
+  r.countA = 2;
+  r.sideA[0] = 1;
+  r.sideA[1] = 2;
+  r.countB = 1;
+  r.sideB[0] = 3;
+  ASSERT_EQ(write_distribution_text("LIST.PDT", r), 0);
+  std::string expected = "A面\r\n";
+  expected += " 1 曲0" + std::string(37, ' ') + " ART" + std::string(37, ' ') + "     1:00  3\r\n";
+  expected += " 2 曲1" + std::string(37, ' ') + " ART" + std::string(37, ' ') + "     2:00  2\r\n";
+  expected += "B面\r\n";
+  expected += " 1 曲2" + std::string(37, ' ') + " ART" + std::string(37, ' ') + "     3:00  1\r\n";
+  EXPECT_EQ(dir.Read("LIST.PDT"), expected);
+}
+
+}  // namespace
+}  // namespace velm
