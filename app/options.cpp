@@ -4,6 +4,7 @@
 
 #include "core/time_values.h"
 #include "storage/data_file.h"
+#include "print/printer_target.h"
 #include "storage/system_control.h"
 
 namespace velm {
@@ -33,6 +34,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (option == "TZ0") {
       o.japanZone = false;
       zoneGiven = true;
+    } else if (option.rfind("LP=", 0) == 0) {
+      o.listPrinter = arg.substr(4);  // as typed: paths and commands keep their case
+    } else if (option.rfind("LABEL=", 0) == 0) {
+      o.labelPrinter = arg.substr(7);
     } else if (option == "TZ1") {
       o.japanZone = true;
       zoneGiven = true;
@@ -47,6 +52,8 @@ void ApplyOptions(const Options& o) {
   data_file_state().scramble = o.scramble;
   SetTimeZone(o.japanZone);
   if (o.noExitMessage) system_control().SetWord(sysoff::NO_EXIT_MESSAGE, 1);
+  if (!o.listPrinter.empty()) printer_targets().list = ParsePrinterTarget(o.listPrinter);
+  if (!o.labelPrinter.empty()) printer_targets().label = ParsePrinterTarget(o.labelPrinter);
 }
 
 std::string UsageText() {
@@ -59,6 +66,8 @@ std::string UsageText() {
   text += "            : -d??   * CDﾃﾞｰﾀﾍﾞｰｽ管理数( ?? = 1..20 )\n";
   text += "            : -notcipher * ﾃﾞｰﾀﾌｧｲﾙを暗号化しない.\n";
   text += "            : -tz0 / -tz1 * 時刻をこの機械の時間帯 / 日本時間で扱う.\n";
+  text += "            : -lp=出力先    * 一覧印刷の出力先 (ﾌｧｲﾙ, /dev/...,  cmd:ｺﾏﾝﾄﾞ)\n";
+  text += "            : -label=出力先 * ﾗﾍﾞﾙ印刷の出力先 (既定 VELM_LP.PRN / VELM_LBL.PRN)\n";
   return text;
 }
 

@@ -12,6 +12,8 @@ struct Options {
   bool scramble = true;
   bool japanZone = true;
   bool usage = false;  // print the usage text and end with status 1
+  std::string listPrinter;   // -LP=target: where list printing goes (empty: the default file)
+  std::string labelPrinter;  // -LABEL=target: where labels go
 };
 
 // Reads every argument that starts with "-" or "/" (case does not matter); the rest are

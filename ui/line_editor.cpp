@@ -36,11 +36,6 @@ int JisRow(uint8_t lead, uint8_t trail) {
   return trail < 0x9F ? row - 1 : row;
 }
 
-int JisCode(uint8_t lead, uint8_t trail) {
-  int row = JisRow(lead, trail);
-  int col = trail < 0x9F ? trail - (trail >= 0x80 ? 0x20 : 0x1F) : trail - 0x7E;
-  return row << 8 | col;
-}
 
 bool IsTrailByte(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
@@ -147,7 +142,7 @@ class LineEditor {
       }
       int row = JisRow(b, trail);
       if (row >= 0x29 && row <= 0x2B) {
-        AcceptSingle(static_cast<uint8_t>(half_width_from_jis(static_cast<unsigned>(JisCode(b, trail)))));
+        AcceptSingle(static_cast<uint8_t>(half_width_from_jis(jis_from_sjis(b, trail))));
       } else if (!restricted_) {
         AcceptDouble(b, trail);
       }

@@ -234,4 +234,16 @@ char half_width_from_jis(unsigned code) {
   return ' ';
 }
 
+unsigned jis_from_sjis(unsigned char lead, unsigned char trail) {
+  unsigned row = (lead - (lead >= 0xE0 ? 0xB0u : 0x70u)) * 2;
+  unsigned cell;
+  if (trail < 0x9F) {
+    row -= 1;
+    cell = trail - (trail >= 0x80 ? 0x20u : 0x1Fu);
+  } else {
+    cell = trail - 0x7Eu;
+  }
+  return (row & 0xFF) << 8 | (cell & 0xFF);
+}
+
 }  // namespace velm

@@ -30,5 +30,7 @@ char* remove_blanks_unquoted(char* text);
 char* remove_tabs(char* text);
 char* remove_line_breaks(char* text);
 char half_width_from_jis(unsigned code);
+// The JIS X 0208 code (row << 8 | cell) of a Shift-JIS double-byte character.
+unsigned jis_from_sjis(unsigned char lead, unsigned char trail);
 
 }  // namespace velm

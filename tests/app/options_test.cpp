@@ -36,6 +36,14 @@ TEST(OptionsTest, DatabaseCountAndSwitches) {
   }
 }
 
+TEST(OptionsTest, PrinterTargetsKeepTheirCase) {
+  Options o = ParseOptions({"-lp=CMD:lp -o raw", "/LABEL=/dev/usb/lp0", "-Lp=Out/List.prn"});
+  EXPECT_EQ(o.listPrinter, "Out/List.prn");
+  EXPECT_EQ(o.labelPrinter, "/dev/usb/lp0");
+  o = ParseOptions({"-lp=cmd:lp -o raw"});
+  EXPECT_EQ(o.listPrinter, "cmd:lp -o raw");
+}
+
 TEST(OptionsTest, UsageText) {
   std::string text = UsageText();
   EXPECT_EQ(text.substr(0, 1), "\n");

@@ -1,0 +1,75 @@
+#pragma once
+// Cassette labels of a distribution result on a LIPS-III or ESC/Page page printer: the
+// vertical form, the horizontal form and the vertical form with user codes, in one page
+// stream; and the same label as a text image on the screen.
+
+#include <cstdint>
+#include <string>
+
+#include "distribution/distribution.h"
+
+namespace velm {
+
+struct LabelSideLayout {
+  int16_t subTitleFeeds = 0, printSubTitle = 0, subTitleLeftSpace = 0, dataFeeds = 0, dataLeftSpace = 0,
+          printNumber = 0, trackTitleChars = 0, artistChars = 0, printTime = 0, printArtist = 0;
+};
+struct LabelFormLayout {
+  LabelSideLayout a, b;
+  uint8_t reserved[8] = {};
+};
+
+// The 192-byte label settings block.
+struct LabelSettings {
+  int16_t model = 0;  // 0 LIPS-III, 1 ESC/Page
+  int16_t printSize = 0;
+  int16_t lineWidth = 123;
+  uint8_t reserved6[8] = {};
+  int16_t verticalTitleFeeds = 4, horizontalTitleFeeds = 6;
+  int16_t printTitle = 0, titleLeftSpace = 0, titleChars = 60, printDate = 1, subTitleKind = 0, askTitle = 0;
+  char labelTitle[62] = {};
+  int16_t askDate = 0;
+  int16_t reserved94 = 0;
+  LabelFormLayout verticalLayout, horizontalLayout;
+};
+void EncodeLabelSettings(const LabelSettings& s, uint8_t out[192]);
+void DecodeLabelSettings(const uint8_t in[192], LabelSettings* s);
+LabelSettings CurrentLabelSettings();  // from the settings record
+
+struct LabelPrintSize {
+  int pointSize, lipsSize, linesPerInch, columns, linesPerPage;
+};
+extern const LabelPrintSize LABEL_PRINT_SIZES[3];
+int LabelSizeRow(int printSize);
+extern const char* const SIDE_NAMES[3][2];
+
+// The label job's state, reset at every job.
+struct LabelJobState {
+  int model = 0;
+  int sizeRow = 1;
+  int pageLines = 88;
+  int pieceColumns = 123;
+  int tabWidth = 8;
+  int originX = 0, originY = 0;
+  int lineCount = 0;
+  bool ankFont = false;
+};
+LabelJobState& label_job_state();
+
+// Seconds the printer gets to become ready before a job.
+constexpr int LABEL_READY_SECONDS = 3;
+
+int WaitLabelPrinterReady();
+int BeginLabelJob(const LabelSettings& s);
+void LabelText(const char* text);
+void LabelBlanks(int n);
+void LabelNewLines(int n);
+void EndLabelJob();
+int PrintLabels(const LabelSettings& s, const DistributionResult& result, CalendarDate labelDate);
+int ShowLabelImage(const LabelSettings& s, const DistributionResult& result, CalendarDate labelDate, int form);
+
+// The lines of the forms as text (the image, and the tests), without line feeds.
+std::vector<std::string> LabelFormLines(const LabelSettings& s, const DistributionResult& result,
+                                        CalendarDate labelDate, int form);
+
+}  // namespace velm

@@ -1,0 +1,70 @@
+#pragma once
+// The list printer: the command bytes of its four models, the page frame shared by every
+// printed list (header, footer, page breaks, a page left open between jobs), the print
+// question, and the printing of a record list.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/cd_record.h"
+#include "print/printer_target.h"
+
+namespace velm {
+
+enum PrinterModel { PR_201H = 0, LBP_406E = 1, EMULATION = 2, ESC_P = 3 };
+
+// The 64-byte list printer block of the settings record.
+struct PrinterSettings {
+  int16_t model = LBP_406E;
+  int16_t paperLines = 67;
+  int16_t linesPerPage = 67;
+  int16_t charsPerLine = 129;
+  int16_t feedAtPaperEnd = 1;
+  int16_t enlargeMode = 0;
+  int16_t copies = 1;
+  int16_t pageBreak = 0;  // 0 する, 1 しない, 2 境界
+};
+PrinterSettings LoadPrinterSettings();  // from the settings record
+void StorePrinterSettings(const PrinterSettings& s);
+
+// The driver's state for the whole run.
+struct ListPrinterState {
+  bool escpMode = false;
+  int pendingLines = 0;
+  bool lbpInitialised = false;
+  std::unique_ptr<PrintJob> job;
+  bool gaveUp = false;  // the running job's printer stopped taking bytes
+  // The printer settings screen that S of the print question opens (none: asks again).
+  std::function<void()> settingsScreen;
+  std::function<void()> labelSettingsScreen;
+};
+ListPrinterState& list_printer_state();
+void ResetListPrinterForTesting();
+
+void PrinterPutByte(uint8_t b);
+int OpenPrinter(const PrinterSettings& s);
+void PrintText(const char* text);
+void PrintSpaces(int n);
+void PrintNewLines(int n);
+void FormFeed();
+void SetBold(bool on);
+
+void PrintPageHeader(int page, int shuffleNumber);
+void PrintFooter();
+void CheckPageBreak(const PrinterSettings& s, int* lines, int* page, int reserve, int shuffleNumber);
+void EndPage(const PrinterSettings& s);
+void EndPrint(const PrinterSettings& s, int lines);
+void EnsureFreeLines(int n, int linesPerPage);
+
+int AskPrint(const char* message);
+int AskLabelPrint(const char* message);
+int CheckPrintAbort();
+
+int PrintRecordList(int kind, int count, int lineType);
+std::string FormatListLine(const CdRecord& r, int index, int lineType);
+
+extern const char PRINTER_GAVE_UP_MESSAGE[];
+
+}  // namespace velm

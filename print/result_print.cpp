@@ -1,0 +1,80 @@
+#include "print/result_print.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "print/list_printer.h"
+#include "ui/console.h"
+#include "ui/screen_lines.h"
+#include "ui/text_util.h"
+
+namespace velm {
+
+int PrintResult(const DistributionResult& result, int shuffleNumber) {
+  const PrinterSettings settings = LoadPrinterSettings();
+  row_save(22);
+  set_attribute(0xE5);
+  put_text_at(2, 22, "印刷中です.");
+  reset_attribute();
+  if (OpenPrinter(settings) == 1) {
+    row_restore(22);
+    return -1;
+  }
+  if (settings.pageBreak == 2) EnsureFreeLines(9, settings.linesPerPage);
+  int page = 1;
+  PrintPageHeader(page, shuffleNumber);
+  int lines = 3;
+  const char* headings[3] = {"A面", "B面", "未収録"};
+  const int16_t* lists[3] = {result.sideA, result.sideB, result.notRecorded};
+  const int counts[3] = {result.countA, result.countB, result.countNotRecorded};
+  for (int l = 0; l < 3; ++l) {
+    if (counts[l] <= 0) continue;
+    if (l == 2) {
+      PrintNewLines(1);
+      ++lines;
+    }
+    PrintText(headings[l]);
+    PrintNewLines(1);
+    ++lines;
+    int64_t total = 0;
+    for (int i = 0; i < counts[l] && i < MAX_TAPE_TRACKS; ++i) {
+      int position = lists[l][i];
+      if (position < 1 || position > MAX_TAPE_TRACKS) continue;
+      const CdRecord& r = result.records[position - 1];
+      total += r.time;
+      CheckPageBreak(settings, &lines, &page, 6, shuffleNumber);
+      char title[40], artist[32], line[512];
+      copy_columns(title, r.title, 30);
+      copy_columns(artist, r.artist, 22);
+      std::snprintf(line, sizeof line, "  %2d %-*s %-*s %*s %-*s %2d", i + 1, 30, title, 22, artist, 5,
+                    FormatShortPlayingTime(r.time).c_str(), 8,
+                    FormatPlayingTime(static_cast<int32_t>(total)).c_str(), result.order[position - 1] + 1);
+      std::string text = line;
+      if (settings.charsPerLine > 0 && static_cast<int>(text.size()) > settings.charsPerLine) {
+        std::vector<char> cut(static_cast<size_t>(settings.charsPerLine) + 1);
+        copy_columns(cut.data(), text.c_str(), settings.charsPerLine);
+        text = cut.data();
+      }
+      PrintText(text.c_str());
+      PrintNewLines(1);
+      ++lines;
+    }
+  }
+  PrintNewLines(1);
+  PrintFooter();
+  lines += 2;
+  EndPrint(settings, lines);
+  row_restore(22);
+  return 0;
+}
+
+int PrintResultCopies(const DistributionResult& result, int shuffleNumber) {
+  const PrinterSettings settings = LoadPrinterSettings();
+  int copies = settings.copies < 1 ? 1 : settings.copies;
+  for (int c = 0; c < copies; ++c)
+    if (PrintResult(result, shuffleNumber) != 0) return -1;
+  return 0;
+}
+
+}  // namespace velm

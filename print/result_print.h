@@ -1,0 +1,13 @@
+#pragma once
+// The distribution result on the list printer.
+
+#include "distribution/distribution.h"
+
+namespace velm {
+
+// 0, or -1 when the printer could not be opened.
+int PrintResult(const DistributionResult& result, int shuffleNumber);
+// As many copies as the printer settings ask, stopping at the first that fails.
+int PrintResultCopies(const DistributionResult& result, int shuffleNumber);
+
+}  // namespace velm

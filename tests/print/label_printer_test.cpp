@@ -1,0 +1,190 @@
+#include "print/label_printer.h"
+
+#include "tests/print/print_fixture.h"
+
+namespace velm {
+namespace {
+
+class LabelPrinterTest : public test::PrintTest {
+ protected:
+  // A result with `a` tracks on side A and `b` on side B, titled T1.. and ARTIST.
+  static DistributionResult Result(int a, int b) {
+    DistributionResult r;
+    r.count = static_cast<int16_t>(a + b);
+    for (int i = 0; i < a + b; ++i) {
+      ClearRecord(&r.records[i]);
+      std::snprintf(r.records[i].title, sizeof r.records[i].title, "T%d", i + 1);
+      std::strcpy(r.records[i].artist, "ARTIST");
+      std::snprintf(r.records[i].userCode, sizeof r.records[i].userCode, "U%d", i + 1);
+      r.records[i].time = 60 * (i + 1);
+      r.order[i] = static_cast<int16_t>(i);
+    }
+    r.countA = static_cast<int16_t>(a);
+    r.countB = static_cast<int16_t>(b);
+    for (int i = 0; i < a; ++i) r.sideA[i] = static_cast<int16_t>(i + 1);
+    for (int i = 0; i < b; ++i) r.sideB[i] = static_cast<int16_t>(a + i + 1);
+    return r;
+  }
+  // The label lines sent between the job's start and end (LIPS-III: text as it is, CR LF).
+  std::vector<std::string> Lines(const std::string& stream) {
+    std::vector<std::string> lines;
+    size_t start = stream.find("[11l") + 4;
+    size_t end = stream.rfind("\x0c");
+    std::string body = stream.substr(start, end - start);
+    size_t at = 0;
+    while (at <= body.size()) {
+      size_t next = body.find("\r\n", at);
+      if (next == std::string::npos) break;
+      lines.push_back(body.substr(at, next - at));
+      at = next + 2;
+    }
+    return lines;
+  }
+};
+
+TEST_F(LabelPrinterTest, DefaultVerticalFormLineByLine) {
+  LabelSettings s = CurrentLabelSettings();
+  ASSERT_EQ(PrintLabels(s, Result(3, 2), 19970224), 0);
+  std::vector<std::string> lines = Lines(Labelled());
+  ASSERT_GE(lines.size(), 30u);
+  std::vector<std::string> expected(4, "");  // 4 line feeds, no title line
+  expected.insert(expected.end(), {"", "", "Ａ面"});
+  auto track = [](int n, int minutes) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%2d %-32s %-26s %2d:00", n, ("T" + std::to_string(minutes)).c_str(), "ARTIST",
+                  minutes);
+    return std::string(line);
+  };
+  expected.insert(expected.end(), {track(1, 1), track(2, 2), track(3, 3), "Ｂ面", track(1, 4), track(2, 5)});
+  for (int i = 0; i < 13; ++i) expected.push_back("");
+  ASSERT_GE(lines.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << i;
+  EXPECT_EQ(track(1, 1).size(), 68u);
+  // The third form repeats the first with the user codes after 8 blanks.
+  EXPECT_NE(Labelled().find(track(1, 1) + "        U1\r\n"), std::string::npos);
+}
+
+TEST_F(LabelPrinterTest, EmptyResult) {
+  LabelSettings s = CurrentLabelSettings();
+  ASSERT_EQ(PrintLabels(s, Result(0, 0), 0), 0);
+  std::vector<std::string> lines = Lines(Labelled());
+  EXPECT_EQ(lines.size(), 2u * (4 + 18));  // two vertical forms; the horizontal one prints nothing
+  for (const auto& line : lines) EXPECT_EQ(line, "");
+}
+
+TEST_F(LabelPrinterTest, JobStartsByteForByte) {
+  LabelSettings s = CurrentLabelSettings();
+  s.model = 1;  // ESC/Page
+  s.printSize = 1;  // 縮小: 6 points
+  ASSERT_EQ(BeginLabelJob(s), 0);
+  EndLabelJob();
+  const std::string ank = "\x1d" "24wcF\x1d" "6hpF\x1d" "10tfF\x1d" "1;2ssF";
+  std::string expected = std::string("\x1bz\0\0", 4) +
+                         "\x1drhE\x1d" "0poE\x1d" "14psE\x1d" "1mmE\x1d" "1alfP\x1d" "1affP\x1d" "0;0;0clfP\x1d"
+                         "0;1muE\x1d" "6;0lpP\x1d" "0pmP\x1d" "0spf\x1d" "0tmE\x1d" "798bmE\x1d" "0lmE\x1d" "561lmE" +
+                         ank + "\x1d" "2;0.01muE\x1d" "202Y\x1d" "0lmE\x1d" "0X" + "\x1d" "1pmE";
+  EXPECT_EQ(Labelled(), expected);
+
+  Labelled().clear();
+  s.model = 0;  // LIPS-III
+  s.printSize = 2;  // 拡大: 10 points
+  ASSERT_EQ(BeginLabelJob(s), 0);
+  EndLabelJob();
+  expected = "\x1b%@\x1bP31;300;1J\x1b\\\x1b<\x1b%0\x1b[?28h\x1b[2 I\x1b[0 L\x0f\x1bPzMincho-Medium-H.ROMA\x1b\\"
+             "\x1b[?1400 K\x1b[100 C\x1bn\x1bPzMincho-Medium.J83\x1b\\\x1b[?700 K\x1b[100 C\x0f"
+             "\x1b[?6 I\x1b[11h\x1b[0;0f\x1b[0;2t\x1b[11l\x1bP0J\x1b\\";
+  EXPECT_EQ(Labelled(), expected);
+}
+
+TEST_F(LabelPrinterTest, EscPageTextIsFullWidthBetweenFonts) {
+  LabelSettings s = CurrentLabelSettings();
+  s.model = 1;
+  ASSERT_EQ(BeginLabelJob(s), 0);
+  Labelled().clear();
+  LabelText("A");
+  const std::string ank = "\x1d" "18wcF\x1d" "8hpF\x1d" "10tfF\x1d" "1;2ssF";  // 8 points: pitch 9
+  const std::string kanji = "\x1d" "9wcF\x1d" "8hpF\x1d" "10tfF\x1d" "1;2ssF";
+  EXPECT_EQ(Labelled(), ank + "\x23\x41" + ank);
+  Labelled().clear();
+  LabelText("曲 ");
+  EXPECT_EQ(Labelled(), ank + kanji + "\x36\x4A" + ank + "\x21\x21" + ank);
+  Labelled().clear();
+  LabelNewLines(1);
+  EXPECT_EQ(Labelled(), ank + "\r\n" + ank);
+  EndLabelJob();
+}
+
+TEST_F(LabelPrinterTest, PageBreakAtTheEightyNinthLineFeed) {
+  LabelSettings s = CurrentLabelSettings();  // 通常: 88 lines per page, LIPS-III
+  ASSERT_EQ(BeginLabelJob(s), 0);
+  Labelled().clear();
+  LabelNewLines(88);
+  EXPECT_EQ(Labelled(), [] {
+    std::string s;
+    for (int i = 0; i < 88; ++i) s += "\r\n";
+    return s;
+  }());
+  Labelled().clear();
+  LabelNewLines(1);
+  EXPECT_EQ(Labelled(), "\x0c\x1b[?6 I\x1b[11h\x1b[0;0f\x1b[0;2t\x1b[11l\r\n");
+  EndLabelJob();
+}
+
+TEST_F(LabelPrinterTest, HorizontalFormRows) {
+  LabelSettings s = CurrentLabelSettings();
+  DistributionResult r = Result(5, 7);
+  std::vector<std::string> lines = LabelFormLines(s, r, 0, 1);
+  // W = 30 + 0 + 3 + 1 = 34 (no time, numbers on); side B begins at column W + 1.
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[0], "Ａ面" + std::string(34 - 4 + 1, ' ') + "Ｂ面");
+  EXPECT_EQ(lines[1].substr(0, 35), " 1 " + std::string("T1") + std::string(28, ' ') + "  ");
+  EXPECT_EQ(lines[1].substr(35), " 1 T6" + std::string(28, ' ') + " ");
+  EXPECT_EQ(lines[6], std::string(34, ' ') + " " + " 6 T11" + std::string(27, ' ') + " ");
+  EXPECT_EQ(lines[7].substr(0, 35), std::string(35, ' '));
+}
+
+TEST_F(LabelPrinterTest, TitleLineAndImage) {
+  LabelSettings s = CurrentLabelSettings();
+  s.printTitle = 1;
+  std::strcpy(s.labelTitle, "ドライブ用");
+  std::vector<std::string> lines = LabelFormLines(s, Result(1, 0), 19970224, 0);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "ドライブ用" + std::string(50, ' ') + "97/02/24");  // the date right after 60 columns
+  device.PushKey(key::F1 + 9);
+  ShowLabelImage(s, Result(1, 0), 19970224, 0);
+  EXPECT_NE(test::GridText(LastWait(), 1).find("< ラベル印刷イメージ表示(改行数無視) >"), std::string::npos);
+  EXPECT_EQ(test::GridText(LastWait(), 2, 0, 68), "ドライブ用" + std::string(50, ' ') + "97/02/24");
+  EXPECT_NE(test::GridText(LastWait(), 3).find("Ａ面"), std::string::npos);
+  EXPECT_EQ(Text(1).find("ラベル"), std::string::npos);  // the screen is back
+}
+
+TEST_F(LabelPrinterTest, NotReadyWithinThreeSeconds) {
+  printer_targets().memoryNotReady = true;
+  device.PushKey('y');
+  EXPECT_EQ(PrintLabels(CurrentLabelSettings(), Result(1, 1), 0), -1);
+  EXPECT_TRUE(Shown("プリンターの準備ができていません！"));
+  EXPECT_TRUE(Labelled().empty());
+}
+
+TEST_F(LabelPrinterTest, SettingsBlockRoundTripsAndSizes) {
+  uint8_t bytes[192];
+  for (int i = 0; i < 192; ++i) bytes[i] = static_cast<uint8_t>(i * 13);
+  bytes[30 + 61] = 0;
+  LabelSettings s;
+  DecodeLabelSettings(bytes, &s);
+  uint8_t again[192];
+  EncodeLabelSettings(s, again);
+  EXPECT_EQ(std::memcmp(bytes, again, 192), 0);
+  EXPECT_EQ(LabelSizeRow(0), 1);
+  EXPECT_EQ(LabelSizeRow(1), 2);
+  EXPECT_EQ(LabelSizeRow(2), 0);
+  EXPECT_EQ(LabelSizeRow(7), 1);
+  LabelSettings d = CurrentLabelSettings();
+  EXPECT_EQ(d.verticalLayout.a.trackTitleChars, 32);
+  EXPECT_EQ(d.verticalLayout.b.printArtist, 1);
+  EXPECT_EQ(d.horizontalLayout.a.subTitleFeeds, 5);
+  EXPECT_EQ(d.horizontalLayout.a.printTime, 0);
+}
+
+}  // namespace
+}  // namespace velm
