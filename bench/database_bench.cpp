@@ -13,22 +13,14 @@
 #include "storage/record_store.h"
 #include "storage/system_control.h"
 #include "ui/dialog.h"
+#include "ui/scripted_device.h"
 
 namespace {
 
-class EnterDevice : public velm::ConsoleDevice {
- public:
-  void Render(const velm::ScreenGrid&, const velm::CursorState&) override {}
-  bool FetchKeys(int timeoutMs, velm::KeyQueue* keys) override {
-    if (timeoutMs == 0) return false;
-    keys->push_back({velm::key::RETURN, 0});
-    return true;
-  }
-};
 
 struct FullDatabase {
   std::string dir;
-  EnterDevice device;
+  velm::EnterDevice device;
   FullDatabase() {
     dir = std::filesystem::temp_directory_path() / ("velm-dbbench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
@@ -87,8 +79,8 @@ void BM_CollectMatches(benchmark::State& state) {
   velm::ClearRecord(&key);
   std::strcpy(key.barcode, "49012");
   for (auto _ : state) {
-    velm::SearchSpec spec;
-    velm::collect_matches(key, &spec);
+    velm::SearchSpec where;
+    velm::collect_matches(key, &where);
   }
   state.counters["matches"] = velm::search_state().matchCount;
 }

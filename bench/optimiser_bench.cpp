@@ -9,21 +9,13 @@
 #include "storage/record_store.h"
 #include "storage/system_control.h"
 #include "ui/console.h"
+#include "ui/scripted_device.h"
 
 namespace {
 
-class EnterDevice : public velm::ConsoleDevice {
- public:
-  void Render(const velm::ScreenGrid&, const velm::CursorState&) override {}
-  bool FetchKeys(int timeoutMs, velm::KeyQueue* keys) override {
-    if (timeoutMs == 0) return false;
-    keys->push_back({velm::key::RETURN, 0});
-    return true;
-  }
-};
 
 void Setup(const std::vector<int>& times) {
-  static EnterDevice device;
+  static velm::EnterDevice device;
   velm::console_attach(&device);
   velm::ResetRecordStoreForTesting();
   std::string message;

@@ -122,29 +122,29 @@ bool TextMatches(const char* key, const char* field, int width, bool ignoreBlank
   return f.compare(0, k.size(), k) == 0;
 }
 
-int find_first_match(const CdRecord& key, SearchSpec* spec) {
-  spec->foundPosition = -1;
-  spec->found = 0;
-  auto [keyText, width] = SearchField(key, spec->keyField);
-  for (int p = std::max<int>(spec->startPosition, 0); p < DatabaseSize(); ++p) {
+int find_first_match(const CdRecord& key, SearchSpec* query) {
+  query->foundPosition = -1;
+  query->found = 0;
+  auto [keyText, width] = SearchField(key, query->keyField);
+  for (int p = std::max<int>(query->startPosition, 0); p < DatabaseSize(); ++p) {
     CdRecord r;
     if (GetListRecord(DATA, p, &r) != 0) return -1;
-    if (!r.inUse || (spec->skipTitles == 1 && r.infoAttribute == 1)) continue;
-    auto [field, w] = SearchField(r, spec->keyField);
-    if (TextMatches(keyText, field, width, spec->ignoreBlanks == 1, true)) {
-      spec->foundPosition = static_cast<int16_t>(p);
+    if (!r.inUse || (query->skipTitles == 1 && r.infoAttribute == 1)) continue;
+    auto [field, w] = SearchField(r, query->keyField);
+    if (TextMatches(keyText, field, width, query->ignoreBlanks == 1, true)) {
+      query->foundPosition = static_cast<int16_t>(p);
       break;
     }
   }
-  spec->found = spec->foundPosition >= 0 && spec->foundPosition < DatabaseSize() ? 1 : 0;
+  query->found = query->foundPosition >= 0 && query->foundPosition < DatabaseSize() ? 1 : 0;
   return 0;
 }
 
-int collect_matches(const CdRecord& key, SearchSpec* spec) {
+int collect_matches(const CdRecord& key, SearchSpec* query) {
   g_search.matchCount = 0;
   const int capacity = ListCapacity(BAGR);
   int first = -1;
-  SearchSpec scan = *spec;
+  SearchSpec scan = *query;
   while (g_search.matchCount < capacity) {
     if (find_first_match(key, &scan) != 0) return -1;
     if (!scan.found) break;
@@ -156,8 +156,8 @@ int collect_matches(const CdRecord& key, SearchSpec* spec) {
     ++g_search.matchCount;
     scan.startPosition = static_cast<int16_t>(scan.foundPosition + 1);
   }
-  spec->foundPosition = static_cast<int16_t>(first);
-  spec->found = g_search.matchCount > 0 ? 1 : 0;
+  query->foundPosition = static_cast<int16_t>(first);
+  query->found = g_search.matchCount > 0 ? 1 : 0;
   return 0;
 }
 
@@ -174,46 +174,46 @@ int first_free_slot(int* position) {
   return 0;
 }
 
-int run_extraction(const CdRecord& key, ExtractSpec* spec) {
+int run_extraction(const CdRecord& key, ExtractSpec* query) {
   g_search.extractionCount = 0;
-  spec->found = 0;
+  query->found = 0;
   if (!data_file_state().loaded[DATA]) {
     message_box(20, 10, 0x40, 4, "ﾃﾞｰﾀﾍﾞｰｽﾃﾞｰﾀを読み込んでありません！", nullptr);
     return 0;
   }
   const int capacity = ListCapacity(REF_);
   const int32_t today = TodayDate();
-  const int32_t low = std::min(spec->fromDate, spec->toDate), high = std::max(spec->fromDate, spec->toDate);
-  int p = std::max<int>(spec->startPosition, 0);
+  const int32_t low = std::min(query->fromDate, query->toDate), high = std::max(query->fromDate, query->toDate);
+  int p = std::max<int>(query->startPosition, 0);
   for (; p < DatabaseSize() && g_search.extractionCount < capacity; ++p) {
     CdRecord r;
     if (GetListRecord(DATA, p, &r) != 0) return -1;
     if (!r.inUse) continue;
     bool take = false;
-    if (spec->mode == 0) {
-      if (spec->kindFilter != 5 && r.kind != spec->kindFilter) continue;
-      if (spec->keyType <= 3) {
-        auto [keyText, width] = ExtractField(key, spec->keyType);
-        auto [field, w] = ExtractField(r, spec->keyType);
-        take = field[0] != '\0' && TextMatches(keyText, field, width, spec->ignoreBlanks == 1, false);
+    if (query->mode == 0) {
+      if (query->kindFilter != 5 && r.kind != query->kindFilter) continue;
+      if (query->keyType <= 3) {
+        auto [keyText, width] = ExtractField(key, query->keyType);
+        auto [field, w] = ExtractField(r, query->keyType);
+        take = field[0] != '\0' && TextMatches(keyText, field, width, query->ignoreBlanks == 1, false);
       } else {
-        int32_t date = DateOf(r, spec->keyType);
+        int32_t date = DateOf(r, query->keyType);
         take = low <= date && date <= high;
       }
     } else {
       if (r.rentalStartDate <= 0 || r.infoAttribute == 0) continue;
-      if (spec->latestKind != 5 && r.kind != spec->latestKind) continue;
+      if (query->latestKind != 5 && r.kind != query->latestKind) continue;
       int d = DaysBetween(r.rentalStartDate, today);
       static const int kLimits[3] = {30, 60, 90};
-      take = spec->latestRange == 3 ? d < 0 : (d >= 0 && d <= kLimits[std::clamp<int>(spec->latestRange, 0, 2)]);
+      take = query->latestRange == 3 ? d < 0 : (d >= 0 && d <= kLimits[std::clamp<int>(query->latestRange, 0, 2)]);
     }
     if (!take) continue;
     r.registrationPosition = static_cast<int16_t>(p);
     if (PutListRecord(REF_, g_search.extractionCount, r) != 0) return -1;
     ++g_search.extractionCount;
   }
-  spec->nextPosition = static_cast<int16_t>(p);
-  spec->found = g_search.extractionCount > 0 ? 1 : 0;
+  query->nextPosition = static_cast<int16_t>(p);
+  query->found = g_search.extractionCount > 0 ? 1 : 0;
   return 0;
 }
 

@@ -46,10 +46,10 @@ SearchState& search_state();
 // Prefix match of a key against a field of `width` bytes.
 bool TextMatches(const char* key, const char* field, int width, bool ignoreBlanks, bool rejectAllBlankKey);
 
-int find_first_match(const CdRecord& key, SearchSpec* spec);
-int collect_matches(const CdRecord& key, SearchSpec* spec);
+int find_first_match(const CdRecord& key, SearchSpec* query);
+int collect_matches(const CdRecord& key, SearchSpec* query);
 int first_free_slot(int* position);
-int run_extraction(const CdRecord& key, ExtractSpec* spec);
+int run_extraction(const CdRecord& key, ExtractSpec* query);
 
 enum SortKey { SORT_BARCODE = 0, SORT_ARTIST_CODE = 1, SORT_REGISTRATION_DATE = 2, SORT_RELEASE_DATE = 3,
                SORT_RENTAL_START = 4, SORT_POSITION = 5 };

@@ -19,22 +19,13 @@
 #include "storage/record_store.h"
 #include "storage/system_control.h"
 #include "ui/console.h"
+#include "ui/scripted_device.h"
 
 namespace {
 
-// Answers every question with Enter and shows nothing.
-class EnterDevice : public velm::ConsoleDevice {
- public:
-  void Render(const velm::ScreenGrid&, const velm::CursorState&) override {}
-  bool FetchKeys(int timeoutMs, velm::KeyQueue* keys) override {
-    if (timeoutMs == 0) return false;
-    keys->push_back({velm::key::RETURN, 0});
-    return true;
-  }
-};
 
 void Setup(const std::string& dir) {
-  static EnterDevice device;
+  static velm::EnterDevice device;
   velm::console_attach(&device);
   std::filesystem::create_directories(dir + "/CD_SYS");
   std::filesystem::create_directories(dir + "/CD_ADD");

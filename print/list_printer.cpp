@@ -280,6 +280,17 @@ std::string FormatListLine(const CdRecord& r, int index, int lineType) {
   return out;
 }
 
+std::string CutToLineWidth(const std::string& line, int charsPerLine, bool markCut) {
+  if (charsPerLine <= 0 || static_cast<int>(line.size()) <= charsPerLine) return line;
+  std::vector<char> cut(static_cast<size_t>(charsPerLine) + 1);
+  if (markCut) {
+    fit_to_width(cut.data(), line.c_str(), charsPerLine);
+  } else {
+    copy_columns(cut.data(), line.c_str(), charsPerLine);
+  }
+  return cut.data();
+}
+
 int PrintRecordList(int kind, int count, int lineType) {
   if (lineType == 0 && shift_pressed(shift::CAPS)) {
     DialogStyle& s = dialog_style();
@@ -312,12 +323,7 @@ int PrintRecordList(int kind, int count, int lineType) {
     CheckPageBreak(settings, &lines, &page, 2, 0);
     std::string line = FormatListLine(r, i, lineType);
     PrintSpaces(2);
-    if (static_cast<int>(line.size()) > settings.charsPerLine && settings.charsPerLine > 0) {
-      std::vector<char> cut(static_cast<size_t>(settings.charsPerLine) + 1);
-      fit_to_width(cut.data(), line.c_str(), settings.charsPerLine);
-      line = cut.data();
-    }
-    PrintText(line.c_str());
+    PrintText(CutToLineWidth(line, settings.charsPerLine, true).c_str());
     PrintNewLines(1);
     ++lines;
   }

@@ -65,6 +65,10 @@ int CheckPrintAbort();
 int PrintRecordList(int kind, int count, int lineType);
 std::string FormatListLine(const CdRecord& r, int index, int lineType);
 
+// A print line cut to the printer's characters per line: with the "*" mark of fit_to_width
+// (record lists) or plainly (the distribution result). Shorter lines stay as they are.
+std::string CutToLineWidth(const std::string& line, int charsPerLine, bool markCut);
+
 extern const char PRINTER_GAVE_UP_MESSAGE[];
 
 }  // namespace velm

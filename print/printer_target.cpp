@@ -162,36 +162,36 @@ class MemoryTarget : public PrinterTarget {
 PrinterTargets& printer_targets() { return g_targets; }
 
 PrinterTargetSpec ParsePrinterTarget(const std::string& value) {
-  PrinterTargetSpec spec;
+  PrinterTargetSpec where;
   if (value.rfind("CMD:", 0) == 0 || value.rfind("cmd:", 0) == 0) {
-    spec.kind = PrinterTargetSpec::COMMAND;
+    where.kind = PrinterTargetSpec::COMMAND;
     std::istringstream words(value.substr(4));
-    for (std::string w; words >> w;) spec.command.push_back(w);
+    for (std::string w; words >> w;) where.command.push_back(w);
   } else if (value.rfind("/dev/", 0) == 0) {
-    spec.kind = PrinterTargetSpec::DEVICE;
-    spec.path = value;
+    where.kind = PrinterTargetSpec::DEVICE;
+    where.path = value;
   } else {
-    spec.kind = PrinterTargetSpec::FILE_TARGET;
-    spec.path = value;
+    where.kind = PrinterTargetSpec::FILE_TARGET;
+    where.path = value;
   }
-  return spec;
+  return where;
 }
 
-std::unique_ptr<PrinterTarget> MakePrinterTarget(const PrinterTargetSpec& spec) {
-  switch (spec.kind) {
-    case PrinterTargetSpec::COMMAND: return std::make_unique<CommandTarget>(spec.command);
-    case PrinterTargetSpec::DEVICE: return std::make_unique<FileTarget>(spec.path, true);
+std::unique_ptr<PrinterTarget> MakePrinterTarget(const PrinterTargetSpec& where) {
+  switch (where.kind) {
+    case PrinterTargetSpec::COMMAND: return std::make_unique<CommandTarget>(where.command);
+    case PrinterTargetSpec::DEVICE: return std::make_unique<FileTarget>(where.path, true);
     case PrinterTargetSpec::MEMORY: return nullptr;
-    default: return std::make_unique<FileTarget>(spec.path, false);
+    default: return std::make_unique<FileTarget>(where.path, false);
   }
 }
 
 bool PrintJob::Start() {
-  const PrinterTargetSpec& spec = label_ ? g_targets.label : g_targets.list;
-  if (spec.kind == PrinterTargetSpec::MEMORY) {
+  const PrinterTargetSpec& where = label_ ? g_targets.label : g_targets.list;
+  if (where.kind == PrinterTargetSpec::MEMORY) {
     target_ = std::make_unique<MemoryTarget>(label_ ? &g_targets.memoryLabel : &g_targets.memoryList);
   } else {
-    target_ = MakePrinterTarget(spec);
+    target_ = MakePrinterTarget(where);
   }
   started_ = target_ && target_->Open();
   failed_ = !started_;
@@ -202,8 +202,8 @@ bool PrintJob::Start() {
 void PrintJob::Put(uint8_t b) {
   if (failed_ || !started_) return;
   buffer_.push_back(b);
-  const PrinterTargetSpec& spec = label_ ? g_targets.label : g_targets.list;
-  if (buffer_.size() >= 4096 || spec.kind == PrinterTargetSpec::MEMORY) Flush();
+  const PrinterTargetSpec& where = label_ ? g_targets.label : g_targets.list;
+  if (buffer_.size() >= 4096 || where.kind == PrinterTargetSpec::MEMORY) Flush();
 }
 
 bool PrintJob::Flush() {

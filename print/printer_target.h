@@ -27,7 +27,7 @@ class PrinterTarget {
   virtual bool Close() = 0;
 };
 
-std::unique_ptr<PrinterTarget> MakePrinterTarget(const PrinterTargetSpec& spec);
+std::unique_ptr<PrinterTarget> MakePrinterTarget(const PrinterTargetSpec& where);
 
 // The two printers of the program: the list printer and the label printer.
 struct PrinterTargets {

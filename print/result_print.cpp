@@ -50,13 +50,7 @@ int PrintResult(const DistributionResult& result, int shuffleNumber) {
       std::snprintf(line, sizeof line, "  %2d %-*s %-*s %*s %-*s %2d", i + 1, 30, title, 22, artist, 5,
                     FormatShortPlayingTime(r.time).c_str(), 8,
                     FormatPlayingTime(static_cast<int32_t>(total)).c_str(), result.order[position - 1] + 1);
-      std::string text = line;
-      if (settings.charsPerLine > 0 && static_cast<int>(text.size()) > settings.charsPerLine) {
-        std::vector<char> cut(static_cast<size_t>(settings.charsPerLine) + 1);
-        copy_columns(cut.data(), text.c_str(), settings.charsPerLine);
-        text = cut.data();
-      }
-      PrintText(text.c_str());
+      PrintText(CutToLineWidth(line, settings.charsPerLine, false).c_str());
       PrintNewLines(1);
       ++lines;
     }

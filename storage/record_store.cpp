@@ -79,15 +79,15 @@ int PrepareRecordStore(int databaseCount, std::string* message) {
   std::memset(g_store.recordBuffer, 0, sizeof g_store.recordBuffer);
   int totalPages = 0;
   for (int i = 0; i < STORE_LIST_COUNT; ++i) {
-    const StoreListSpec& spec = STORE_LISTS[i];
+    const StoreListSpec& layout = STORE_LISTS[i];
     StoreList& l = g_store.lists[i];
     l = StoreList{};
-    l.slots = spec.fixedSlots ? spec.fixedSlots : databaseCount * spec.slotsPerUnit + 1;
-    l.recordSize = spec.recordSize;
+    l.slots = layout.fixedSlots ? layout.fixedSlots : databaseCount * layout.slotsPerUnit + 1;
+    l.recordSize = layout.recordSize;
     l.recordsPerPage = STORE_PAGE_BYTES / l.recordSize;
     l.pages = (l.slots + l.recordsPerPage - 1) / l.recordsPerPage;
     l.slotsInLastPage = l.slots - (l.pages - 1) * l.recordsPerPage;
-    l.name = spec.name;
+    l.name = layout.name;
     l.framePosition = 0;
     l.buffer = i <= 6 ? g_store.recordBuffer
                : i == kScreenCharacters ? g_store.screenCharacters

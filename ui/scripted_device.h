@@ -35,4 +35,16 @@ class ScriptedDevice : public ConsoleDevice {
   int lockState = 0;
 };
 
+// Answers every question with Enter and shows nothing: for benchmarks and fuzzing, where
+// whatever box comes up must be passed.
+class EnterDevice : public ConsoleDevice {
+ public:
+  void Render(const ScreenGrid&, const CursorState&) override {}
+  bool FetchKeys(int timeoutMs, KeyQueue* keys) override {
+    if (timeoutMs == 0) return false;
+    keys->push_back({key::RETURN, 0});
+    return true;
+  }
+};
+
 }  // namespace velm

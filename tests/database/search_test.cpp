@@ -22,13 +22,13 @@ TEST_F(SearchTest, PrefixMatchesOfTheBarcode) {
   Put(DATA, 4, unused);
   Put(DATA, 7, Record("123"));
   CdRecord key = Record("123");
-  SearchSpec spec;
-  ASSERT_EQ(find_first_match(key, &spec), 0);
-  EXPECT_EQ(spec.foundPosition, 3);
-  EXPECT_EQ(spec.found, 1);
-  ASSERT_EQ(collect_matches(key, &spec), 0);
+  SearchSpec query;
+  ASSERT_EQ(find_first_match(key, &query), 0);
+  EXPECT_EQ(query.foundPosition, 3);
+  EXPECT_EQ(query.found, 1);
+  ASSERT_EQ(collect_matches(key, &query), 0);
   EXPECT_EQ(search_state().matchCount, 2);
-  EXPECT_EQ(spec.foundPosition, 3);
+  EXPECT_EQ(query.foundPosition, 3);
   EXPECT_STREQ(Get(BAGR, 0).barcode, "1234");
   EXPECT_EQ(Get(BAGR, 0).registrationPosition, 3);
   EXPECT_EQ(Get(BAGR, 1).registrationPosition, 7);
@@ -53,23 +53,23 @@ TEST_F(SearchTest, ArtistCodeIgnoringBlanksAndSkippingTitles) {
   Put(DATA, 2, c);
   CdRecord key = Record("x");
   std::strcpy(key.artistCode, "AB CD");
-  SearchSpec spec;
-  spec.keyField = 3;
-  spec.ignoreBlanks = 1;
-  ASSERT_EQ(collect_matches(key, &spec), 0);
+  SearchSpec query;
+  query.keyField = 3;
+  query.ignoreBlanks = 1;
+  ASSERT_EQ(collect_matches(key, &query), 0);
   EXPECT_EQ(search_state().matchCount, 3);
-  spec.skipTitles = 1;
-  ASSERT_EQ(collect_matches(key, &spec), 0);
+  query.skipTitles = 1;
+  ASSERT_EQ(collect_matches(key, &query), 0);
   EXPECT_EQ(search_state().matchCount, 2);
-  spec.ignoreBlanks = 0;
-  ASSERT_EQ(collect_matches(key, &spec), 0);
+  query.ignoreBlanks = 0;
+  ASSERT_EQ(collect_matches(key, &query), 0);
   EXPECT_EQ(search_state().matchCount, 0);
 }
 
 TEST_F(SearchTest, CollectStopsAtTheMatchListCapacity) {
   for (int i = 0; i < 150; ++i) Put(DATA, i, Record("9"));
-  SearchSpec spec;
-  ASSERT_EQ(collect_matches(Record("9"), &spec), 0);
+  SearchSpec query;
+  ASSERT_EQ(collect_matches(Record("9"), &query), 0);
   EXPECT_EQ(search_state().matchCount, 100);
   int free = -1;
   ASSERT_EQ(first_free_slot(&free), 0);
@@ -90,34 +90,34 @@ TEST_F(SearchTest, ExtractionByKeyAndDates) {
   Put(DATA, 1, r);
   r.releaseDate = 0;
   Put(DATA, 2, r);
-  ExtractSpec spec;
-  spec.mode = 0;
-  spec.kindFilter = 5;
-  spec.keyType = 0;
+  ExtractSpec query;
+  query.mode = 0;
+  query.kindFilter = 5;
+  query.keyType = 0;
   CdRecord key = Record("4988");
-  ASSERT_EQ(run_extraction(key, &spec), 0);
+  ASSERT_EQ(run_extraction(key, &query), 0);
   EXPECT_EQ(search_state().extractionCount, 3);
   EXPECT_EQ(Get(REF_, 2).registrationPosition, 2);
-  spec.kindFilter = 1;
-  ASSERT_EQ(run_extraction(key, &spec), 0);
+  query.kindFilter = 1;
+  ASSERT_EQ(run_extraction(key, &query), 0);
   EXPECT_EQ(search_state().extractionCount, 1);
 
-  spec.kindFilter = 5;
-  spec.keyType = 4;
-  spec.fromDate = 19970331;  // entered backwards
-  spec.toDate = 19970201;
-  ASSERT_EQ(run_extraction(key, &spec), 0);
+  query.kindFilter = 5;
+  query.keyType = 4;
+  query.fromDate = 19970331;  // entered backwards
+  query.toDate = 19970201;
+  ASSERT_EQ(run_extraction(key, &query), 0);
   EXPECT_EQ(search_state().extractionCount, 2);
-  spec.fromDate = spec.toDate = 0;  // 0..0: records without the date
-  ASSERT_EQ(run_extraction(key, &spec), 0);
+  query.fromDate = query.toDate = 0;  // 0..0: records without the date
+  ASSERT_EQ(run_extraction(key, &query), 0);
   EXPECT_EQ(search_state().extractionCount, 1);
-  EXPECT_EQ(spec.nextPosition, 500);
+  EXPECT_EQ(query.nextPosition, 500);
 
   data_file_state().loaded[DATA] = 0;
   device.PushKey('y');
-  ASSERT_EQ(run_extraction(key, &spec), 0);
+  ASSERT_EQ(run_extraction(key, &query), 0);
   EXPECT_TRUE(Shown("ﾃﾞｰﾀﾍﾞｰｽﾃﾞｰﾀを読み込んでありません！"));
-  EXPECT_EQ(spec.found, 0);
+  EXPECT_EQ(query.found, 0);
 }
 
 TEST_F(SearchTest, LatestData) {
@@ -143,17 +143,17 @@ TEST_F(SearchTest, LatestData) {
     Put(DATA, i, r);
   }
   EXPECT_EQ(Get(DATA, 0).rentalStartDate, today);
-  ExtractSpec spec;
-  spec.latestKind = 5;
-  spec.latestRange = 0;
-  ASSERT_EQ(run_extraction(Record(""), &spec), 0);
+  ExtractSpec query;
+  query.latestKind = 5;
+  query.latestRange = 0;
+  ASSERT_EQ(run_extraction(Record(""), &query), 0);
   EXPECT_EQ(search_state().extractionCount, 2);  // today and 30 days ago
   EXPECT_EQ(Get(REF_, 1).registrationPosition, 1);
-  spec.latestRange = 1;
-  ASSERT_EQ(run_extraction(Record(""), &spec), 0);
+  query.latestRange = 1;
+  ASSERT_EQ(run_extraction(Record(""), &query), 0);
   EXPECT_EQ(search_state().extractionCount, 3);
-  spec.latestRange = 3;
-  ASSERT_EQ(run_extraction(Record(""), &spec), 0);
+  query.latestRange = 3;
+  ASSERT_EQ(run_extraction(Record(""), &query), 0);
   EXPECT_EQ(search_state().extractionCount, 1);
   EXPECT_EQ(Get(REF_, 0).registrationPosition, 3);
   SetClockForTesting(nullptr);

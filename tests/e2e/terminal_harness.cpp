@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "storage/system_control.h"
+#include "ui/console/sjis_convert.h"
 
 namespace velm::test {
 namespace {
@@ -30,25 +31,7 @@ void OnOutput(const char* s, size_t len, void* user) {
 
 VTermScreenCallbacks g_callbacks = {};
 
-std::string Utf8(uint32_t cp) {
-  std::string s;
-  if (cp < 0x80) {
-    s += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    s += static_cast<char>(0xC0 | cp >> 6);
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    s += static_cast<char>(0xE0 | cp >> 12);
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | cp >> 18);
-    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return s;
-}
+std::string Utf8(uint32_t cp) { return terminal::Utf8FromCodePoint(cp); }
 
 using Clock = std::chrono::steady_clock;
 int MsSince(Clock::time_point t) {
