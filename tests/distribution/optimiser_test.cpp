@@ -1,3 +1,5 @@
+#include <time.h>
+
 #include <cstring>
 #include <set>
 
@@ -209,6 +211,21 @@ TEST_F(OptimiserTest, EscapeInterruptsWithThePartialReport) {
   EXPECT_EQ(A().size() + B().size() + NR().size(), 3u);
   EXPECT_NE(Text(2).find("A面"), std::string::npos);
   EXPECT_EQ(Text(2).find("ABの差"), std::string::npos);
+}
+
+TEST_F(OptimiserTest, EscapeFromTheKeyboardStopsTheSlowestRunQuickly) {
+  Tracks({1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000});
+  Settings().registrationOrderFirst = 1;
+  Settings().targetSeconds = 1500;
+  Settings().effectiveDifference = 0;
+  device.PushTypedAhead(key::ESC);  // typed before the run: seen at the first look
+  struct timespec start, end;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  EXPECT_EQ(Run(1), INTERRUPTED);
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  double seconds = (end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
+  EXPECT_LT(seconds, 0.5);
+  EXPECT_TRUE(Shown("中断しました！"));
 }
 
 TEST_F(OptimiserTest, PlainDistributions) {
