@@ -272,7 +272,7 @@ int CheckDrive(const char* path, bool forWriting) {
 }
 
 int CheckDriveNumber(int drive, bool) {
-  if (drive < 1 || drive > 26) return Fail(2, drive < 1 ? "?:" : "?:");
+  if (drive < 1 || drive > 26) return Fail(2, "?:");
   return Succeed();  // every drive is this machine's fixed disk
 }
 

@@ -95,12 +95,10 @@ struct Decoder {
     }
     int params[4] = {0, 0, 0, 0};
     int count = 0;
-    bool any = false;
     for (; p < in.size(); ++p) {
       unsigned char c = static_cast<unsigned char>(in[p]);
       if (c >= '0' && c <= '9') {
         if (count < 4 && params[count] < 10000) params[count] = params[count] * 10 + (c - '0');
-        any = true;
       } else if (c == ';') {
         ++count;
       } else if (c >= 0x20 && c <= 0x3F) {
@@ -112,7 +110,6 @@ struct Decoder {
         } else {
           Cursor(static_cast<char>(c), mods);
         }
-        (void)any;
         return p + 1;
       } else {
         return p;  // a broken sequence: dropped up to the odd byte
