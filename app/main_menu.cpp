@@ -1,5 +1,6 @@
 #include "app/main_menu.h"
 
+#include "app/settings_screens.h"
 #include "storage/system_control.h"
 #include "ui/dialog.h"
 #include "ui/screen_lines.h"
@@ -39,7 +40,7 @@ void OpenMenu(Window& w, MenuList& l) {
 
 // The work area of a menu entry; returns nonzero when the program should end. Work areas
 // that this program does not have yet come straight back to the menu.
-int RunEntry(int) { return 0; }
+int RunEntry(int entry) { return entry == 3 ? RunSettingsMenu() : 0; }
 
 void WarnWhenCorrectionIsMissing() {
   const CorrectionBlock& c = system_control().correction;

@@ -2,6 +2,8 @@
 
 #include "app/main_menu.h"
 #include "app/options.h"
+#include "app/settings_screens.h"
+#include "print/list_printer.h"
 #include "core/error_reporter.h"
 #include "input_method/input_method.h"
 #include "storage/data_file.h"
@@ -45,6 +47,7 @@ int RunVelm(const std::vector<std::string>& args, const ProgramConsole& console)
   }
   fep_start();
   SetErrorReporter(&g_messageBoxReporter);
+  list_printer_state().settingsScreen = [] { EditPrinterSettings(); };
 
   title_bar_draw(1);
   bool runMenu = true;

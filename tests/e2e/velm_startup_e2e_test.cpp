@@ -116,5 +116,44 @@ TEST(VelmStartupE2E, DecliningTheSettingsFileEndsAfterTheMessage) {
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
+TEST(VelmStartupE2E, CorrectionTimesSetInTheSystemSettingsEndTheWarning) {
+  std::string dir = MakeVelmFolder("settings", true);
+  {
+    TerminalSession t(VELM_PATH, {"-END"}, dir);
+    ASSERT_TRUE(t.WaitForText("機械誤差補正時間が設定されていません！"));
+    t.SendText("y");
+    ASSERT_TRUE(t.WaitForText("最適化処理"));
+    t.SendText("4");
+    ASSERT_TRUE(t.WaitForText("誤差補正  設定"));
+    t.SendText("2");
+    ASSERT_TRUE(t.WaitForText("[ 誤差補正時間設定 ]"));
+    t.SendKey(VTERM_KEY_ENTER);
+    t.SendText("6340");
+    t.SendKey(VTERM_KEY_ENTER);
+    t.Settle();
+    t.SendKey(VTERM_KEY_ENTER);
+    t.SendText("6345");
+    t.SendKey(VTERM_KEY_ENTER);
+    ASSERT_TRUE(t.WaitForText("[      0.99869 ]"));
+    EXPECT_NE(t.Screen().find("[    63:40 ]"), std::string::npos);
+    t.SendKey(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(t.WaitForText("終了します  S.登録終了  Q.破棄終了"));
+    t.SendText("s");
+    ASSERT_TRUE(t.WaitForText("ｼｽﾃﾑﾓｰﾄﾞ  設定"));
+    t.SendText("q");  // leaves the settings menu
+    ASSERT_TRUE(t.WaitForText("最適化処理"));
+    t.SendText("5");
+    int status = -1;
+    ASSERT_TRUE(t.WaitForExit(&status));
+    EXPECT_EQ(status, 0);
+  }
+  TerminalSession t(VELM_PATH, {"-END"}, dir);
+  ASSERT_TRUE(t.WaitForText("最適化処理"));
+  t.Settle();
+  EXPECT_EQ(t.Screen().find("機械誤差補正時間が設定されていません！"), std::string::npos);
+  t.SendText("5");
+  ASSERT_TRUE(t.WaitForExit(nullptr));
+}
+
 }  // namespace
 }  // namespace velm::test

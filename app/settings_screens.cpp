@@ -1,0 +1,379 @@
+#include "app/settings_screens.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/correction.h"
+#include "print/list_printer.h"
+#include "storage/data_file.h"
+#include "storage/file_access.h"
+#include "storage/record_store.h"
+#include "storage/system_control.h"
+#include "ui/dialog.h"
+#include "ui/line_editor.h"
+#include "ui/screen_lines.h"
+#include "ui/text_util.h"
+#include "ui/window.h"
+
+namespace velm {
+
+const char* const SETTINGS_MENU_ENTRIES[6] = {"ｼｽﾃﾑﾓｰﾄﾞ  設定", "誤差補正  設定", "ｼｽﾃﾑﾊﾟｽ   設定",
+                                              "ﾌﾟﾘﾝﾀｰ    設定", "ﾗﾍﾞﾙ印刷  設定", "終          了"};
+const char PATH_CHARACTERS[] = "$&#%'-@_^(){}~!.\\:";
+
+namespace {
+
+const char* const kExitOnly[10] = {" 終了", "", "", "", "", "", "", "", "", ""};
+constexpr KeyCode KANA_Q = 0xC0;
+
+bool IsLeaveKey(KeyCode k) { return k == key::ESC || k == key::F1 || k == 'Q' || k == 'q' || k == KANA_Q; }
+
+void Title(const char* text) {
+  set_attribute(0xA1);
+  put_text_at(2, 2, text);
+  reset_attribute();
+}
+
+// The leave question of a settings screen. `save` writes the working copy back and
+// returns the file result. Returns -1 to stay, or the screen's result.
+int AskLeave(int row, bool* saveFailed, const std::function<int()>& save) {
+  DialogStyle& s = dialog_style();
+  s.row = static_cast<int16_t>(row);
+  int answer = ask_exit_save(s);
+  dialog_style_reset();
+  if (answer == 27) return -1;
+  if (answer == 1) {
+    if (save() == 0) return 0;
+    *saveFailed = true;
+    return -1;
+  }
+  return *saveFailed ? LoadSystemControl(0) : 0;
+}
+
+void MarkRow(int row, int from, int width, bool current) { paint_rect(from, row, width, 1, current ? 0xC5 : 0xE1); }
+
+// ---- modes ----
+
+struct ModeRow {
+  const char* label;
+  int offset;
+};
+const ModeRow kModeRows[5] = {
+    {"ﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙ   :   作成   非作成", sysoff::BACKUP_FILES},
+    {"ＣＲＴモード   :   白黒   カラー", sysoff::CRT_MODE},
+    {"検索ｺｰﾄﾞﾓｰﾄﾞ   :   ﾊﾞｰ    ｱｰﾁｽﾄ", sysoff::SEARCH_CODE_MODE},
+    {"CDﾃﾞｰﾀﾍﾞｰｽ並換 :   する   しない", sysoff::DATABASE_SORT},
+    {"かな漢字制御   :   する   しない", sysoff::KANA_KANJI_CONTROL},
+};
+
+// ---- printer ----
+
+struct PrinterField {
+  const char* label;
+  int row;
+  int choiceWidth;  // 0: a number
+  const char* const* choices;
+  int choiceCount;
+  int minimum, maximum;
+};
+const char* const kModels[4] = {"PR_201H", "LBP_406E", "ｴﾐｭﾚｰｼｮﾝ", "ESC/P"};
+const char* const kPageBreaks[3] = {"する", "しない", "境界"};
+const char* const kFeeds[2] = {"しない", "する"};
+const char* const kEnlarge[2] = {"ﾀｲﾌﾟ１", "ﾀｲﾌﾟ２"};
+const PrinterField kPrinterFields[8] = {
+    {"機  種", 6, 8, kModels, 4, 0, 3},
+    {"用紙縦行数", 7, 0, nullptr, 0, 20, 200},
+    {"１ページの縦行数", 8, 0, nullptr, 0, 20, 200},
+    {"１行の横文字数", 9, 0, nullptr, 0, 60, 200},
+    {"改頁", 10, 6, kPageBreaks, 3, 0, 2},
+    {"用紙終端時改頁", 11, 6, kFeeds, 2, 0, 1},
+    {"印字拡大モード", 12, 6, kEnlarge, 2, 0, 1},
+    {"印刷部数", 13, 0, nullptr, 0, 1, 255},
+};
+
+int16_t* PrinterValue(PrinterSettings& p, int field) {
+  int16_t* values[8] = {&p.model, &p.paperLines, &p.linesPerPage, &p.charsPerLine,
+                        &p.pageBreak, &p.feedAtPaperEnd, &p.enlargeMode, &p.copies};
+  return values[field];
+}
+
+void DrawPrinterValue(PrinterSettings& p, int field) {
+  const PrinterField& f = kPrinterFields[field];
+  int value = *PrinterValue(p, field);
+  char text[16];
+  if (f.choiceWidth == 0) {
+    std::snprintf(text, sizeof text, "%3d", value);
+    put_text_at(24, f.row, text);
+    return;
+  }
+  for (int k = 0; k < f.choiceCount; ++k) {
+    int column = 24 + k * (f.choiceWidth + 2);
+    put_text_at(column, f.row, f.choices[k]);
+    paint_rect(column - 1, f.row, f.choiceWidth + 2, 1, k == value ? 0x85 : 0xE1);
+  }
+}
+
+// ---- correction ----
+
+void ShowCorrection(CorrectionBlock& c) {
+  char text[32];
+  std::snprintf(text, sizeof text, "[ %-*s ]", 8, FormatPlayingTime(c.referenceDiscTime).c_str());
+  put_text_at(18, 6, text);
+  std::snprintf(text, sizeof text, "[ %-*s ]", 8, FormatPlayingTime(c.machineTime).c_str());
+  put_text_at(18, 7, text);
+  c.correctionRatio = c.referenceDiscTime > 0 && c.machineTime > 0 ? CorrectionRatio(c.referenceDiscTime, c.machineTime)
+                                                                   : 1.0;
+  std::snprintf(text, sizeof text, "[ %12.5f ]", c.correctionRatio);
+  put_text_at(18, 8, text);
+}
+
+}  // namespace
+
+int RunSettingsMenu() {
+  Window w;
+  w.column = 2;
+  w.row = 2;
+  w.width = 18;
+  // Six entries fill six rows: a window of nine rows would hold seven, one more than the
+  // entries, which the list drawing refuses.
+  w.height = 8;
+  w.frameAttribute = w.titleAttribute = w.normalAttribute = 0xE5;
+  w.barAttribute = 0xC5;
+  w.markedAttribute = 0x85;
+  w.barOnMarkedAttribute = 0x65;
+  w.shadowAttribute = 0x25;
+  MenuList l;
+  l.entryWidth = 14;
+  l.count = 6;
+  l.entries = SETTINGS_MENU_ENTRIES;
+  for (;;) {
+    w.markedEntry = -1;
+    text_wind_open(w);
+    text_wind_data_print(w, l);
+    command_bar_draw(kExitOnly, 0xA4);
+    text_wind_hot_keys(0x3F | 1u << 28);
+    text_wind_exit_keys(0x7F);
+    KeyCode k = text_wind_select(w, l);
+    if (k == key::ESC || k == key::F1) break;
+    if (k != key::RETURN) continue;
+    if (l.current == 5) break;
+    text_wind_close(w);
+    row23_clear();
+    int result = 0;
+    switch (l.current) {
+      case 0: result = EditModeSettings(); break;
+      case 1: result = EditCorrectionSettings(); break;
+      case 2:
+        result = EditPathSettings();
+        if (result == 0) CheckDataDirectories();
+        break;
+      case 3: result = EditPrinterSettings(); break;
+      default: break;  // the label settings screens come with the label printing screens
+    }
+    if (result != 0) {
+      text_wind_close(w);
+      return result;
+    }
+  }
+  text_wind_close(w);
+  return 0;
+}
+
+int EditModeSettings() {
+  SystemControl& sc = system_control();
+  uint8_t work[128];
+  std::memcpy(work, sc.bytes + 128, sizeof work);
+  auto value = [&](int row) { return GetLe16(work + kModeRows[row].offset - 128) != 0 ? 1 : 0; };
+  Title("[ システムコントロールモードの設定 ]");
+  frame_draw(0, 4, 80, 9, "", 0xA5);
+  for (int row = 0; row < 5; ++row) put_text_at(4, 6 + row, kModeRows[row].label);
+  command_bar_draw(kExitOnly, 0xA4);
+  int current = 0;
+  bool saveFailed = false;
+  int result = -1;
+  while (result < 0) {
+    for (int row = 0; row < 5; ++row) {
+      for (int v = 0; v < 2; ++v) paint_rect(21 + 8 * v, 6 + row, 8, 1, v == value(row) ? 0x85 : 0xE1);
+      MarkRow(6 + row, 3, 16, row == current);
+    }
+    KeyCode k = read_key(0);
+    bool shiftHeld = shift_pressed(shift::SHIFT);
+    if (k == key::UP) {
+      current = shiftHeld ? 0 : current > 0 ? current - 1 : 0;
+    } else if (k == key::DOWN) {
+      current = shiftHeld ? 4 : current < 4 ? current + 1 : 4;
+    } else if (k == key::LEFT || k == key::RIGHT) {
+      PutLe16(work + kModeRows[current].offset - 128, k == key::RIGHT ? 1 : 0);
+    } else if (IsLeaveKey(k)) {
+      result = AskLeave(13, &saveFailed, [&] {
+        std::memcpy(sc.bytes + 128, work, sizeof work);
+        return SaveSystemControlSafely(sc.backupFiles());
+      });
+    }
+  }
+  clear_from_row(1);
+  return result;
+}
+
+int EditPathSettings() {
+  SystemControl& sc = system_control();
+  const char* const labels[5] = {"①ｼｽﾃﾑﾃﾞｰﾀﾊﾟｽ", "②ｼｽﾃﾑ追加ﾃﾞｰﾀﾊﾟｽ", "③ﾃｷｽﾄ追加ﾃﾞｰﾀﾊﾟｽ", "④ﾗｲﾌﾞﾗﾘﾊﾟｽ",
+                                 "⑤ﾃｷｽﾄﾃﾝﾎﾟﾗﾘ"};
+  const int offsets[5] = {sysoff::SYSTEM_DATA_PATH, sysoff::SYSTEM_ADD_DATA_PATH, sysoff::TEXT_ADD_DATA_PATH,
+                          sysoff::LIBRARY_PATH, sysoff::TEXT_TEMP_PATH};
+  std::string paths[5];
+  for (int i = 0; i < 5; ++i) paths[i] = sc.Text(offsets[i]);
+  std::string lines[5];
+  const char* entries[5];
+  auto rebuild = [&] {
+    for (int i = 0; i < 5; ++i) {
+      char cut[48];
+      copy_columns(cut, paths[i].c_str(), 40);
+      char line[128];
+      std::snprintf(line, sizeof line, "%-*s[%-*s]", 26, labels[i], 40, cut);
+      lines[i] = line;
+      entries[i] = lines[i].c_str();
+    }
+  };
+  rebuild();
+  Title("[ システムコントロールパスの変更 ]");
+  command_bar_draw(kExitOnly, 0xA4);
+  Window w;
+  w.column = 4;
+  w.row = 4;
+  w.width = 72;
+  w.height = 7;
+  w.title = "【システムコントロールパス】";
+  w.frameAttribute = w.titleAttribute = w.normalAttribute = 0xE5;
+  w.barAttribute = 0xC5;
+  MenuList l;
+  l.entryWidth = 68;
+  l.count = 5;
+  l.entries = entries;
+  text_wind_open(w);
+  text_wind_data_print(w, l);
+  bool saveFailed = false;
+  int result = -1;
+  while (result < 0) {
+    text_wind_exit_keys0(1);
+    text_wind_hot_keys0(0);
+    KeyCode k = text_wind_select0(w, l);
+    if (k == key::RETURN) {
+      int i = l.current;
+      if (i <= 3) {
+        std::string text = paths[i];
+        line_edit_restricted(w.column + 29, w.row + 1 + w.cursorRow, 40, text,
+                             charclass::DIGITS | charclass::UPPER | charclass::LOWER, PATH_CHARACTERS, "\x1b",
+                             INSERT_MODE);
+        std::vector<char> normal(text.begin(), text.end());
+        normal.push_back('\0');
+        remove_all_blanks(normal.data());
+        paths[i] = normal.data();
+      }
+      rebuild();
+      text_wind_data_print(w, l);
+    } else {
+      result = AskLeave(12, &saveFailed, [&] {
+        for (int i = 0; i < 4; ++i) sc.SetText(offsets[i], sysoff::PATH_BYTES, paths[i].c_str());
+        return SaveSystemControlSafely(sc.backupFiles());
+      });
+    }
+  }
+  clear_from_row(1);
+  return result;
+}
+
+int EditCorrectionSettings() {
+  SystemControl& sc = system_control();
+  CorrectionBlock work = sc.correction;
+  Title("[ 誤差補正時間設定 ]");
+  frame_draw(0, 4, 80, 7, "", 0xA5);
+  put_text_at(4, 6, "基準ＣＤ時間");
+  put_text_at(4, 7, "使用機械時間");
+  put_text_at(4, 8, "補正率");
+  ShowCorrection(work);
+  command_bar_draw(kExitOnly, 0xA4);
+  int current = 0;
+  bool saveFailed = false;
+  int result = -1;
+  while (result < 0) {
+    for (int row = 0; row < 3; ++row) MarkRow(6 + row, 3, 14, row == current);
+    KeyCode k = read_key(0);
+    bool shiftHeld = shift_pressed(shift::SHIFT);
+    if (k == key::UP) {
+      current = shiftHeld ? 0 : (current + 2) % 3;
+    } else if (k == key::DOWN) {
+      current = shiftHeld ? 2 : (current + 1) % 3;
+    } else if (k == key::RETURN && current == 2) {
+      current = 0;
+    } else if (k == key::RETURN) {
+      PlayingTime& time = current == 0 ? work.referenceDiscTime : work.machineTime;
+      char shown[16];
+      std::snprintf(shown, sizeof shown, "%8ld", static_cast<long>(SecondsToMinuteSecond(time)));
+      put_text_at(20, 6 + current, shown);
+      NumberField f{0, 999959, SecondsToMinuteSecond(time),
+                    current == 0 ? 0 : SecondsToMinuteSecond(work.referenceDiscTime), 6};
+      if (number_field(22, 6 + current, f) == 13) {
+        time = MinuteSecondToSeconds(f.value);
+        current = (current + 1) % 3;
+      }
+    } else if (IsLeaveKey(k)) {
+      result = AskLeave(11, &saveFailed, [&] {
+        sc.correction = work;
+        return SaveSystemControlSafely(sc.backupFiles());
+      });
+    }
+    ShowCorrection(work);
+  }
+  clear_from_row(1);
+  return result;
+}
+
+int EditPrinterSettings() {
+  int loaded = LoadSystemControl(0);
+  if (loaded != 0) return loaded;
+  PushScreen();
+  PrinterSettings work = LoadPrinterSettings();
+  clear_from_row(1);
+  Title("[ プリンター設定 ]");
+  frame_draw(0, 4, 80, 12, "", 0xA5);
+  for (const PrinterField& f : kPrinterFields) put_text_at(4, f.row, f.label);
+  command_bar_draw(kExitOnly, 0xA4);
+  int current = 0;
+  bool saveFailed = false;
+  int result = -1;
+  int lastResult = 0;
+  while (result < 0) {
+    for (int field = 0; field < 8; ++field) {
+      DrawPrinterValue(work, field);
+      MarkRow(kPrinterFields[field].row, 3, 18, field == current);
+    }
+    KeyCode k = read_key(0);
+    bool shiftHeld = shift_pressed(shift::SHIFT);
+    const PrinterField& f = kPrinterFields[current];
+    int16_t* value = PrinterValue(work, current);
+    if (k == key::UP) {
+      current = shiftHeld ? 0 : (current + 7) % 8;
+    } else if (k == key::DOWN) {
+      current = shiftHeld ? 7 : (current + 1) % 8;
+    } else if ((k == key::LEFT || k == key::RIGHT) && f.choiceWidth > 0) {
+      if (k == key::LEFT && *value > 0) --*value;
+      if (k == key::RIGHT && *value < f.choiceCount - 1) ++*value;
+    } else if (k == key::RETURN && f.choiceWidth == 0) {
+      NumberField n{f.minimum, f.maximum, *value, f.minimum, 3};
+      if (number_field(24, f.row, n) == 13) *value = static_cast<int16_t>(n.value);
+    } else if (IsLeaveKey(k)) {
+      result = AskLeave(17, &saveFailed, [&] {
+        if (work.paperLines < work.linesPerPage) work.linesPerPage = work.paperLines;
+        StorePrinterSettings(work);
+        lastResult = SaveSystemControlSafely(system_control().backupFiles());
+        return lastResult;
+      });
+    }
+  }
+  PopScreen();
+  return result;
+}
+
+}  // namespace velm
