@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/correction.h"
+#include "print/label_settings_screen.h"
 #include "print/list_printer.h"
 #include "storage/data_file.h"
 #include "storage/file_access.h"
@@ -169,7 +170,8 @@ int RunSettingsMenu() {
         if (result == 0) CheckDataDirectories();
         break;
       case 3: result = EditPrinterSettings(); break;
-      default: break;  // the label settings screens come with the label printing screens
+      case 4: result = EditLabelSettings(0); break;
+      default: break;
     }
     if (result != 0) {
       text_wind_close(w);

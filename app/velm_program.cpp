@@ -3,6 +3,8 @@
 #include "app/main_menu.h"
 #include "app/options.h"
 #include "app/settings_screens.h"
+#include "distribution/distribution.h"
+#include "print/label_settings_screen.h"
 #include "print/list_printer.h"
 #include "core/error_reporter.h"
 #include "input_method/input_method.h"
@@ -48,6 +50,7 @@ int RunVelm(const std::vector<std::string>& args, const ProgramConsole& console)
   fep_start();
   SetErrorReporter(&g_messageBoxReporter);
   list_printer_state().settingsScreen = [] { EditPrinterSettings(); };
+  list_printer_state().labelSettingsScreen = [] { EditLabelSettings(1, &distribution_state().working); };
 
   title_bar_draw(1);
   bool runMenu = true;

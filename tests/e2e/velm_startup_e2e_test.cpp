@@ -155,5 +155,51 @@ TEST(VelmStartupE2E, CorrectionTimesSetInTheSystemSettingsEndTheWarning) {
   ASSERT_TRUE(t.WaitForExit(nullptr));
 }
 
+TEST(VelmStartupE2E, SettingsScreensOpenFromTheMenu) {
+  TerminalSession t(VELM_PATH, {"-END"}, MakeVelmFolder("screens"));
+  ASSERT_TRUE(t.WaitForText("最適化処理"));
+  t.SendText("4");
+  ASSERT_TRUE(t.WaitForText("ﾗﾍﾞﾙ印刷  設定"));
+  t.SendText("5");
+  ASSERT_TRUE(t.WaitForText("[ ラベル印刷コントロール設定１ ]"));
+  EXPECT_TRUE(t.WaitForText("[ ｼﾝｸﾞﾙﾃﾞｰﾀ1 ]"));
+  t.Settle();
+  EXPECT_NE(t.Screen().find("LIPS-Ⅲ"), std::string::npos) << t.Row(6);
+  t.SendFunctionKey(7);
+  ASSERT_TRUE(t.WaitForText("[ ラベル印刷コントロール設定２(縦) ]"));
+  t.SendKey(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(t.WaitForText("終了します  S.登録終了  Q.破棄終了"));
+  t.SendText("q");
+  ASSERT_TRUE(t.WaitForText("ﾌﾟﾘﾝﾀｰ    設定"));
+  t.SendText("4");
+  ASSERT_TRUE(t.WaitForText("[ プリンター設定 ]"));
+  t.Settle();
+  EXPECT_NE(t.Screen().find("LBP_406E"), std::string::npos);
+  t.SendKey(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(t.WaitForText("終了します  S.登録終了  Q.破棄終了"));
+  t.SendText("q");
+  ASSERT_TRUE(t.WaitForText("ｼｽﾃﾑﾊﾟｽ   設定"));
+  t.SendText("1");
+  ASSERT_TRUE(t.WaitForText("[ システムコントロールモードの設定 ]"));
+  t.SendKey(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(t.WaitForText("終了します  S.登録終了  Q.破棄終了"));
+  t.SendText("q");
+  ASSERT_TRUE(t.WaitForText("誤差補正  設定"));
+  t.SendText("3");
+  ASSERT_TRUE(t.WaitForText("【システムコントロールパス】"));
+  t.Settle();
+  EXPECT_NE(t.Screen().find("[CD_SYS"), std::string::npos);
+  t.SendKey(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(t.WaitForText("終了します  S.登録終了  Q.破棄終了"));
+  t.SendText("q");
+  ASSERT_TRUE(t.WaitForText("ｼｽﾃﾑﾓｰﾄﾞ  設定"));
+  t.SendKey(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(t.WaitForText("最適化処理"));
+  t.SendText("5");
+  int status = -1;
+  ASSERT_TRUE(t.WaitForExit(&status));
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace velm::test

@@ -1,0 +1,416 @@
+#include "print/label_settings_screen.h"
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "storage/record_store.h"
+#include "storage/system_control.h"
+#include "ui/dialog.h"
+#include "ui/line_editor.h"
+#include "ui/screen_lines.h"
+#include "ui/window.h"
+
+namespace velm {
+
+const char* const LABEL_PRESET_NAMES[4] = {"ｼﾝｸﾞﾙﾃﾞｰﾀ1", "ｼﾝｸﾞﾙﾃﾞｰﾀ2", "ｱﾙﾊﾞﾑﾃﾞｰﾀ1", "ｱﾙﾊﾞﾑﾃﾞｰﾀ2"};
+
+namespace {
+
+CalendarDate g_labelDate = -1;
+int g_currentField[3] = {0, 0, 0};
+
+enum Kind { NUMBER, CHOICE, TEXT };
+
+struct Field {
+  const char* label;
+  int column, row;   // the label
+  int valueColumn;
+  Kind kind;
+  int width;         // choice word width, or number digits
+  const char* const* choices;
+  int choiceCount;
+};
+
+const char* const kNoYes[2] = {"なし", "あり"};
+const char* const kModels[2] = {"LIPS-Ⅲ", "ESC/Page"};
+const char* const kSizes[3] = {"通常", "縮小", "拡大"};
+const char* const kSubTitles[3] = {"A面", "SIDE-A", "A:"};
+
+const Field kScreen1[13] = {
+    {"機種", 4, 6, 23, CHOICE, 8, kModels, 2},
+    {"印刷ｻｲｽﾞ", 4, 7, 23, CHOICE, 4, kSizes, 3},
+    {"横幅文字数", 4, 8, 23, NUMBER, 3, nullptr, 0},
+    {"縦ﾀｲﾄﾙ迄の改行", 4, 9, 23, NUMBER, 3, nullptr, 0},
+    {"横ﾀｲﾄﾙ迄の改行", 4, 10, 23, NUMBER, 3, nullptr, 0},
+    {"ｻﾌﾞﾀｲﾄﾙ種類", 4, 11, 23, CHOICE, 6, kSubTitles, 3},
+    {"ﾗﾍﾞﾙﾀｲﾄﾙ", 4, 12, 10, TEXT, 60, nullptr, 0},
+    {"ﾀｲﾄﾙ印刷", 47, 6, 66, CHOICE, 4, kNoYes, 2},
+    {"ﾀｲﾄﾙ左側ｽﾍﾟｰｽ", 47, 7, 66, NUMBER, 3, nullptr, 0},
+    {"ﾀｲﾄﾙ文字数", 47, 8, 66, NUMBER, 3, nullptr, 0},
+    {"日付印刷", 47, 9, 66, CHOICE, 4, kNoYes, 2},
+    {"日付入力", 47, 10, 66, CHOICE, 4, kNoYes, 2},
+    {"ﾀｲﾄﾙ入力", 47, 11, 66, CHOICE, 4, kNoYes, 2},
+};
+
+const Field kLayoutFields[20] = {
+    {"A面ｻﾌﾞﾀｲﾄﾙ迄の改行", 4, 6, 27, NUMBER, 3, nullptr, 0},
+    {"B面ｻﾌﾞﾀｲﾄﾙ迄の改行", 4, 7, 27, NUMBER, 3, nullptr, 0},
+    {"A面ｻﾌﾞﾀｲﾄﾙ印刷", 4, 8, 27, CHOICE, 4, kNoYes, 2},
+    {"B面ｻﾌﾞﾀｲﾄﾙ印刷", 4, 9, 27, CHOICE, 4, kNoYes, 2},
+    {"A面ｻﾌﾞﾀｲﾄﾙ左側ｽﾍﾟｰｽ", 4, 10, 27, NUMBER, 3, nullptr, 0},
+    {"B面ｻﾌﾞﾀｲﾄﾙ左側ｽﾍﾟｰｽ", 4, 11, 27, NUMBER, 3, nullptr, 0},
+    {"A面ﾃﾞｰﾀ迄の改行", 4, 12, 27, NUMBER, 3, nullptr, 0},
+    {"B面ﾃﾞｰﾀ迄の改行", 4, 13, 27, NUMBER, 3, nullptr, 0},
+    {"A面ﾃﾞｰﾀ左側ｽﾍﾟｰｽ", 4, 14, 27, NUMBER, 3, nullptr, 0},
+    {"B面ﾃﾞｰﾀ左側ｽﾍﾟｰｽ", 4, 15, 27, NUMBER, 3, nullptr, 0},
+    {"A面番号印刷", 44, 6, 67, CHOICE, 4, kNoYes, 2},
+    {"B面番号印刷", 44, 7, 67, CHOICE, 4, kNoYes, 2},
+    {"A面ﾀｲﾄﾙ 印刷文字", 44, 8, 67, NUMBER, 2, nullptr, 0},
+    {"B面ﾀｲﾄﾙ 印刷文字", 44, 9, 67, NUMBER, 2, nullptr, 0},
+    {"A面ｱｰﾁｽﾄ印刷文字", 44, 10, 67, NUMBER, 2, nullptr, 0},
+    {"B面ｱｰﾁｽﾄ印刷文字", 44, 11, 67, NUMBER, 2, nullptr, 0},
+    {"A面ｱｰﾁｽﾄ印刷", 44, 12, 67, CHOICE, 4, kNoYes, 2},
+    {"B面ｱｰﾁｽﾄ印刷", 44, 13, 67, CHOICE, 4, kNoYes, 2},
+    {"A面演奏時間印刷", 44, 14, 67, CHOICE, 4, kNoYes, 2},
+    {"B面演奏時間印刷", 44, 15, 67, CHOICE, 4, kNoYes, 2},
+};
+
+const char* const kTitles[3] = {"[ ラベル印刷コントロール設定１ ]", "[ ラベル印刷コントロール設定２(縦) ]",
+                                "[ ラベル印刷コントロール設定３(横) ]"};
+
+int16_t* Screen1Value(LabelSettings& s, int field) {
+  int16_t* values[13] = {&s.model,      &s.printSize,      &s.lineWidth,  &s.verticalTitleFeeds,
+                         &s.horizontalTitleFeeds, &s.subTitleKind, nullptr, &s.printTitle,
+                         &s.titleLeftSpace, &s.titleChars, &s.printDate, &s.askDate, &s.askTitle};
+  return values[field];
+}
+
+int16_t* LayoutValue(LabelFormLayout& l, int field) {
+  LabelSideLayout& side = field % 2 == 0 ? l.a : l.b;
+  int16_t* values[10] = {&side.subTitleFeeds, &side.printSubTitle, &side.subTitleLeftSpace, &side.dataFeeds,
+                         &side.dataLeftSpace, &side.printNumber,   &side.trackTitleChars,   &side.artistChars,
+                         &side.printArtist,   &side.printTime};
+  return values[field / 2];
+}
+
+// The screens' working state for one EditLabelSettings call.
+struct Editor {
+  LabelSettings work;
+  int screen = 0;
+  bool fromPrintQuestion = false;
+  const DistributionResult* result = nullptr;
+
+  const Field* Fields() const { return screen == 0 ? kScreen1 : kLayoutFields; }
+  int Count() const { return screen == 0 ? 13 : 20; }
+  int LabelWidth() const { return screen == 0 ? 16 : 20; }
+  LabelFormLayout& Layout() { return screen == 1 ? work.verticalLayout : work.horizontalLayout; }
+  int16_t* Value(int field) { return screen == 0 ? Screen1Value(work, field) : LayoutValue(Layout(), field); }
+
+  void DrawValue(int field) {
+    const Field& f = Fields()[field];
+    if (f.kind == TEXT) {
+      char text[80];
+      std::snprintf(text, sizeof text, "[ %-*s ]", 60, work.labelTitle);
+      put_text_at(8, 13, text);
+      return;
+    }
+    int value = *Value(field);
+    if (f.kind == NUMBER) {
+      char text[16];
+      std::snprintf(text, sizeof text, f.width == 2 ? "%2d" : "%3d", value);
+      put_text_at(f.valueColumn, f.row, text);
+      return;
+    }
+    for (int k = 0; k < f.choiceCount; ++k) {
+      int column = f.valueColumn + k * (f.width + 2);
+      put_text_at(column, f.row, f.choices[k]);
+      paint_rect(column - 1, f.row, f.width + 2, 1, k == value ? 0x85 : 0xE1);
+    }
+  }
+
+  void Mark(int field, bool on) {
+    const Field& f = Fields()[field];
+    paint_rect(f.column - 1, f.row, LabelWidth(), 1, on ? 0xC5 : 0xE1);
+  }
+
+  void Draw() {
+    clear_from_row(1);
+    blank_rect(0, 1, SCREEN_COLUMNS, 22);
+    set_attribute(0xA1);
+    put_text_at(2, 2, kTitles[screen]);
+    reset_attribute();
+    char preset[32];
+    int number = system_control().Word(sysoff::LABEL_PRESET_NUMBER);
+    std::snprintf(preset, sizeof preset, "[ %s ]", LABEL_PRESET_NAMES[number >= 0 && number < 4 ? number : 0]);
+    put_text_at(40, 2, preset);
+    frame_draw(0, 4, 80, screen == 0 ? 11 : 14, "", 0xA5);
+    for (int i = 0; i < Count(); ++i) {
+      put_text_at(Fields()[i].column, Fields()[i].row, Fields()[i].label);
+      DrawValue(i);
+    }
+    const char* labels[10] = {" 終了", "", fromPrintQuestion ? " ﾗﾍﾞﾙ" : "", "", "", "設定１", "設定２", "設定３", "ﾃﾞｰﾀ",
+                              "初期値"};
+    command_bar_draw(labels, 0xA4);
+    Mark(g_currentField[screen], true);
+  }
+
+  void Defaults() {
+    DialogStyle& s = dialog_style();
+    s.row = 12;
+    int answer = ask_confirm(s, "初期化します。", nullptr);
+    dialog_style_reset();
+    if (answer != 1) return;
+    if (screen == 0) {
+      SetLabelGeneralDefaults(&work);
+    } else {
+      SetLabelFormDefaults(&Layout(), screen == 2);
+    }
+    Draw();
+  }
+
+  // The preset menu; true when it ended with a preset chosen.
+  bool Presets() {
+    static const char* const kReadWrite[2] = {"1:読込み", "2:書込み"};
+    Window rw;
+    rw.column = 62;
+    rw.row = 19;
+    rw.width = 12;
+    rw.height = 4;
+    rw.frameAttribute = rw.titleAttribute = rw.normalAttribute = 0xE5;
+    rw.barAttribute = 0xC5;
+    MenuList rl;
+    rl.entryWidth = 8;
+    rl.count = 2;
+    rl.entries = kReadWrite;
+    std::unique_ptr<SavedArea> save1;
+    if (text_wind_open_saved(rw, save1) != 0) return false;
+    text_wind_data_print(rw, rl);
+    text_wind_hot_keys(0x3);
+    KeyCode k = text_wind_select(rw, rl);
+    bool chosen = false;
+    if (k == key::RETURN) {
+      static const char* const kEntries[4] = {"1:ｼﾝｸﾞﾙﾃﾞｰﾀ1", "2:ｼﾝｸﾞﾙﾃﾞｰﾀ2", "3:ｱﾙﾊﾞﾑﾃﾞｰﾀ1", "4:ｱﾙﾊﾞﾑﾃﾞｰﾀ2"};
+      Window pw;
+      pw.column = 62;
+      pw.row = 17;
+      pw.width = 16;
+      pw.height = 6;
+      pw.frameAttribute = pw.titleAttribute = pw.normalAttribute = 0xE5;
+      pw.barAttribute = 0xC5;
+      int current = system_control().Word(sysoff::LABEL_PRESET_NUMBER);
+      if (current < 0 || current > 3) current = 0;
+      pw.cursorRow = static_cast<int16_t>(current);
+      MenuList pl;
+      pl.entryWidth = 12;
+      pl.count = 4;
+      pl.entries = kEntries;
+      std::unique_ptr<SavedArea> save2;
+      if (text_wind_open_saved(pw, save2) == 0) {
+        text_wind_data_print(pw, pl);
+        text_wind_hot_keys(0xF);
+        if (text_wind_select(pw, pl) == key::RETURN) {
+          SystemControl& sc = system_control();
+          sc.SetWord(sysoff::LABEL_PRESET_NUMBER, pl.current);
+          uint8_t* preset = sc.bytes + sysoff::LABEL_PRESETS + pl.current * sysoff::LABEL_SETTINGS_BYTES;
+          if (rl.current == 0) {
+            DecodeLabelSettings(preset, &work);
+          } else {
+            EncodeLabelSettings(work, preset);
+          }
+          chosen = true;
+        }
+        text_wind_close_saved(pw, save2);
+      }
+    }
+    text_wind_close_saved(rw, save1);
+    return chosen;
+  }
+
+  // Copies the working copy into the current settings around a print or an image.
+  void AroundCurrent(const std::function<void(LabelSettings*)>& action) {
+    EncodeLabelSettings(work, system_control().LabelSettings());
+    LabelSettings current = work;
+    action(&current);
+    EncodeLabelSettings(current, system_control().LabelSettings());
+    work = current;
+  }
+
+  // One screen's key loop; returns the key that ended it.
+  KeyCode Run(bool draw) {
+    if (draw) Draw();
+    int& current = g_currentField[screen];
+    for (;;) {
+      KeyCode k = read_key(0);
+      bool shiftHeld = shift_pressed(shift::SHIFT);
+      const Field& f = Fields()[current];
+      if (k == key::UP || k == key::DOWN) {
+        Mark(current, false);
+        if (k == key::UP) current = shiftHeld ? 0 : (current + Count() - 1) % Count();
+        if (k == key::DOWN) current = shiftHeld ? Count() - 1 : (current + 1) % Count();
+        Mark(current, true);
+      } else if ((k == key::LEFT || k == key::RIGHT) && f.kind == CHOICE) {
+        int16_t* v = Value(current);
+        if (k == key::LEFT && *v > 0) --*v;
+        if (k == key::RIGHT && *v < f.choiceCount - 1) ++*v;
+        DrawValue(current);
+      } else if (k == key::RETURN && f.kind == NUMBER) {
+        NumberField n{0, 999, *Value(current), 0, static_cast<int16_t>(f.width)};
+        if (number_field(f.valueColumn, f.row, n) == 13) *Value(current) = static_cast<int16_t>(n.value);
+        for (int i = 0; i < Count(); ++i)
+          if (Fields()[i].kind == NUMBER) DrawValue(i);
+      } else if (k == key::RETURN && f.kind == TEXT) {
+        std::string title = work.labelTitle;
+        if (text_field(10, 13, 60, title, INSERT_MODE) == 13) {
+          std::memset(work.labelTitle, 0, sizeof work.labelTitle);
+          std::strncpy(work.labelTitle, title.c_str(), 60);
+        }
+        DrawValue(current);
+      } else if (k == key::F1 + 8) {
+        if (Presets()) return k;
+      } else if (k == key::F1 + 9) {
+        Defaults();
+      } else if (fromPrintQuestion && result && k == key::F1 + 2) {
+        AroundCurrent([&](LabelSettings* s) { StartLabelPrint(s, *result); });
+      } else if (fromPrintQuestion && result && (k == key::SHIFT_F1 + 2 || k == key::CTRL_F1 + 2)) {
+        AroundCurrent([&](LabelSettings* s) {
+          ShowLabelImage(*s, *result, label_date(), k == key::SHIFT_F1 + 2 ? 0 : 1);
+        });
+      } else if (k == key::F1 + 5 || k == key::F1 + 6 || k == key::F1 + 7 || k == key::ESC || k == 'q' ||
+                 k == 'Q' || k == key::F1) {
+        return k;
+      }
+    }
+  }
+};
+
+}  // namespace
+
+CalendarDate& label_date() { return g_labelDate; }
+
+void SetLabelGeneralDefaults(LabelSettings* s) {
+  s->printSize = 0;
+  s->lineWidth = 123;
+  s->verticalTitleFeeds = 4;
+  s->horizontalTitleFeeds = 6;
+  s->printTitle = 0;
+  s->titleLeftSpace = 0;
+  s->titleChars = 60;
+  s->printDate = 1;
+  s->askDate = 0;
+  s->subTitleKind = 0;
+  s->askTitle = 0;
+}
+
+void SetLabelFormDefaults(LabelFormLayout* layout, int horizontal) {
+  uint8_t reserved[8];
+  std::memcpy(reserved, layout->reserved, 8);
+  LabelSideLayout a, b;
+  if (horizontal) {
+    a = {5, 1, 0, 0, 0, 1, 30, 0, 0, 0};
+    b = {0, 1, 0, 0, 0, 1, 30, 0, 0, 0};
+  } else {
+    a = {2, 1, 0, 0, 0, 1, 32, 26, 1, 1};
+    b = {0, 1, 0, 0, 0, 1, 32, 26, 1, 1};
+  }
+  layout->a = a;
+  layout->b = b;
+  std::memcpy(layout->reserved, reserved, 8);
+}
+
+int EditLabelSettings(int fromPrintQuestion, const DistributionResult* result) {
+  int loaded = LoadSystemControl(0);
+  if (loaded != 0) return loaded;
+  PushScreen();
+  Editor e;
+  e.work = CurrentLabelSettings();
+  e.fromPrintQuestion = fromPrintQuestion == 1;
+  e.result = result;
+  int outcome = 0;
+  bool draw = true;
+  for (;;) {
+    KeyCode k = e.Run(draw);
+    draw = true;
+    if (k == key::F1 + 5 || k == key::F1 + 6 || k == key::F1 + 7) {
+      int next = k - (key::F1 + 5);
+      draw = next != e.screen;
+      e.screen = next;
+      continue;
+    }
+    if (k == key::F1 + 8) {
+      e.screen = 0;
+      continue;
+    }
+    DialogStyle& s = dialog_style();
+    s.row = static_cast<int16_t>(e.screen == 0 ? 15 : 18);
+    int answer = ask_exit_save(s);
+    dialog_style_reset();
+    if (answer == 27) {
+      draw = false;
+      continue;
+    }
+    if (answer == 1) {
+      EncodeLabelSettings(e.work, system_control().LabelSettings());
+      outcome = SaveSystemControlSafely(system_control().backupFiles());
+      if (outcome != 0) {
+        draw = false;
+        continue;
+      }
+    } else {
+      outcome = LoadSystemControl(0);
+    }
+    break;
+  }
+  PopScreen();
+  return outcome;
+}
+
+void StartLabelPrint(LabelSettings* s, const DistributionResult& result) {
+  if (g_labelDate < 0) g_labelDate = TodayDate();
+  command_bar_mark(0xC4, 2);
+  DialogStyle& style = dialog_style();
+  style.row = 12;
+  int answer = ask_confirm(style, "ﾗﾍﾞﾙ印刷します。", nullptr);
+  dialog_style_reset();
+  bool go = answer == 1;
+  auto inputWindow = [](const char* title, int width, const std::function<bool(Window&)>& edit) {
+    Window w;
+    w.column = 2;
+    w.row = 20;
+    w.width = static_cast<int16_t>(width + 4);
+    w.height = 3;
+    w.title = title;
+    std::unique_ptr<SavedArea> save;
+    if (text_wind_open_saved(w, save) != 0) return false;
+    bool ok = edit(w);
+    text_wind_close_saved(w, save);
+    return ok;
+  };
+  if (go && s->askTitle) {
+    go = inputWindow("ﾗﾍﾞﾙﾀｲﾄﾙ", 60, [&](Window& w) {
+      std::string title = s->labelTitle;
+      if (text_field(w.column + 2, w.row + 1, 60, title, INSERT_MODE) != 13) return false;
+      std::memset(s->labelTitle, 0, sizeof s->labelTitle);
+      std::strncpy(s->labelTitle, title.c_str(), 60);
+      return true;
+    });
+  }
+  if (go && s->askDate) {
+    go = inputWindow("ﾗﾍﾞﾙ日付", 10, [&](Window& w) {
+      NumberField n{0, 99999999, g_labelDate, 0, 8};
+      if (number_field(w.column + 2, w.row + 1, n) != 13) return false;
+      g_labelDate = n.value;
+      return true;
+    });
+  }
+  if (go) {
+    wait_box(0, 0, 1, 0xA0, 4);
+    PrintLabels(*s, result, g_labelDate);
+    wait_box(0, 0, 0, 0, 0);
+  }
+  command_bar_mark(0xA4, 2);
+}
+
+}  // namespace velm

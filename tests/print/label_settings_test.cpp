@@ -1,0 +1,89 @@
+#include "print/label_settings_screen.h"
+
+#include "storage/system_control.h"
+#include "tests/print/print_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace velm {
+namespace {
+
+class LabelSettingsTest : public test::PrintTest {
+ protected:
+  void SetUp() override {
+    PrintTest::SetUp();
+    ASSERT_EQ(SetSystemDefaults(), 0);
+  }
+  test::TempWorkDir dir;
+};
+
+TEST_F(LabelSettingsTest, EditAndSave) {
+  // Screen 1: model to ESC/Page (RIGHT twice stops at the last choice), the title, save.
+  device.PushKeys({key::RIGHT, key::RIGHT, key::LEFT, key::RIGHT});
+  device.PushKey(key::UP, shift::SHIFT);
+  device.PushKey(key::DOWN, shift::SHIFT);  // the last field: askTitle
+  device.PushKeys({key::RIGHT, key::UP, key::UP, key::UP, key::UP, key::UP, key::UP, key::RETURN});  // the label title
+  device.PushText("ABC");
+  device.PushKeys({key::RETURN, KeyCode(key::F1 + 6)});  // screen 2
+  device.PushKeys({key::UP, key::RETURN});              // B printTime? the last field is a choice: nothing
+  device.PushKeys({key::UP, key::UP, key::UP, key::UP, key::UP, key::UP, key::RETURN});  // B trackTitleChars
+  device.PushText("123");  // two digits at most
+  device.PushKeys({key::RETURN, key::ESC, 's'});
+  EXPECT_EQ(EditLabelSettings(0), 0);
+  LabelSettings s = CurrentLabelSettings();
+  EXPECT_EQ(s.model, 1);
+  EXPECT_EQ(s.askTitle, 1);
+  EXPECT_STREQ(std::string(s.labelTitle).substr(0, 3).c_str(), "ABC");
+  EXPECT_EQ(s.verticalLayout.b.trackTitleChars, 12);
+  EXPECT_TRUE(Shown("[ ラベル印刷コントロール設定２(縦) ]"));
+  EXPECT_TRUE(Shown("[ ｼﾝｸﾞﾙﾃﾞｰﾀ1 ]"));
+  std::string file = dir.Read("DAXOMSYS.DAT");
+  EXPECT_EQ(GetLe16(reinterpret_cast<const uint8_t*>(file.data()) + sysoff::LABEL_SETTINGS), 1);
+}
+
+TEST_F(LabelSettingsTest, DefaultsKeepTitleAndModel) {
+  LabelSettings s = CurrentLabelSettings();
+  s.model = 1;
+  s.printSize = 2;
+  std::strcpy(s.labelTitle, "KEEP");
+  EncodeLabelSettings(s, system_control().LabelSettings());
+  ASSERT_EQ(SaveSystemControl(), 0);
+  device.PushKeys({KeyCode(key::F1 + 9), 'y', key::F1, 's'});
+  EXPECT_EQ(EditLabelSettings(0), 0);
+  s = CurrentLabelSettings();
+  EXPECT_EQ(s.model, 1);
+  EXPECT_EQ(s.printSize, 0);
+  EXPECT_STREQ(s.labelTitle, "KEEP");
+}
+
+TEST_F(LabelSettingsTest, PresetReadThenDiscardBringsTheOldSettingsBack) {
+  LabelSettings preset = CurrentLabelSettings();
+  preset.printSize = 1;
+  EncodeLabelSettings(preset, system_control().bytes + sysoff::LABEL_PRESETS + 2 * 192);
+  ASSERT_EQ(SaveSystemControl(), 0);
+  // F9, read, the third preset; the screen ends and comes back; then discard.
+  device.PushKeys({KeyCode(key::F1 + 8), key::RETURN, '3', key::ESC, 'q'});
+  EXPECT_EQ(EditLabelSettings(0), 0);
+  EXPECT_TRUE(Shown("[ ｱﾙﾊﾞﾑﾃﾞｰﾀ1 ]"));
+  EXPECT_EQ(CurrentLabelSettings().printSize, 0);
+  EXPECT_EQ(system_control().Word(sysoff::LABEL_PRESET_NUMBER), 0);
+}
+
+TEST_F(LabelSettingsTest, PrintKeysOnlyFromThePrintQuestion) {
+  DistributionResult r;
+  r.count = 1;
+  ClearRecord(&r.records[0]);
+  std::strcpy(r.records[0].title, "T1");
+  r.countA = 1;
+  r.sideA[0] = 1;
+  device.PushKeys({KeyCode(key::F1 + 2), key::ESC, 'q'});
+  EXPECT_EQ(EditLabelSettings(0, &r), 0);
+  EXPECT_TRUE(Labelled().empty());
+  device.PushKeys({KeyCode(key::F1 + 2), 'y', key::ESC, 'q'});
+  EXPECT_EQ(EditLabelSettings(1, &r), 0);
+  EXPECT_NE(Labelled().find("T1"), std::string::npos);
+  EXPECT_TRUE(Shown("ﾗﾍﾞﾙ印刷します。"));
+  EXPECT_GT(label_date(), 19700101);
+}
+
+}  // namespace
+}  // namespace velm
