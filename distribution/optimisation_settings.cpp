@@ -1,0 +1,132 @@
+#include "distribution/optimisation_settings.h"
+
+#include <cstdio>
+
+#include "distribution/distribution.h"
+#include "storage/record_store.h"
+#include "storage/system_control.h"
+#include "ui/dialog.h"
+#include "ui/line_editor.h"
+#include "ui/screen_lines.h"
+#include "ui/window.h"
+
+namespace velm {
+namespace {
+
+int g_field = 0;
+
+enum Kind { TIME, COUNT, CHOICE };
+
+struct Field {
+  const char* label;
+  int labelColumn, row, valueColumn;
+  Kind kind;
+};
+
+const Field kFields[9] = {
+    {"目標秒数       :", 4, 6, 22, TIME},
+    {"有効秒差       :", 4, 8, 22, TIME},
+    {"設定開始A面    :", 4, 10, 22, COUNT},
+    {"設定開始B面    :", 4, 12, 22, COUNT},
+    {"最適化         :   する   しない", 44, 6, 62, CHOICE},
+    {"A面最適化      :   する   しない", 44, 8, 62, CHOICE},
+    {"登録順優先     :  しない   する", 44, 10, 62, CHOICE},
+    {"ﾃﾞｰﾀ強制設定   :  しない   する", 44, 12, 62, CHOICE},
+    {"有効秒差       :   ＋－     ＋", 44, 14, 62, CHOICE},
+};
+
+int32_t* TimeValue(DistributionSettings& s, int field) { return field == 0 ? &s.targetSeconds : &s.effectiveDifference; }
+
+int16_t* WordValue(DistributionSettings& s, int field) {
+  int16_t* values[9] = {nullptr, nullptr, &s.startCountA, &s.startCountB, &s.optimiseOff, &s.sideAOptimiseOff,
+                        &s.registrationOrderFirst, &s.forceLeading, &s.plusOnly};
+  return values[field];
+}
+
+void ShowValue(DistributionSettings& s, int field) {
+  const Field& f = kFields[field];
+  char text[32];
+  if (f.kind == TIME) {
+    put_text_at(f.valueColumn, f.row, FormatPlayingTime(*TimeValue(s, field)).c_str());
+  } else if (f.kind == COUNT) {
+    std::snprintf(text, sizeof text, "%2d", *WordValue(s, field));
+    put_text_at(f.valueColumn, f.row, text);
+  } else {
+    int value = *WordValue(s, field) != 0 ? 1 : 0;
+    for (int v = 0; v < 2; ++v) paint_rect(f.valueColumn + v * 8 - 1, f.row, 8, 1, v == value ? 0x85 : 0xE1);
+  }
+}
+
+void Mark(int field, bool on) { paint_rect(kFields[field].labelColumn - 1, kFields[field].row, 16, 1, on ? 0xC5 : 0xE1); }
+
+}  // namespace
+
+int& optimisation_settings_field() { return g_field; }
+
+int EditOptimisationSettings() {
+  int status = LoadSystemControl(0);
+  if (status != 0) return status;
+  PushScreen();
+  DistributionSettings work;
+  DecodeDistributionSettings(system_control().DistributionSettings(), &work);
+  row23_clear();
+  blank_rect(0, 1, SCREEN_COLUMNS, 22);
+  set_attribute(0xA1);
+  put_text_at(2, 2, "[ 最適化コントロール設定 ]");
+  reset_attribute();
+  frame_draw(0, 4, 80, 13, "", 0xA5);
+  for (const Field& f : kFields) put_text_at(f.labelColumn, f.row, f.label);
+  for (int i = 0; i < 9; ++i) ShowValue(work, i);
+  const char* labels[10] = {" 終了", "", "", "", "", "", "", "", "", ""};
+  command_bar_draw(labels, 0xA4);
+  int& current = g_field;
+  if (current < 0 || current > 8) current = 0;
+  Mark(current, true);
+  bool done = false;
+  while (!done) {
+    KeyCode k = read_key(0);
+    bool shiftHeld = shift_pressed(shift::SHIFT);
+    const Field& f = kFields[current];
+    if (k == key::UP || k == key::DOWN) {
+      Mark(current, false);
+      if (k == key::UP) current = shiftHeld ? 0 : (current + 8) % 9;
+      if (k == key::DOWN) current = shiftHeld ? 8 : (current + 1) % 9;
+      Mark(current, true);
+    } else if (k == key::LEFT && f.kind == CHOICE && *WordValue(work, current) > 0) {
+      --*WordValue(work, current);
+      ShowValue(work, current);
+    } else if (k == key::RIGHT && f.kind == CHOICE && *WordValue(work, current) <= 0) {
+      ++*WordValue(work, current);
+      ShowValue(work, current);
+    } else if (k == key::RETURN && f.kind == TIME) {
+      int32_t* seconds = TimeValue(work, current);
+      char shown[16];
+      std::snprintf(shown, sizeof shown, "%*ld", 8, static_cast<long>(SecondsToMinuteSecond(*seconds)));
+      put_text_at(f.valueColumn, f.row, shown);
+      NumberField n{0, 999959, SecondsToMinuteSecond(*seconds), 0, 6};
+      if (number_field(f.valueColumn + 2, f.row, n) == 13) *seconds = MinuteSecondToSeconds(n.value);
+      for (int i = 0; i < 4; ++i) ShowValue(work, i);
+    } else if (k == key::RETURN && f.kind == COUNT) {
+      NumberField n{1, 18, *WordValue(work, current), 1, 2};
+      if (number_field(f.valueColumn, f.row, n) == 13) *WordValue(work, current) = static_cast<int16_t>(n.value);
+      for (int i = 0; i < 4; ++i) ShowValue(work, i);
+    } else if (k == key::F1 || k == key::ESC || k == 'q' || k == 'Q') {
+      DialogStyle& s = dialog_style();
+      s.row = 18;
+      int answer = ask_exit_save(s);
+      dialog_style_reset();
+      if (answer == 1) {
+        EncodeDistributionSettings(work, system_control().DistributionSettings());
+        status = SaveSystemControlSafely(system_control().backupFiles());
+        done = status == 0;
+      } else if (answer == 0) {
+        status = LoadSystemControl(0);
+        done = true;
+      }
+    }
+  }
+  PopScreen();
+  return status;
+}
+
+}  // namespace velm
