@@ -367,14 +367,8 @@ int EditLabelSettings(int fromPrintQuestion, const DistributionResult* result) {
   return outcome;
 }
 
-void StartLabelPrint(LabelSettings* s, const DistributionResult& result) {
+void PrintLabelsAsking(LabelSettings* s, const DistributionResult& result) {
   if (g_labelDate < 0) g_labelDate = TodayDate();
-  command_bar_mark(0xC4, 2);
-  DialogStyle& style = dialog_style();
-  style.row = 12;
-  int answer = ask_confirm(style, "ﾗﾍﾞﾙ印刷します。", nullptr);
-  dialog_style_reset();
-  bool go = answer == 1;
   auto inputWindow = [](const char* title, int width, const std::function<bool(Window&)>& edit) {
     Window w;
     w.column = 2;
@@ -388,7 +382,8 @@ void StartLabelPrint(LabelSettings* s, const DistributionResult& result) {
     text_wind_close_saved(w, save);
     return ok;
   };
-  if (go && s->askTitle) {
+  bool go = true;
+  if (s->askTitle) {
     go = inputWindow("ﾗﾍﾞﾙﾀｲﾄﾙ", 60, [&](Window& w) {
       std::string title = s->labelTitle;
       if (text_field(w.column + 2, w.row + 1, 60, title, INSERT_MODE) != 13) return false;
@@ -410,6 +405,16 @@ void StartLabelPrint(LabelSettings* s, const DistributionResult& result) {
     PrintLabels(*s, result, g_labelDate);
     wait_box(0, 0, 0, 0, 0);
   }
+}
+
+void StartLabelPrint(LabelSettings* s, const DistributionResult& result) {
+  if (g_labelDate < 0) g_labelDate = TodayDate();
+  command_bar_mark(0xC4, 2);
+  DialogStyle& style = dialog_style();
+  style.row = 12;
+  int answer = ask_confirm(style, "ﾗﾍﾞﾙ印刷します。", nullptr);
+  dialog_style_reset();
+  if (answer == 1) PrintLabelsAsking(s, result);
   command_bar_mark(0xA4, 2);
 }
 

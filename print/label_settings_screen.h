@@ -19,5 +19,7 @@ void SetLabelFormDefaults(LabelFormLayout* layout, int horizontal);
 CalendarDate& label_date();
 // Question, title and date entry as the settings ask, then PrintLabels in the wait box.
 void StartLabelPrint(LabelSettings* s, const DistributionResult& result);
+// The same without the question: title and date as the settings ask, then the print.
+void PrintLabelsAsking(LabelSettings* s, const DistributionResult& result);
 
 }  // namespace velm

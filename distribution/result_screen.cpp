@@ -1,0 +1,224 @@
+#include "distribution/result_screen.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "database/file_names.h"
+#include "distribution/distribution.h"
+#include "distribution/optimisation_settings.h"
+#include "distribution/report.h"
+#include "distribution/shuffle.h"
+#include "print/label_printer.h"
+#include "print/label_settings_screen.h"
+#include "print/list_printer.h"
+#include "print/result_print.h"
+#include "storage/system_control.h"
+#include "ui/dialog.h"
+#include "ui/line_editor.h"
+#include "ui/screen_lines.h"
+#include "ui/window.h"
+
+namespace velm {
+namespace {
+
+const char* const kCommandLabels[10] = {" 終了", " 印刷", " ﾗﾍﾞﾙ", " 設定", "結設定", "振分け", " TAPE", "振分２", "ｼｬｯﾌﾙ", " 終了"};
+const char* const kSecondBar[5] = {" vf･1", " vf･2", " vf･3", " vf･4", " vf･5"};
+
+KeyCode F(int n) { return static_cast<KeyCode>(key::F1 + n - 1); }
+KeyCode ShiftF(int n) { return static_cast<KeyCode>(key::SHIFT_F1 + n - 1); }
+KeyCode CtrlF(int n) { return static_cast<KeyCode>(key::CTRL_F1 + n - 1); }
+
+// A small menu of numbered entries ("0:取り消し" cancels); the chosen index or -1.
+int Menu(int column, int row, const char* const* entries, int count, int width) {
+  Window w;
+  w.column = static_cast<int16_t>(column);
+  w.row = static_cast<int16_t>(row);
+  w.width = static_cast<int16_t>(width + 4);
+  w.height = static_cast<int16_t>(count + 2);
+  w.frameAttribute = w.titleAttribute = w.normalAttribute = 0xE5;
+  w.barAttribute = 0xC5;
+  MenuList l;
+  l.entryWidth = static_cast<int16_t>(width);
+  l.count = static_cast<int16_t>(count);
+  l.entries = entries;
+  std::unique_ptr<SavedArea> save;
+  if (text_wind_open_saved(w, save) != 0) return -1;
+  text_wind_data_print(w, l);
+  uint32_t digits = 0;
+  for (int i = 0; i < count - 1 && i < 9; ++i) digits |= 1u << i;
+  text_wind_hot_keys(digits | 1u << 28);
+  KeyCode k = text_wind_select(w, l);
+  text_wind_close_saved(w, save);
+  if (k != key::RETURN || l.current == count - 1) return -1;
+  return l.current;
+}
+
+struct ResultScreen {
+  int shuffle = 1;
+
+  DistributionState& D() { return distribution_state(); }
+
+  void ShowShuffleNumber() {
+    char text[32];
+    std::snprintf(text, sizeof text, "SHUFFLE No=[%5d]", shuffle);
+    put_text_at(60, 1, text);
+  }
+
+  void Run(int n) {
+    shuffle = n;
+    screen_title_draw(2, 1);
+    ShowShuffleNumber();
+    SeedRandom(static_cast<uint32_t>(n));
+    RunDistribution();
+  }
+
+  void Print() {
+    command_bar_mark(0xC4, 1);
+    if (AskPrint("印刷します。") == 1) PrintResultCopies(D().working, shuffle);
+    command_bar_mark(0xA4, 1);
+  }
+
+  void Labels() {
+    if (label_date() < 0) label_date() = TodayDate();
+    command_bar_mark(0xC4, 2);
+    if (AskLabelPrint("ﾗﾍﾞﾙ印刷します。") == 1) {
+      LabelSettings s = CurrentLabelSettings();
+      PrintLabelsAsking(&s, D().working);
+      EncodeLabelSettings(s, system_control().LabelSettings());
+    }
+    command_bar_mark(0xA4, 2);
+  }
+
+  // true when the screen is left.
+  bool WriteBack() {
+    DialogStyle& s = dialog_style();
+    s.row = 12;
+    int answer = ask_confirm_short(s, "振分け結果を設定します。");
+    dialog_style_reset();
+    if (answer != 1) return false;
+    if (ApplyResultToWorkingSet(&D().input, &D().working) == 0) {
+      blank_rect(0, 2, SCREEN_COLUMNS, 20);
+      ShowReport(0, 2, D().input, &D().working, RESULT_OK, false);
+    }
+    return true;
+  }
+
+  void Plain() {
+    static const char* const kEntries[3] = {"1:振分無し", "2:２分割", "0:取り消し"};
+    int choice = Menu(56, 18, kEntries, 3, 10);
+    if (choice < 0) return;
+    blank_rect(0, 1, SCREEN_COLUMNS, 21);
+    D().working = D().input;
+    shuffle = 0;
+    if (choice == 0) {
+      screen_title_draw(4, 1);
+      NoDistribution(D().input, &D().working);
+      ShowPlainList(0, 3, D().input);
+    } else {
+      screen_title_draw(5, 1);
+      SplitInTwo(D().input, &D().working);
+      ShowReport(0, 2, D().input, &D().working, RESULT_OK, true);
+    }
+  }
+
+  void SideShuffle() {
+    static const char* const kEntries[4] = {"1:A 面ｼｬｯﾌﾙ", "2:B 面ｼｬｯﾌﾙ", "3:AB面ｼｬｯﾌﾙ", "0:取り消し"};
+    int choice = Menu(62, 17, kEntries, 4, 12);
+    if (choice < 0) return;
+    blank_rect(0, 2, SCREEN_COLUMNS, 20);
+    if (choice == 0 || choice == 2) ShuffleSide(0, &D().working);
+    if (choice == 1 || choice == 2) ShuffleSide(1, &D().working);
+    ShowReport(0, 2, D().input, &D().working, RESULT_OK, false);
+  }
+
+  void Image(int form) {
+    ShowLabelImage(CurrentLabelSettings(), D().working, label_date(), form);
+  }
+};
+
+}  // namespace
+
+int ChooseTapeLength() {
+  static const char* const kEntries[10] = {"1:なし(AB均等)", "2:５０( 25:00)", "3:５４( 27:00)", "4:６０( 30:00)",
+                                           "5:６４( 32:00)", "6:７０( 35:00)", "7:７４( 37:00)", "8:８０( 40:00)",
+                                           "9:入力",         "0:取り消し"};
+  static const int kMinutes[8] = {0, 50, 54, 60, 64, 70, 74, 80};
+  int choice = Menu(44, 9, kEntries, 10, 14);
+  if (choice < 0) return 0;
+  int32_t target = 0;
+  if (choice < 8) {
+    target = kMinutes[choice] / 2 * 60;
+  } else {
+    Window w;
+    w.column = 16;
+    w.row = 6;
+    w.width = 46;
+    w.height = 10;
+    w.frameAttribute = w.titleAttribute = w.normalAttribute = 0xA5;
+    std::unique_ptr<SavedArea> save;
+    if (text_wind_open_saved(w, save) != 0) return 0;
+    set_attribute(0xA5);
+    put_text_at(19, 8, "録音したい TAPE の総時間を入力して下さい。");
+    put_text_at(19, 10, "  ９０分 TAPE の時は [ 90 ] と入力します。");
+    reset_attribute();
+    NumberField n{0, 999, 0, 0, 3};
+    int ended = number_field(39, 13, n);
+    text_wind_close_saved(w, save);
+    if (ended != 13) return 0;
+    target = n.value / 2 * 60 + (n.value % 2 ? 30 : 0);
+  }
+  distribution_state().settings.targetSeconds = target;
+  DistributionSettings stored;
+  DecodeDistributionSettings(system_control().DistributionSettings(), &stored);
+  stored.targetSeconds = target;
+  EncodeDistributionSettings(stored, system_control().DistributionSettings());
+  return 1;
+}
+
+int ShowDistributionResult() {
+  DistributionState& d = distribution_state();
+  LoadDistributionSettings();
+  if (LoadInputSet(&d.input) != 0) return -1;
+  if (d.input.count == 0) return 0;
+  ResultScreen screen;
+  command_bar_draw(kCommandLabels, 0xA4);
+  command_bar2_draw(kSecondBar, 0xA0);
+  screen.Run(1);
+  for (;;) {
+    KeyCode k = read_key(0);
+    key_click();
+    if (k == F(1) || k == F(10) || k == F(15) || k == key::ESC) break;
+    if (k == F(2)) {
+      screen.Print();
+    } else if (k == F(3)) {
+      screen.Labels();
+    } else if (k == F(4)) {
+      if (EditOptimisationSettings() != 0) break;
+      LoadDistributionSettings();
+      screen.Run(1);
+    } else if (k == F(5)) {
+      if (screen.WriteBack()) break;
+    } else if (k == F(6) || k == F(11)) {
+      screen.Run(screen.shuffle + 1);
+    } else if (k == ShiftF(6) || k == ShiftF(11)) {
+      if (screen.shuffle > 1) screen.Run(screen.shuffle - 1);
+    } else if (k == F(7) || k == F(12)) {
+      if (ChooseTapeLength()) screen.Run(1);
+    } else if (k == F(8) || k == F(13)) {
+      screen.Plain();
+    } else if (k == F(9) || k == F(14)) {
+      screen.SideShuffle();
+    } else if (k == key::RETURN || k == ShiftF(3)) {
+      screen.Image(0);
+    } else if (k == ' ' || k == CtrlF(3)) {
+      screen.Image(1);
+    } else if (k == CtrlF(2)) {
+      distribution_text_export(d.working);
+    }
+  }
+  row23_clear();
+  row24_clear();
+  return 0;
+}
+
+}  // namespace velm

@@ -1,0 +1,15 @@
+#pragma once
+// The distribution result screen: the optimiser run with a shuffle number the user steps,
+// the tape length, the plain distributions, side shuffles, printing, labels, the text
+// listing and the write-back into the working set.
+
+namespace velm {
+
+// 0 normally (also for an empty working set, with nothing drawn), -1 when the working set
+// cannot be read.
+int ShowDistributionResult();
+// The tape length menu; 1 when a length was chosen (the working copy and the stored
+// settings then hold its target).
+int ChooseTapeLength();
+
+}  // namespace velm

@@ -1,0 +1,92 @@
+#include "distribution/result_screen.h"
+
+#include <cstring>
+
+#include "distribution/distribution.h"
+#include "print/list_printer.h"
+#include "tests/print/print_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace velm {
+namespace {
+
+class ResultScreenTest : public test::PrintTest {
+ protected:
+  void SetUp() override {
+    PrintTest::SetUp();
+    ASSERT_EQ(SetSystemDefaults(), 0);
+    ResetDistributionStateForTesting();
+  }
+  void Tracks(std::initializer_list<int> times) {
+    int slot = 0;
+    for (int t : times) {
+      CdRecord r = Record("BC");
+      std::snprintf(r.title, sizeof r.title, "T%d", slot + 1);
+      r.time = t;
+      Put(SHUF, slot++, r);
+    }
+  }
+  void Target(int seconds, int difference) {
+    DistributionSettings s;
+    DecodeDistributionSettings(system_control().DistributionSettings(), &s);
+    s.targetSeconds = seconds;
+    s.effectiveDifference = difference;
+    EncodeDistributionSettings(s, system_control().DistributionSettings());
+  }
+  test::TempWorkDir dir;
+};
+
+TEST_F(ResultScreenTest, EmptyWorkingSetReturnsAtOnce) {
+  EXPECT_EQ(ShowDistributionResult(), 0);
+  EXPECT_EQ(device.renders, 0);
+}
+
+TEST_F(ResultScreenTest, ShuffleNumbersPlainDistributionsAndWriteBack) {
+  Tracks({100, 100, 100, 100});
+  Target(200, 0);
+  device.PushKeys({KeyCode(key::SHIFT_F1 + 5)});  // at 1: nothing
+  device.PushKeys({KeyCode(key::F1 + 5)});        // 2
+  device.PushKeys({KeyCode(key::F1 + 7), '1'});   // 振分無し: shuffle number 0
+  device.PushKeys({KeyCode(key::F1 + 5)});        // runs with 1 again
+  device.PushKeys({KeyCode(key::F1 + 1), 'y'});   // print
+  device.PushKeys({KeyCode(key::F1 + 4), 'y'});   // write back and leave
+  EXPECT_EQ(ShowDistributionResult(), 0);
+  EXPECT_TRUE(Shown("SHUFFLE No=[    2]"));
+  EXPECT_TRUE(Shown("[ 振り分けなし ]"));
+  EXPECT_TRUE(Shown("総時間"));
+  EXPECT_TRUE(Shown("振分け結果を設定します。"));
+  EXPECT_NE(Printed().find("SHUFFLE No=[    1]"), std::string::npos);
+  DistributionState& d = distribution_state();
+  EXPECT_EQ(d.working.countA, 2);
+  EXPECT_EQ(d.working.countB, 2);
+  EXPECT_EQ(Get(SHUF, 0).inUse, 1);
+  EXPECT_EQ(Get(SHUF, 4).inUse, 0);
+  EXPECT_EQ(Text(23), std::string(80, ' '));  // the command bar is removed
+}
+
+TEST_F(ResultScreenTest, TapeLengthInput) {
+  Tracks({100, 100, 100, 100});
+  Target(200, 0);
+  device.PushKeys({KeyCode(key::F1 + 6), '9'});
+  device.PushText("91");
+  device.PushKeys({key::RETURN, ' ', key::ESC});  // the run fails: its message takes the blank
+  EXPECT_EQ(ShowDistributionResult(), 0);
+  EXPECT_EQ(distribution_state().settings.targetSeconds, 2730);
+  DistributionSettings stored;
+  DecodeDistributionSettings(system_control().DistributionSettings(), &stored);
+  EXPECT_EQ(stored.targetSeconds, 2730);
+  EXPECT_TRUE(Shown("目標=[   45:30]"));
+  EXPECT_TRUE(Shown("録音したい TAPE の総時間を入力して下さい。"));
+}
+
+TEST_F(ResultScreenTest, SideShuffleAndLabelImage) {
+  Tracks({100, 100, 100, 100});
+  Target(200, 0);
+  device.PushKeys({KeyCode(key::F1 + 8), '3', key::RETURN, key::ESC, KeyCode(key::F1 + 9)});
+  EXPECT_EQ(ShowDistributionResult(), 0);
+  EXPECT_TRUE(Shown("< ラベル印刷イメージ表示(改行数無視) >"));
+  EXPECT_TRUE(Shown("Ａ面"));
+}
+
+}  // namespace
+}  // namespace velm
