@@ -401,7 +401,7 @@ int RunDistribution() {
   }
   if (code != RESULT_OK && s.balanceCount != 0) d.working = d.bestBalance;
   ShowTargets(24, 1, d.working);
-  ShowReport(1, 2, d.input, &d.working, code, true);
+  ShowReport(0, 2, d.input, &d.working, code, true);
   if (code != RESULT_OK) ShowResultMessage(code);
   return code;
 }

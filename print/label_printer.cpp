@@ -505,7 +505,7 @@ void LabelText(const char* text) {
       end += lead ? 2 : 1;
       columns += lead ? 2 : 1;
     }
-    if (end == start) end = start + 1;
+    if (end == start) end = start + (is_lead_byte(static_cast<unsigned char>(line[start])) ? 2 : 1);
     SendPiece(line.substr(start, end - start));
     start = end;
   }

@@ -129,7 +129,7 @@ TEST_F(OptimiserTest, HandWorkedDistributionForShuffleOne) {
   EXPECT_EQ(A(), (std::vector<int>{100, 400}));
   EXPECT_EQ(B(), (std::vector<int>{500}));
   EXPECT_EQ(NR(), (std::vector<int>{200, 300}));
-  EXPECT_EQ(Text(3, 1, 2), " 1");
+  EXPECT_EQ(Text(3, 0, 2), " 1");
   EXPECT_NE(Text(2).find("A面"), std::string::npos);
 }
 
@@ -296,15 +296,15 @@ TEST_F(OptimiserTest, ReportLinesAndDifference) {
   ASSERT_EQ(Run(1), RESULT_OK);
   EXPECT_EQ(Text(1, 24, 15), "目標=[    8:20]");
   EXPECT_EQ(Text(1, 42, 15), "有効=[    0:00]");
-  EXPECT_EQ(Text(2, 1, 3), "A面");
+  EXPECT_EQ(Text(2, 0, 3), "A面");
   // " 1 title(26) artist(26) time(8) total(8)  reg"
-  EXPECT_EQ(Text(3, 1, 78), " 1 とても長いタイトル名のテキ ARTIST                         1:40     1:40   1");
-  EXPECT_EQ(Text(4, 1, 78), " 2 T4                         ARTIST                         6:40     8:20   4");
-  EXPECT_EQ(Text(5, 1, 3), "B面");
-  EXPECT_EQ(Text(6, 1, 78), " 1 T5                         ARTIST                         8:20     8:20   5");
-  EXPECT_EQ(Text(7, 10, 65), std::string(50, ' ') + "ABの差     0:00");
-  EXPECT_EQ(Text(7, 1, 6), "未収録");
-  EXPECT_EQ(Text(8, 1, 5), " 1 T2");
+  EXPECT_EQ(Text(3, 0, 78), " 1 とても長いタイトル名のテキ ARTIST                         1:40     1:40   1");
+  EXPECT_EQ(Text(4, 0, 78), " 2 T4                         ARTIST                         6:40     8:20   4");
+  EXPECT_EQ(Text(5, 0, 3), "B面");
+  EXPECT_EQ(Text(6, 0, 78), " 1 T5                         ARTIST                         8:20     8:20   5");
+  EXPECT_EQ(Text(7, 9, 65), std::string(50, ' ') + "ABの差     0:00");
+  EXPECT_EQ(Text(7, 0, 6), "未収録");
+  EXPECT_EQ(Text(8, 0, 5), " 1 T2");
 }
 
 TEST_F(OptimiserTest, CheckResultListsCatchesBrokenLists) {
