@@ -17,19 +17,7 @@ const char* const kCommandLabels[10] = {" 終了", "", "", "", "", "", "", "", "
 constexpr uint32_t kHotKeys = 0x1F | 1u << 28;  // digits 1-5 and the quit keys
 constexpr uint32_t kExitKeys = 0x1F;            // f･1 to f･5
 
-Window MenuWindow() {
-  Window w;
-  w.column = 2;
-  w.row = 2;
-  w.width = 14;
-  w.height = 7;
-  w.frameAttribute = w.titleAttribute = w.normalAttribute = 0xE5;
-  w.barAttribute = 0xC5;
-  w.markedAttribute = 0x85;
-  w.barOnMarkedAttribute = 0x65;
-  w.shadowAttribute = 0x25;
-  return w;
-}
+Window MenuWindow() { return menu_window(2, 2, 14, 7, 0x25); }
 
 void OpenMenu(Window& w, MenuList& l) {
   w.markedEntry = -1;

@@ -132,18 +132,9 @@ void ShowCorrection(CorrectionBlock& c) {
 }  // namespace
 
 int RunSettingsMenu() {
-  Window w;
-  w.column = 2;
-  w.row = 2;
-  w.width = 18;
   // Six entries fill six rows: a window of nine rows would hold seven, one more than the
   // entries, which the list drawing refuses.
-  w.height = 8;
-  w.frameAttribute = w.titleAttribute = w.normalAttribute = 0xE5;
-  w.barAttribute = 0xC5;
-  w.markedAttribute = 0x85;
-  w.barOnMarkedAttribute = 0x65;
-  w.shadowAttribute = 0x25;
+  Window w = menu_window(2, 2, 18, 8, 0x25);
   MenuList l;
   l.entryWidth = 14;
   l.count = 6;
@@ -241,14 +232,8 @@ int EditPathSettings() {
   rebuild();
   Title("[ システムコントロールパスの変更 ]");
   command_bar_draw(kExitOnly, 0xA4);
-  Window w;
-  w.column = 4;
-  w.row = 4;
-  w.width = 72;
-  w.height = 7;
+  Window w = menu_window(4, 4, 72, 7);
   w.title = "【システムコントロールパス】";
-  w.frameAttribute = w.titleAttribute = w.normalAttribute = 0xE5;
-  w.barAttribute = 0xC5;
   MenuList l;
   l.entryWidth = 68;
   l.count = 5;

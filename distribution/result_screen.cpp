@@ -30,13 +30,7 @@ KeyCode CtrlF(int n) { return static_cast<KeyCode>(key::CTRL_F1 + n - 1); }
 
 // A small menu of numbered entries ("0:取り消し" cancels); the chosen index or -1.
 int Menu(int column, int row, const char* const* entries, int count, int width) {
-  Window w;
-  w.column = static_cast<int16_t>(column);
-  w.row = static_cast<int16_t>(row);
-  w.width = static_cast<int16_t>(width + 4);
-  w.height = static_cast<int16_t>(count + 2);
-  w.frameAttribute = w.titleAttribute = w.normalAttribute = 0xE5;
-  w.barAttribute = 0xC5;
+  Window w = menu_window(column, row, width + 4, count + 2);
   MenuList l;
   l.entryWidth = static_cast<int16_t>(width);
   l.count = static_cast<int16_t>(count);

@@ -174,13 +174,7 @@ struct Editor {
   // The preset menu; true when it ended with a preset chosen.
   bool Presets() {
     static const char* const kReadWrite[2] = {"1:読込み", "2:書込み"};
-    Window rw;
-    rw.column = 62;
-    rw.row = 19;
-    rw.width = 12;
-    rw.height = 4;
-    rw.frameAttribute = rw.titleAttribute = rw.normalAttribute = 0xE5;
-    rw.barAttribute = 0xC5;
+    Window rw = menu_window(62, 19, 12, 4);
     MenuList rl;
     rl.entryWidth = 8;
     rl.count = 2;
@@ -193,13 +187,7 @@ struct Editor {
     bool chosen = false;
     if (k == key::RETURN) {
       static const char* const kEntries[4] = {"1:ｼﾝｸﾞﾙﾃﾞｰﾀ1", "2:ｼﾝｸﾞﾙﾃﾞｰﾀ2", "3:ｱﾙﾊﾞﾑﾃﾞｰﾀ1", "4:ｱﾙﾊﾞﾑﾃﾞｰﾀ2"};
-      Window pw;
-      pw.column = 62;
-      pw.row = 17;
-      pw.width = 16;
-      pw.height = 6;
-      pw.frameAttribute = pw.titleAttribute = pw.normalAttribute = 0xE5;
-      pw.barAttribute = 0xC5;
+      Window pw = menu_window(62, 17, 16, 6);
       int current = system_control().Word(sysoff::LABEL_PRESET_NUMBER);
       if (current < 0 || current > 3) current = 0;
       pw.cursorRow = static_cast<int16_t>(current);

@@ -49,6 +49,10 @@ void toolkit_reset();
 void set_crt_mode(int mode);
 void set_quiet_screen(bool quiet);
 
+// A menu window in the program's usual colours: white reverse rows, a yellow bar, green
+// marked entries, and the bar on a marked entry in magenta.
+Window menu_window(int column, int row, int width, int height, TextAttribute shadow = 0);
+
 // The frame characters: one-column codes of the PC-98 line-drawing row.
 extern const char FRAME_TOP_LEFT[], FRAME_HORIZONTAL[], FRAME_TOP_RIGHT[], FRAME_VERTICAL[],
     FRAME_BOTTOM_LEFT[], FRAME_BOTTOM_RIGHT[];

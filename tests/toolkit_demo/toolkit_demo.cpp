@@ -49,16 +49,7 @@ int main(int argc, char** argv) {
   screen_title_draw(0, 1);
   command_bar_draw(kLabels, 0xA4);
 
-  Window w;
-  w.column = 2;
-  w.row = 2;
-  w.width = 14;
-  w.height = 7;
-  w.frameAttribute = w.titleAttribute = w.normalAttribute = 0xE5;
-  w.barAttribute = 0xC5;
-  w.markedAttribute = 0x85;
-  w.barOnMarkedAttribute = 0x65;
-  w.shadowAttribute = 0x25;
+  Window w = menu_window(2, 2, 14, 7, 0x25);
   MenuList l;
   l.entryWidth = 10;
   l.count = 5;

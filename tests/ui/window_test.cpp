@@ -12,19 +12,7 @@ const char* const kMainEntries[] = {"最適化処理", "ﾃﾞｰﾀ  登録", "
 const char* const kLetters[] = {"e0", "e1", "e2", "e3", "e4", "e5", "e6", "e7", "e8", "e9",
                                 "e10", "e11", "e12", "e13", "e14"};
 
-Window MainMenuWindow() {
-  Window w;
-  w.column = 2;
-  w.row = 2;
-  w.width = 14;
-  w.height = 7;
-  w.frameAttribute = w.titleAttribute = w.normalAttribute = 0xE5;
-  w.barAttribute = 0xC5;
-  w.markedAttribute = 0x85;
-  w.barOnMarkedAttribute = 0x65;
-  w.shadowAttribute = 0x25;
-  return w;
-}
+Window MainMenuWindow() { return menu_window(2, 2, 14, 7, 0x25); }
 
 MenuList MainMenuList() {
   MenuList l;
