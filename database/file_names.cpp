@@ -1,9 +1,13 @@
 #include "database/file_names.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "database/file_browser.h"
 #include "database/text_io.h"
+#include "storage/file_access.h"
+#include "storage/record_store.h"
 #include "storage/data_file.h"
 #include "ui/dialog.h"
 #include "ui/line_editor.h"
@@ -55,6 +59,84 @@ int file_name_window(int column, int row, int direction, int width, std::string&
   name = buffer.data();
   text_wind_close_saved(w, save);
   return key;
+}
+
+int read_write_menu(int column, int row, int* choice) {
+  static const char* const kEntries[2] = {"1:読込み", "2:書込み"};
+  Window w = menu_window(column & ~1, row, 12, 4);
+  w.cursorRow = static_cast<int16_t>(*choice <= 0 ? 0 : 1);
+  MenuList l;
+  l.entryWidth = 8;
+  l.count = 2;
+  l.entries = kEntries;
+  std::unique_ptr<SavedArea> save;
+  if (text_wind_open_saved(w, save) != 0) return 27;
+  text_wind_data_print(w, l);
+  text_wind_hot_keys(0x3);
+  KeyCode k = text_wind_select(w, l);
+  text_wind_close_saved(w, save);
+  if (k != key::RETURN) return 27;
+  *choice = l.current;
+  return 13;
+}
+
+int choose_file_name(std::string& path, int kind, int direction) {
+  for (;;) {
+    // The directory to list: the whole path, the path without its extension, or its
+    // directory part, whichever names an existing directory first.
+    std::string dir = path;
+    size_t slash = path.find_last_of("\\/:");
+    std::string dirPart = slash == std::string::npos ? "" : path.substr(0, slash + (path[slash] == ':' ? 1 : 0));
+    size_t dot = path.rfind('.');
+    std::string withoutExt = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
+    if (!IsDirectory(dir.c_str())) dir = IsDirectory(withoutExt.c_str()) && !withoutExt.empty() ? withoutExt : dirPart;
+    int count = 0;
+    if (BuildFileList(dir, kind, &count) != 0) return 27;
+    PushScreen();
+    int index = 0, answer = 2;
+    ChooseDataFile(kind, dir, 0, 3, &index, &answer);
+    PopScreen();
+    if (answer == 2) return 27;
+    std::string offered = path;
+    if (answer == 0) {
+      FileListEntry e;
+      if (GetFileListEntry(index, &e) != 0) continue;
+      std::string name = e.displayName;
+      name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+      bool ends = !dir.empty() && (dir.back() == '\\' || dir.back() == '/' || dir.back() == ':');
+      offered = dir.empty() ? name : dir + (ends ? "" : "\\") + name;
+    }
+    std::string edited = offered;
+    int k = file_name_window(2, 20, direction, 64, edited);
+    path = k == 13 ? edited : offered;
+    if (k == 13 && !path.empty() && IsDirectory(path.c_str())) continue;
+    return k;
+  }
+}
+
+int LoadOrSaveByName(int kind, bool ask, int mode, int* key) {
+  int direction = mode;
+  *key = 27;
+  if (ask && read_write_menu(30, 12, &direction) != 13) return -1;
+  std::string& path = NamedFilePath(kind);
+  std::string chosen = path;
+  if (choose_file_name(chosen, kind, direction) != 13) return -1;
+  std::vector<char> buffer(chosen.begin(), chosen.end());
+  buffer.push_back('\0');
+  remove_all_blanks(buffer.data());
+  chosen = buffer.data();
+  if (chosen.empty()) return -1;
+  path = chosen.substr(0, 64);
+  *key = 13;
+  if (direction == 0) {
+    int loaded = 0;
+    return LoadList(kind, path.c_str(), &loaded);
+  }
+  if (CheckUserFileName(path.c_str(), true, true) != 0) return -1;
+  data_file_state().commentFlag = true;
+  int result = SaveList(kind, path.c_str());
+  data_file_state().commentFlag = false;
+  return result;
 }
 
 int text_export(int kind, int count) {

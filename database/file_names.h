@@ -11,6 +11,15 @@ namespace velm {
 // afterwards. Returns the key that ended the field (13 or 27).
 int file_name_window(int column, int row, int direction, int width, std::string& name);
 
+// READ (0) or WRITE (1): 13 with the choice, or 27.
+int read_write_menu(int column, int row, int* choice);
+// A file name chosen from the directory list of `path` or typed; path is replaced.
+int choose_file_name(std::string& path, int kind, int direction);
+// READ or WRITE of a list under a chosen name (ask: offer the READ/WRITE choice first;
+// otherwise `mode` decides). The result of the load or save, or -1 with *key = 27 when
+// the user cancelled.
+int LoadOrSaveByName(int kind, bool ask, int mode, int* key);
+
 // The remembered names of the run: the import, the export and the distribution listing.
 struct TextFileNames {
   std::string import, exportName, listing;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "storage/data_file_format.h"
 #include "storage/file_access.h"
@@ -10,7 +12,9 @@
 #include "storage/system_control.h"
 #include "ui/console.h"
 #include "ui/dialog.h"
+#include "ui/line_editor.h"
 #include "ui/text_util.h"
+#include "ui/window.h"
 
 namespace velm {
 
@@ -300,7 +304,25 @@ int SaveList(int kind, const char* path) {
     }
     SetFileError(0);
   }
-  if (g_data.commentFlag && !keepStamp) {
+  if (g_data.commentFlag) {
+    // The file memo: from the comment taken over, or else the one of the last such save.
+    std::string memo = keepStamp ? std::string(info.comment) : g_data.comment;
+    Window w;
+    w.column = 4;
+    w.row = 20;
+    w.width = 64;
+    w.height = 3;
+    w.title = "ﾌｧｲﾙﾒﾓ";
+    std::unique_ptr<SavedArea> save;
+    if (text_wind_open_saved(w, save) == 0) {
+      line_edit(6, 21, 60, memo, "", INSERT_MODE);  // only Enter ends it
+      text_wind_close_saved(w, save);
+    }
+    std::vector<char> trimmed(memo.begin(), memo.end());
+    trimmed.push_back('\0');
+    trim_right(trimmed.data());
+    g_data.comment = trimmed.data();
+    std::memset(info.comment, 0, sizeof info.comment);
     std::strncpy(info.comment, g_data.comment.c_str(), 60);
   }
   int count = 0;

@@ -1,0 +1,313 @@
+#include "database/file_browser.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "storage/data_file.h"
+#include "storage/data_file_format.h"
+#include "storage/file_access.h"
+#include "storage/record_store.h"
+#include "storage/scrambler.h"
+#include "ui/dialog.h"
+#include "ui/screen_lines.h"
+#include "ui/text_util.h"
+#include "ui/window.h"
+
+namespace velm {
+
+const char SYSTEM_FILE_COMMENT[] = " < VELM ｼｽﾃﾑﾌｧｲﾙ > ";
+
+namespace {
+
+int g_count = 0;
+
+constexpr int kVisible = 15;
+
+int PutEntry(int index, const FileListEntry& e) {
+  EncodeFileListEntry(e, StoreBuffer(FILE_LIST_STORE));
+  if (PutStoreRecord(FILE_LIST_STORE, index) != 0) {
+    ShowStoreError(FILE_LIST_STORE);
+    return -1;
+  }
+  return 0;
+}
+
+std::string JoinDirectory(const std::string& directory, const std::string& name) {
+  if (directory.empty()) return name;
+  char last = directory.back();
+  return last == '\\' || last == '/' || last == ':' ? directory + name : directory + "\\" + name;
+}
+
+std::string EntryLine(int index, const FileListEntry* e) {
+  char line[160];
+  if (!e || !e->valid) {
+    std::snprintf(line, sizeof line, " %3d %-*s", index + 1, 73, "");
+    return line;
+  }
+  DataFileInfo info;
+  DecodeInfo(e->info, &info);
+  char comment[32], identifier[16];
+  fit_to_width(comment, info.comment, 20);
+  char id[20] = {};
+  std::memcpy(id, info.userIdentifier, 15);
+  fit_to_width(identifier, id, 8);
+  std::snprintf(line, sizeof line, " %3d [ %-*s ][%-*s][%d][%d][%-*s][%-*s] ", index + 1, 12, e->displayName, 20,
+                comment, GetLe16(e->info + 72), GetLe16(e->info + 90), 8, identifier, 16,
+                FormatStamp(info.createdAt).c_str());
+  return line;
+}
+
+}  // namespace
+
+void EncodeFileListEntry(const FileListEntry& e, uint8_t out[512]) {
+  std::memset(out, 0, 512);
+  std::memcpy(out, e.header, 128);
+  std::memcpy(out + 128, e.info, 256);
+  PutLe16(out + 384, e.valid);
+  std::memcpy(out + 386, e.displayName, 13);
+}
+
+void DecodeFileListEntry(const uint8_t in[512], FileListEntry* e) {
+  std::memcpy(e->header, in, 128);
+  std::memcpy(e->info, in + 128, 256);
+  e->valid = GetLe16(in + 384);
+  std::memcpy(e->displayName, in + 386, 13);
+  e->displayName[12] = '\0';
+}
+
+int32_t FileDateKey(uint16_t date, uint16_t time) {
+  int year = date >> 9, month = (date >> 5) & 15, day = date & 31;
+  int hours = time >> 11, minutes = (time >> 5) & 63, seconds = (time & 31) * 2;
+  return (year * 365 + month * 31 + day) * 10000 + (hours * 3600 + minutes * 60 + seconds) / 10;
+}
+
+int file_list_count() { return g_count; }
+
+int GetFileListEntry(int index, FileListEntry* e) {
+  if (GetStoreRecord(FILE_LIST_STORE, index) != 0) {
+    ShowStoreError(FILE_LIST_STORE);
+    return -1;
+  }
+  DecodeFileListEntry(StoreBuffer(FILE_LIST_STORE), e);
+  return 0;
+}
+
+int BuildFileList(const std::string& directory, int kind, int* count) {
+  const int capacity = data_file_state().databaseCount * 100;
+  FileListEntry empty;
+  for (int i = 0; i < capacity; ++i)
+    if (PutEntry(i, empty) != 0) return -1;
+  g_count = 0;
+  std::string name;
+  std::string pattern = JoinDirectory(directory, "*.*");
+  for (int r = FindFirstFile(pattern.c_str(), &name); r == 0 && g_count < capacity; r = FindNextFile(&name)) {
+    if (name.size() > 12) continue;
+    std::string path = JoinDirectory(directory, name);
+    int32_t size = 0;
+    if (FileSize(path.c_str(), &size) != 0 || size < DATA_FILE_RECORDS_OFFSET) continue;
+    FileListEntry e;
+    uint8_t bytes[DATA_FILE_RECORDS_OFFSET];
+    if (ReadWholeFile(path.c_str(), bytes, sizeof bytes) != 0) {
+      ShowFileError();
+      return LastFileError();
+    }
+    std::memcpy(e.header, bytes, 128);
+    std::memcpy(e.info, bytes + 128, 256);
+    DataFileHeader header;
+    DecodeHeader(e.header, &header);
+    if (header.mark != DATA_FILE_MARK || header.kindWord != kind + 1) continue;
+    DataFileInfo info;
+    DecodeInfo(e.info, &info);
+    if (info.scrambleFlag != 0) UnscrambleInfoBlock(e.info, info.scrambledKind);
+    uint16_t date = 0, time = 0;
+    GetFileTime(path.c_str(), &date, &time);
+    PutLe32(e.info + 108, FileDateKey(date, time));
+    DecodeInfo(e.info, &info);
+    if (info.comment[0] == '\0' && CheckUserFileName(name.c_str(), false, false) != 0) {
+      std::memset(e.info, 0, 62);
+      std::strncpy(reinterpret_cast<char*>(e.info), SYSTEM_FILE_COMMENT, 61);
+    }
+    e.valid = 1;
+    std::snprintf(e.displayName, sizeof e.displayName, "%s", ShortNameOf(name.c_str()).c_str());
+    if (PutEntry(g_count, e) != 0) return -1;
+    ++g_count;
+  }
+  SetFileError(0);
+  SortFileList(SORT_BY_STAMP, true);
+  *count = g_count;
+  return 0;
+}
+
+void SortFileList(int by, bool descending) {
+  std::vector<FileListEntry> entries(static_cast<size_t>(g_count));
+  for (int i = 0; i < g_count; ++i)
+    if (GetFileListEntry(i, &entries[static_cast<size_t>(i)]) != 0) return;
+  auto key = [by](const FileListEntry& e) -> int64_t {
+    return by == SORT_BY_STAMP ? GetLe32(e.info + 64) : GetLe32(e.info + 108);
+  };
+  std::stable_sort(entries.begin(), entries.end(), [&](const FileListEntry& x, const FileListEntry& y) {
+    if (by == SORT_BY_NAME) {
+      int c = std::strcmp(x.displayName, y.displayName);
+      return descending ? c > 0 : c < 0;
+    }
+    return descending ? key(x) > key(y) : key(x) < key(y);
+  });
+  for (int i = 0; i < g_count; ++i) PutEntry(i, entries[static_cast<size_t>(i)]);
+}
+
+int ShowFileContents(const std::string& path, int kind, const char* comment) {
+  clear_from_row(1);
+  char line[160];
+  std::snprintf(line, sizeof line, "メモ = [ %-*s ]", 60, comment ? comment : "");
+  put_text_at(2, 2, line);
+  frame_draw(0, 3, 80, 18, "", 0xA5);
+  set_attribute(0xE9);
+  put_text_at(1, 4, " № [  タ  イ  ト  ル    ][  ア ー チ ス ト  ][位置 ][発売日    ][ﾚﾝﾀﾙ開始日] ");
+  reset_attribute();
+  std::snprintf(line, sizeof line, "PATH = [ %-*s ]", 64, path.c_str());
+  put_text_at(2, 21, line);
+  const char* labels[10] = {" 終了", "", "", "", "", "", "", "", "", " 選択"};
+  command_bar_draw(labels, 0xA4);
+  if (ReadDataFileHeader(path.c_str(), kind + 1) == 0) {
+    uint8_t head[DATA_FILE_RECORDS_OFFSET];
+    if (ReadWholeFile(path.c_str(), head, sizeof head) != 0) {
+      ShowFileError();
+    } else {
+      DataFileHeader h;
+      DecodeHeader(head, &h);
+      DataFileInfo info;
+      DecodeInfo(head + 128, &info);
+      int shown = std::min<int>(std::max<int>(info.recordCount, 0), 15);
+      for (int i = 0; i < shown; ++i) {
+        uint8_t image[CD_RECORD_SIZE];
+        if (ReadAt(path.c_str(), image, sizeof image, DATA_FILE_RECORDS_OFFSET + i * CD_RECORD_SIZE) != 0) {
+          ShowFileError();
+          break;
+        }
+        if (info.scrambleFlag != 0) UnscrambleRecordImage(image, info.scrambledKind, h.formatVersion == 2);
+        CdRecord r;
+        DecodeRecord(image, &r);
+        TerminateRecordTexts(&r);
+        char title[32], artist[32];
+        fit_to_width(title, r.title, 20);
+        fit_to_width(artist, r.artist, 18);
+        std::snprintf(line, sizeof line, " %2d [%-*s][%-*s][%2d/%2d][%-*s][%-*s] ", i + 1, 20, title, 18, artist,
+                      r.trackPosition, r.trackCount, 10, FormatDate(r.releaseDate).c_str(), 10,
+                      FormatDate(r.rentalStartDate).c_str());
+        put_text_at(1, 5 + i, line);
+      }
+    }
+  }
+  for (;;) {
+    KeyCode k = read_key(0);
+    if (k == key::RETURN || k == key::F1 + 9) return 13;
+    if (k == key::ESC || k == ' ' || k == key::F1) return 27;
+  }
+}
+
+int ChooseDataFile(int kind, const std::string& directory, int column, int row, int* outIndex, int* outKey) {
+  Window w = menu_window(column, row, 80, 18);
+  w.title = "CDﾃﾞｰﾀﾌｧｲﾙ選択";
+  int top = 0, current = 0;
+  const int last = std::max(g_count - 1, 0);
+  auto draw = [&] {
+    text_wind_open(w);
+    put_text_at(w.column + 1, w.row + 1,
+                " NO. [ ﾌｧｲﾙ名       ][      メ    モ      ][W][S][作成者ID][作成日時        ] ");
+    for (int i = 0; i < kVisible; ++i) {
+      int index = top + i;
+      FileListEntry e;
+      bool have = index < g_count && GetFileListEntry(index, &e) == 0;
+      set_attribute(index == current ? 0xC5 : 0xE5);
+      put_text_at(w.column + 1, w.row + 2 + i, EntryLine(index, have ? &e : nullptr).c_str());
+      reset_attribute();
+    }
+    char path[96];
+    std::snprintf(path, sizeof path, "PATH = [ %-*s ]", 64, directory.c_str());
+    put_text_at(2, 21, path);
+  };
+  const char* labels[10] = {" 取消", "名前小", "名前大", "日時小", "日時大", " 表示", "", "", " 入力", " 選択"};
+  command_bar_draw(labels, 0xA4);
+  draw();
+  *outKey = 2;
+  for (;;) {
+    KeyCode k = read_key(0);
+    bool shiftHeld = shift_pressed(shift::SHIFT), grphHeld = shift_pressed(shift::GRPH);
+    int step = grphHeld ? 1000 : shiftHeld ? 100 : kVisible;
+    auto clampTop = [&] { top = std::clamp(top, 0, std::max(g_count - kVisible, 0)); };
+    if (k == key::UP || k == key::LEFT) {
+      current = shiftHeld ? top : std::max(current - 1, 0);
+    } else if (k == key::DOWN || k == key::RIGHT) {
+      current = shiftHeld ? std::min(top + kVisible - 1, last) : std::min(current + 1, last);
+    } else if (k == key::HOME_CLR) {
+      top = current = 0;
+    } else if (k == key::SHIFT_HOME_CLR) {
+      current = last;
+      top = std::max(g_count - kVisible, 0);
+    } else if (k == key::ROLL_UP) {
+      top += step;
+      clampTop();
+      current = std::min(std::max(current, top), last);
+    } else if (k == key::ROLL_DOWN) {
+      top -= step;
+      clampTop();
+      current = std::min(current, top + kVisible - 1);
+    } else if (k == key::DEL && shiftHeld) {
+      if (current < g_count) {
+        for (int i = current; i + 1 < g_count; ++i) {
+          FileListEntry e;
+          GetFileListEntry(i + 1, &e);
+          PutEntry(i, e);
+        }
+        PutEntry(g_count - 1, FileListEntry{});
+        --g_count;
+        current = std::min(current, std::max(g_count - 1, 0));
+      }
+    } else if (k >= key::F1 + 1 && k <= key::F1 + 4) {
+      SortFileList(k <= key::F1 + 2 ? SORT_BY_NAME : SORT_BY_STAMP, k == key::F1 + 2 || k == key::F1 + 4);
+      top = current = 0;
+    } else if (k == key::CTRL_F1 + 3 || k == key::CTRL_F1 + 4) {
+      SortFileList(SORT_BY_FILE_DATE, k == key::CTRL_F1 + 4);
+      top = current = 0;
+    } else if (k == key::F1 + 5 || k == ' ') {
+      FileListEntry e;
+      if (current < g_count && GetFileListEntry(current, &e) == 0 && e.valid) {
+        PushScreen();
+        DataFileInfo info;
+        DecodeInfo(e.info, &info);
+        std::string name = e.displayName;
+        name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+        int viewed = ShowFileContents(JoinDirectory(directory, name), kind, info.comment);
+        PopScreen();
+        if (viewed == 13) {
+          *outIndex = current;
+          *outKey = 0;
+          break;
+        }
+      }
+    } else if (k == key::RETURN || k == key::F1 + 9) {
+      FileListEntry e;
+      if (current < g_count && GetFileListEntry(current, &e) == 0 && e.valid) {
+        *outIndex = current;
+        *outKey = 0;
+        break;
+      }
+    } else if (k == key::F1 + 8) {
+      *outKey = 1;
+      break;
+    } else if (k == key::ESC || k == key::F1) {
+      *outKey = 2;
+      break;
+    }
+    if (current < top) top = current;
+    if (current >= top + kVisible) top = current - kVisible + 1;
+    draw();
+  }
+  text_wind_close(w);
+  clear_from_row(1);
+  return 0;
+}
+
+}  // namespace velm
