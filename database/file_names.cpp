@@ -117,7 +117,7 @@ int choose_file_name(std::string& path, int kind, int direction) {
 int LoadOrSaveByName(int kind, bool ask, int mode, int* key) {
   int direction = mode;
   *key = 27;
-  if (ask && read_write_menu(30, 12, &direction) != 13) return -1;
+  if (ask && read_write_menu(16, 19, &direction) != 13) return -1;
   std::string& path = NamedFilePath(kind);
   std::string chosen = path;
   if (choose_file_name(chosen, kind, direction) != 13) return -1;

@@ -1,6 +1,8 @@
 // A menu and a question box in a real terminal, as a person sees and answers them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/e2e/terminal_harness.h"
 
 namespace velm::test {
@@ -64,6 +66,55 @@ TEST(ToolkitE2E, JapaneseTextTypedIntoATextField) {
   // 漢 字 ｶ ﾅ の a b c, then blanks to 20 bytes.
   EXPECT_NE(t.Screen().find("BYTES=8ABF8E9AB6C582CC616263202020202020202020"), std::string::npos) << t.Row(22);
   EXPECT_EQ(t.Cells(5, 10, 20), std::string(20, ' '));  // the next, empty edit
+  t.SendKey(VTERM_KEY_ESCAPE);
+  int status = -1;
+  ASSERT_TRUE(t.WaitForExit(&status));
+  EXPECT_EQ(status, 0);
+}
+
+TEST(ToolkitE2E, SaveUnderAChosenNameWithAMemoAndReadItBackFromTheFileList) {
+  std::string dir = MakeTempDir("files");
+  std::filesystem::create_directory(dir + "/CD_SYS");
+  TerminalSession t(TOOLKIT_DEMO_PATH, {"files"}, dir);
+  ASSERT_TRUE(t.WaitForText("1:読込み"));
+  t.SendText("2");
+  ASSERT_TRUE(t.WaitForText("CDﾃﾞｰﾀﾌｧｲﾙ選択"));
+  auto typeName = [&](const std::string& name) {
+    t.SendFunctionKey(9);  // type a name over the offered one
+    ASSERT_TRUE(t.WaitForText("ﾌｧｲﾙ名(WRITE)"));
+    for (int i = 0; i < 20; ++i) t.SendKey(VTERM_KEY_DEL);
+    t.SendText(name);
+  };
+  // The program's own database file is refused.
+  typeName("cd_sys\\cd_data.vlm");
+  ASSERT_TRUE(t.WaitForText("CD_SYS\\CD_DATA.VLM")) << t.Screen();  // folded to upper case
+  t.SendKey(VTERM_KEY_ENTER);
+  ASSERT_TRUE(t.WaitForText("このﾌｧｲﾙ名はｼｽﾃﾑで使用しています！中止します。"));
+  t.SendKey(VTERM_KEY_ENTER);
+  ASSERT_TRUE(t.WaitForText("結果=-1 キー=13 件数=1")) << t.Screen();
+  EXPECT_FALSE(std::filesystem::exists(dir + "/CD_SYS/CD_DATA.VLM"));
+
+  t.SendText("2");
+  ASSERT_TRUE(t.WaitForText("CDﾃﾞｰﾀﾌｧｲﾙ選択"));
+  typeName("cd_sys\\mine.vlm");
+  ASSERT_TRUE(t.WaitForText("CD_SYS\\MINE.VLM"));
+  t.SendKey(VTERM_KEY_ENTER);
+  ASSERT_TRUE(t.WaitForText("ﾌｧｲﾙﾒﾓ"));
+  t.SendText("ｶｾｯﾄ用 MEMO");
+  t.SendKey(VTERM_KEY_ENTER);
+  ASSERT_TRUE(t.WaitForText("結果=0 キー=13 件数=1"));
+  ASSERT_TRUE(std::filesystem::exists(dir + "/CD_SYS/MINE.VLM"));
+
+  // The list now holds the file with its memo; Enter picks it and Enter takes its name.
+  t.SendText("1");
+  ASSERT_TRUE(t.WaitForText("MINE    .VLM"));
+  EXPECT_NE(t.Screen().find("ｶｾｯﾄ用 MEMO"), std::string::npos) << t.Screen();
+  t.SendKey(VTERM_KEY_ENTER);
+  ASSERT_TRUE(t.WaitForText("ﾌｧｲﾙ名(READ)"));
+  t.SendKey(VTERM_KEY_ENTER);
+  ASSERT_TRUE(t.WaitForText("結果=0 キー=13 件数=1"));
+  EXPECT_EQ(t.Screen().find("結果=0 キー=13 件数=0"), std::string::npos);
+
   t.SendKey(VTERM_KEY_ESCAPE);
   int status = -1;
   ASSERT_TRUE(t.WaitForExit(&status));

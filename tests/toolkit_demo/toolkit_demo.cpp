@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#include "database/file_names.h"
+#include "storage/data_file.h"
+#include "storage/record_store.h"
+#include "storage/system_control.h"
 #include "ui/console.h"
 #include "ui/console/terminal_device.h"
 #include "ui/dialog.h"
@@ -35,6 +39,44 @@ int FieldDemo() {
   }
 }
 
+// Loading and saving the database list under a chosen name in the current directory, which
+// holds CD_SYS; row 8 shows the result and key of each round and the number of records in
+// the list, which is then emptied so that a following read shows what came back from the file.
+int FilesDemo() {
+  using namespace velm;
+  std::string message;
+  if (PrepareRecordStore(1, &message) != 0 || AllocateRecordStore() != 0) return 1;
+  MessageBoxReporter reporter;
+  SetErrorReporter(&reporter);
+  FillSystemDefaults(&system_control());
+  data_file_state().databaseCount = 1;
+  data_file_state().loaded[DATA] = 1;
+  for (int kind = 0; kind <= 6; ++kind) ClearListFrom(kind, 0);
+  CdRecord r;
+  ClearRecord(&r);
+  std::snprintf(r.barcode, sizeof r.barcode, "%s", "4988001234567");
+  std::snprintf(r.title, sizeof r.title, "%s", "曲名");
+  r.inUse = 1;
+  PutListRecord(DATA, 0, r);
+  for (;;) {
+    int key = 0;
+    int result = LoadOrSaveByName(DATA, true, 0, &key);
+    if (result != 0 && key == 27) break;
+    int used = 0;
+    for (int slot = 0; slot < ListCapacity(DATA); ++slot) {
+      CdRecord got;
+      if (GetListRecord(DATA, slot, &got) == 0 && got.inUse) ++used;
+    }
+    char status[64];
+    std::snprintf(status, sizeof status, "結果=%d キー=%d 件数=%d", result, key, used);
+    status_line_show(2, 8, 0x84, status);
+    if (result == 0) ClearListFrom(DATA, 0);
+  }
+  SetErrorReporter(nullptr);
+  ReleaseRecordStore(9);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   using namespace velm;
   terminal::TerminalDevice terminal(STDIN_FILENO, stdout);
@@ -44,6 +86,11 @@ int main(int argc, char** argv) {
     FieldDemo();
     console_end_program_screen();
     return 0;
+  }
+  if (argc > 1 && std::string(argv[1]) == "files") {
+    int status = FilesDemo();
+    console_end_program_screen();
+    return status;
   }
   title_bar_draw(1);
   screen_title_draw(0, 1);
