@@ -76,45 +76,53 @@ TEST(ToolkitE2E, SaveUnderAChosenNameWithAMemoAndReadItBackFromTheFileList) {
   std::string dir = MakeTempDir("files");
   std::filesystem::create_directory(dir + "/CD_SYS");
   TerminalSession t(TOOLKIT_DEMO_PATH, {"files"}, dir);
-  ASSERT_TRUE(t.WaitForText("1:読込み"));
-  t.SendText("2");
-  ASSERT_TRUE(t.WaitForText("CDﾃﾞｰﾀﾌｧｲﾙ選択"));
+  // Menus and boxes drop keys typed ahead of them, so each answer waits for its question.
+  auto await = [&](const std::string& text) {
+    bool shown = t.WaitForText(text);
+    t.Settle();
+    return shown;
+  };
   auto typeName = [&](const std::string& name) {
     t.SendFunctionKey(9);  // type a name over the offered one
-    ASSERT_TRUE(t.WaitForText("ﾌｧｲﾙ名(WRITE)"));
+    ASSERT_TRUE(await("ﾌｧｲﾙ名(WRITE)"));
     for (int i = 0; i < 20; ++i) t.SendKey(VTERM_KEY_DEL);
     t.SendText(name);
   };
+  ASSERT_TRUE(await("1:読込み"));
+  t.SendText("2");
+  ASSERT_TRUE(await("CDﾃﾞｰﾀﾌｧｲﾙ選択"));
   // The program's own database file is refused.
   typeName("cd_sys\\cd_data.vlm");
-  ASSERT_TRUE(t.WaitForText("CD_SYS\\CD_DATA.VLM")) << t.Screen();  // folded to upper case
+  ASSERT_TRUE(await("CD_SYS\\CD_DATA.VLM")) << t.Screen();  // folded to upper case
   t.SendKey(VTERM_KEY_ENTER);
-  ASSERT_TRUE(t.WaitForText("このﾌｧｲﾙ名はｼｽﾃﾑで使用しています！中止します。"));
+  ASSERT_TRUE(await("このﾌｧｲﾙ名はｼｽﾃﾑで使用しています！中止します。"));
   t.SendKey(VTERM_KEY_ENTER);
-  ASSERT_TRUE(t.WaitForText("結果=-1 キー=13 件数=1")) << t.Screen();
+  ASSERT_TRUE(await("1回 結果=-1 キー=13 件数=1")) << t.Screen();
   EXPECT_FALSE(std::filesystem::exists(dir + "/CD_SYS/CD_DATA.VLM"));
 
+  ASSERT_TRUE(await("1:読込み"));
   t.SendText("2");
-  ASSERT_TRUE(t.WaitForText("CDﾃﾞｰﾀﾌｧｲﾙ選択"));
+  ASSERT_TRUE(await("CDﾃﾞｰﾀﾌｧｲﾙ選択"));
   typeName("cd_sys\\mine.vlm");
-  ASSERT_TRUE(t.WaitForText("CD_SYS\\MINE.VLM"));
+  ASSERT_TRUE(await("CD_SYS\\MINE.VLM"));
   t.SendKey(VTERM_KEY_ENTER);
-  ASSERT_TRUE(t.WaitForText("ﾌｧｲﾙﾒﾓ"));
+  ASSERT_TRUE(await("ﾌｧｲﾙﾒﾓ"));
   t.SendText("ｶｾｯﾄ用 MEMO");
   t.SendKey(VTERM_KEY_ENTER);
-  ASSERT_TRUE(t.WaitForText("結果=0 キー=13 件数=1"));
+  ASSERT_TRUE(await("2回 結果=0 キー=13 件数=1"));
   ASSERT_TRUE(std::filesystem::exists(dir + "/CD_SYS/MINE.VLM"));
 
   // The list now holds the file with its memo; Enter picks it and Enter takes its name.
+  ASSERT_TRUE(await("1:読込み"));
   t.SendText("1");
-  ASSERT_TRUE(t.WaitForText("MINE    .VLM"));
+  ASSERT_TRUE(await("MINE    .VLM"));
   EXPECT_NE(t.Screen().find("ｶｾｯﾄ用 MEMO"), std::string::npos) << t.Screen();
   t.SendKey(VTERM_KEY_ENTER);
-  ASSERT_TRUE(t.WaitForText("ﾌｧｲﾙ名(READ)"));
+  ASSERT_TRUE(await("ﾌｧｲﾙ名(READ)"));
   t.SendKey(VTERM_KEY_ENTER);
-  ASSERT_TRUE(t.WaitForText("結果=0 キー=13 件数=1"));
-  EXPECT_EQ(t.Screen().find("結果=0 キー=13 件数=0"), std::string::npos);
+  ASSERT_TRUE(await("3回 結果=0 キー=13 件数=1"));
 
+  ASSERT_TRUE(await("1:読込み"));
   t.SendKey(VTERM_KEY_ESCAPE);
   int status = -1;
   ASSERT_TRUE(t.WaitForExit(&status));

@@ -40,7 +40,7 @@ int FieldDemo() {
 }
 
 // Loading and saving the database list under a chosen name in the current directory, which
-// holds CD_SYS; row 8 shows the result and key of each round and the number of records in
+// holds CD_SYS; row 8 shows the number, result and key of each round and the number of records in
 // the list, which is then emptied so that a following read shows what came back from the file.
 int FilesDemo() {
   using namespace velm;
@@ -58,7 +58,7 @@ int FilesDemo() {
   std::snprintf(r.title, sizeof r.title, "%s", "曲名");
   r.inUse = 1;
   PutListRecord(DATA, 0, r);
-  for (;;) {
+  for (int round = 1;; ++round) {
     int key = 0;
     int result = LoadOrSaveByName(DATA, true, 0, &key);
     if (result != 0 && key == 27) break;
@@ -68,7 +68,7 @@ int FilesDemo() {
       if (GetListRecord(DATA, slot, &got) == 0 && got.inUse) ++used;
     }
     char status[64];
-    std::snprintf(status, sizeof status, "結果=%d キー=%d 件数=%d", result, key, used);
+    std::snprintf(status, sizeof status, "%d回 結果=%d キー=%d 件数=%d", round, result, key, used);
     status_line_show(2, 8, 0x84, status);
     if (result == 0) ClearListFrom(DATA, 0);
   }
