@@ -124,5 +124,33 @@ TEST_F(FileBrowserTest, ContentViewShowsTheFirstRecords) {
   EXPECT_TRUE(Shown("[ 2/ 3]"));
 }
 
+TEST_F(FileBrowserTest, ShiftDelRemovesFromTheListOnlyAndTheAnswerKeys) {
+  Put(DATA, 0, Record("1"));
+  ASSERT_EQ(SaveList(DATA, "CD_SYS\\ONE.VLM"), 0);
+  ASSERT_EQ(SaveList(DATA, "CD_SYS\\TWO.VLM"), 0);
+  int count = 0;
+  ASSERT_EQ(BuildFileList("CD_SYS", DATA, &count), 0);
+  ASSERT_EQ(count, 2);
+  SortFileList(SORT_BY_NAME, false);
+  int index = -1, answer = -1;
+  // SHIFT+DEL on ONE leaves TWO as the only entry; Enter on the emptied second slot does
+  // nothing; ESC cancels.
+  device.PushKey(key::DEL, shift::SHIFT);
+  device.PushKeys({key::DOWN, key::RETURN, key::ESC});
+  ASSERT_EQ(ChooseDataFile(DATA, "CD_SYS", 0, 3, &index, &answer), 0);
+  EXPECT_EQ(answer, 2);
+  EXPECT_EQ(file_list_count(), 1);
+  FileListEntry e;
+  ASSERT_EQ(GetFileListEntry(0, &e), 0);
+  EXPECT_STREQ(e.displayName, "TWO     .VLM");
+  EXPECT_TRUE(std::filesystem::exists("CD_SYS/ONE.VLM"));
+
+  ASSERT_EQ(BuildFileList("CD_SYS", DATA, &count), 0);
+  EXPECT_EQ(count, 2);
+  device.PushKey(KeyCode(key::F1 + 8));
+  ASSERT_EQ(ChooseDataFile(DATA, "CD_SYS", 0, 3, &index, &answer), 0);
+  EXPECT_EQ(answer, 1);
+}
+
 }  // namespace
 }  // namespace velm
