@@ -152,5 +152,16 @@ TEST_F(FileBrowserTest, ShiftDelRemovesFromTheListOnlyAndTheAnswerKeys) {
   EXPECT_EQ(answer, 1);
 }
 
+TEST_F(FileBrowserTest, TypingADirectoryNameListsThatDirectory) {
+  std::filesystem::create_directory("CD_SYS/SUB");
+  std::string path = "CD_SYS\\NEW.VLM";
+  device.PushKey(KeyCode(key::F1 + 8));  // type a name
+  for (int i = 0; i < 20; ++i) device.PushKey(key::DEL);
+  device.PushText("CD_SYS\\SUB");
+  device.PushKeys({key::RETURN, key::ESC});
+  EXPECT_EQ(choose_file_name(path, DATA, 0), 27);
+  EXPECT_TRUE(Shown("PATH = [ CD_SYS\\SUB "));
+}
+
 }  // namespace
 }  // namespace velm
