@@ -50,10 +50,7 @@ int AskExit() {
 void RunMainMenu() {
   WarnWhenCorrectionIsMissing();
   Window w = MenuWindow();
-  MenuList l;
-  l.entryWidth = 10;
-  l.count = 5;
-  l.entries = MAIN_MENU_ENTRIES;
+  MenuList l = menu_list(10, 5, MAIN_MENU_ENTRIES);
   OpenMenu(w, l);
   for (;;) {
     text_wind_hot_keys(kHotKeys);

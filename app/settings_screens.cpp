@@ -135,10 +135,7 @@ int RunSettingsMenu() {
   // Six entries fill six rows: a window of nine rows would hold seven, one more than the
   // entries, which the list drawing refuses.
   Window w = menu_window(2, 2, 18, 8, 0x25);
-  MenuList l;
-  l.entryWidth = 14;
-  l.count = 6;
-  l.entries = SETTINGS_MENU_ENTRIES;
+  MenuList l = menu_list(14, 6, SETTINGS_MENU_ENTRIES);
   for (;;) {
     w.markedEntry = -1;
     text_wind_open(w);
@@ -234,10 +231,7 @@ int EditPathSettings() {
   command_bar_draw(kExitOnly, 0xA4);
   Window w = menu_window(4, 4, 72, 7);
   w.title = "【システムコントロールパス】";
-  MenuList l;
-  l.entryWidth = 68;
-  l.count = 5;
-  l.entries = entries;
+  MenuList l = menu_list(68, 5, entries);
   text_wind_open(w);
   text_wind_data_print(w, l);
   bool saveFailed = false;

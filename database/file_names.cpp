@@ -65,10 +65,7 @@ int read_write_menu(int column, int row, int* choice) {
   static const char* const kEntries[2] = {"1:読込み", "2:書込み"};
   Window w = menu_window(column & ~1, row, 12, 4);
   w.cursorRow = static_cast<int16_t>(*choice <= 0 ? 0 : 1);
-  MenuList l;
-  l.entryWidth = 8;
-  l.count = 2;
-  l.entries = kEntries;
+  MenuList l = menu_list(8, 2, kEntries);
   std::unique_ptr<SavedArea> save;
   if (text_wind_open_saved(w, save) != 0) return 27;
   text_wind_data_print(w, l);

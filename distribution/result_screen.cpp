@@ -31,10 +31,7 @@ KeyCode CtrlF(int n) { return static_cast<KeyCode>(key::CTRL_F1 + n - 1); }
 // A small menu of numbered entries ("0:取り消し" cancels); the chosen index or -1.
 int Menu(int column, int row, const char* const* entries, int count, int width) {
   Window w = menu_window(column, row, width + 4, count + 2);
-  MenuList l;
-  l.entryWidth = static_cast<int16_t>(width);
-  l.count = static_cast<int16_t>(count);
-  l.entries = entries;
+  MenuList l = menu_list(width, count, entries);
   std::unique_ptr<SavedArea> save;
   if (text_wind_open_saved(w, save) != 0) return -1;
   text_wind_data_print(w, l);

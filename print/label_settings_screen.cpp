@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "database/file_names.h"
 #include "storage/record_store.h"
 #include "storage/system_control.h"
 #include "ui/dialog.h"
@@ -173,47 +174,29 @@ struct Editor {
 
   // The preset menu; true when it ended with a preset chosen.
   bool Presets() {
-    static const char* const kReadWrite[2] = {"1:読込み", "2:書込み"};
-    Window rw = menu_window(62, 19, 12, 4);
-    MenuList rl;
-    rl.entryWidth = 8;
-    rl.count = 2;
-    rl.entries = kReadWrite;
-    std::unique_ptr<SavedArea> save1;
-    if (text_wind_open_saved(rw, save1) != 0) return false;
-    text_wind_data_print(rw, rl);
-    text_wind_hot_keys(0x3);
-    KeyCode k = text_wind_select(rw, rl);
-    bool chosen = false;
-    if (k == key::RETURN) {
-      static const char* const kEntries[4] = {"1:ｼﾝｸﾞﾙﾃﾞｰﾀ1", "2:ｼﾝｸﾞﾙﾃﾞｰﾀ2", "3:ｱﾙﾊﾞﾑﾃﾞｰﾀ1", "4:ｱﾙﾊﾞﾑﾃﾞｰﾀ2"};
-      Window pw = menu_window(62, 17, 16, 6);
-      int current = system_control().Word(sysoff::LABEL_PRESET_NUMBER);
-      if (current < 0 || current > 3) current = 0;
-      pw.cursorRow = static_cast<int16_t>(current);
-      MenuList pl;
-      pl.entryWidth = 12;
-      pl.count = 4;
-      pl.entries = kEntries;
-      std::unique_ptr<SavedArea> save2;
-      if (text_wind_open_saved(pw, save2) == 0) {
-        text_wind_data_print(pw, pl);
-        text_wind_hot_keys(0xF);
-        if (text_wind_select(pw, pl) == key::RETURN) {
-          SystemControl& sc = system_control();
-          sc.SetWord(sysoff::LABEL_PRESET_NUMBER, pl.current);
-          uint8_t* preset = sc.bytes + sysoff::LABEL_PRESETS + pl.current * sysoff::LABEL_SETTINGS_BYTES;
-          if (rl.current == 0) {
-            DecodeLabelSettings(preset, &work);
-          } else {
-            EncodeLabelSettings(work, preset);
-          }
-          chosen = true;
-        }
-        text_wind_close_saved(pw, save2);
+    int direction = 0;  // 0 reads the preset, 1 writes it
+    if (read_write_menu(62, 19, &direction) != 13) return false;
+    static const char* const kEntries[4] = {"1:ｼﾝｸﾞﾙﾃﾞｰﾀ1", "2:ｼﾝｸﾞﾙﾃﾞｰﾀ2", "3:ｱﾙﾊﾞﾑﾃﾞｰﾀ1", "4:ｱﾙﾊﾞﾑﾃﾞｰﾀ2"};
+    Window w = menu_window(62, 17, 16, 6);
+    int current = system_control().Word(sysoff::LABEL_PRESET_NUMBER);
+    w.cursorRow = static_cast<int16_t>(current < 0 || current > 3 ? 0 : current);
+    MenuList l = menu_list(12, 4, kEntries);
+    std::unique_ptr<SavedArea> save;
+    if (text_wind_open_saved(w, save) != 0) return false;
+    text_wind_data_print(w, l);
+    text_wind_hot_keys(0xF);
+    bool chosen = text_wind_select(w, l) == key::RETURN;
+    if (chosen) {
+      SystemControl& sc = system_control();
+      sc.SetWord(sysoff::LABEL_PRESET_NUMBER, l.current);
+      uint8_t* preset = sc.bytes + sysoff::LABEL_PRESETS + l.current * sysoff::LABEL_SETTINGS_BYTES;
+      if (direction == 0) {
+        DecodeLabelSettings(preset, &work);
+      } else {
+        EncodeLabelSettings(work, preset);
       }
     }
-    text_wind_close_saved(rw, save1);
+    text_wind_close_saved(w, save);
     return chosen;
   }
 

@@ -219,6 +219,13 @@ void EndPrint(const PrinterSettings& s, int lines) {
   }
 }
 
+void FinishListJob(const PrinterSettings& s, int lines) {
+  PrintNewLines(1);
+  PrintFooter();
+  EndPrint(s, lines + 2);
+  row_restore(22);
+}
+
 void EnsureFreeLines(int n, int linesPerPage) {
   if (g_printer.pendingLines > 0 && linesPerPage < n + g_printer.pendingLines) {
     FormFeed();
@@ -327,11 +334,7 @@ int PrintRecordList(int kind, int count, int lineType) {
     PrintNewLines(1);
     ++lines;
   }
-  PrintNewLines(1);
-  PrintFooter();
-  lines += 2;
-  EndPrint(settings, lines);
-  row_restore(22);
+  FinishListJob(settings, lines);
   return 0;
 }
 

@@ -56,6 +56,9 @@ void PrintFooter();
 void CheckPageBreak(const PrinterSettings& s, int* lines, int* page, int reserve, int shuffleNumber);
 void EndPage(const PrinterSettings& s);
 void EndPrint(const PrinterSettings& s, int lines);
+// Ends a list job whose last page holds `lines` lines: a blank line and the footer, the end
+// of the job, and row 22 as it was before "印刷中です." was shown.
+void FinishListJob(const PrinterSettings& s, int lines);
 void EnsureFreeLines(int n, int linesPerPage);
 
 int AskPrint(const char* message);

@@ -55,11 +55,7 @@ int PrintResult(const DistributionResult& result, int shuffleNumber) {
       ++lines;
     }
   }
-  PrintNewLines(1);
-  PrintFooter();
-  lines += 2;
-  EndPrint(settings, lines);
-  row_restore(22);
+  FinishListJob(settings, lines);
   return 0;
 }
 

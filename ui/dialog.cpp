@@ -317,10 +317,7 @@ void wait_box(int dx, int dy, int show, uint8_t colour, uint8_t flags) {
     return;
   }
   static const char* const kLine[] = {"しばらくおまちください・・・"};
-  MenuList l;
-  l.entryWidth = 28;
-  l.count = 1;
-  l.entries = kLine;
+  MenuList l = menu_list(28, 1, kLine);
   text_wind_open(w);
   text_wind_data_print(w, l);
   console_flush();

@@ -243,6 +243,14 @@ static void DrawFrame(int col, int row, int width, int height, const char* title
   reset_attribute();
 }
 
+MenuList menu_list(int entryWidth, int count, const char* const* entries) {
+  MenuList l;
+  l.entryWidth = static_cast<int16_t>(entryWidth);
+  l.count = static_cast<int16_t>(count);
+  l.entries = entries;
+  return l;
+}
+
 void text_wind_open(Window& w) {
   show_cursor(0);
   if (w.column & 1) --w.column;

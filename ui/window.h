@@ -34,6 +34,9 @@ struct MenuList {
   const char* const* entries = nullptr;
 };
 
+// A list of `count` entries of `entryWidth` columns, starting on the first.
+MenuList menu_list(int entryWidth, int count, const char* const* entries);
+
 // The toolkit's own state: the two pairs of selection masks, the guide-line flag, and the
 // two display settings it follows (from the settings record).
 struct ToolkitState {

@@ -1,42 +1,27 @@
 #pragma once
-// A record store with the lists of D databases, the settings defaults and the error
-// reporter of the program, on the in-memory screen.
+// A record store of one database with empty lists, the database marked as loaded, and the
+// error reporter of the program, on the in-memory screen.
 
 #include <cstring>
 #include <string>
 
 #include "core/error_reporter.h"
-#include "storage/data_file.h"
-#include "storage/record_store.h"
-#include "storage/system_control.h"
-#include "tests/support/screen_fixture.h"
+#include "tests/support/store_fixture.h"
 #include "ui/dialog.h"
 
 namespace velm::test {
 
-class DatabaseTest : public ScreenTest {
+class DatabaseTest : public StoreTest {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
-    Prepare(1);
+    StoreTest::SetUp();
+    data_file_state().loaded[DATA] = 1;
+    for (int kind = 0; kind <= 6; ++kind) ClearListFrom(kind, 0);
     SetErrorReporter(&reporter);
   }
   void TearDown() override {
     SetErrorReporter(nullptr);
-    ReleaseRecordStore(9);
-    ScreenTest::TearDown();
-  }
-  void Prepare(int d) {
-    ReleaseRecordStore(9);
-    ResetRecordStoreForTesting();
-    std::string message;
-    ASSERT_EQ(PrepareRecordStore(d, &message), 0);
-    ASSERT_EQ(AllocateRecordStore(), 0);
-    ResetDataFileStateForTesting();
-    data_file_state().databaseCount = d;
-    data_file_state().loaded[DATA] = 1;
-    FillSystemDefaults(&system_control());
-    for (int kind = 0; kind <= 6; ++kind) ClearListFrom(kind, 0);
+    StoreTest::TearDown();
   }
   static CdRecord Record(const char* barcode) {
     CdRecord r;

@@ -7,30 +7,18 @@
 #include "distribution/report.h"
 #include "distribution/shuffle.h"
 #include "storage/data_file.h"
-#include "storage/record_store.h"
-#include "storage/system_control.h"
-#include "tests/support/screen_fixture.h"
+#include "tests/support/store_fixture.h"
 
 namespace velm {
 namespace {
 
-class OptimiserTest : public test::ScreenTest {
+class OptimiserTest : public test::StoreTest {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
-    ResetRecordStoreForTesting();
-    std::string message;
-    ASSERT_EQ(PrepareRecordStore(1, &message), 0);
-    ASSERT_EQ(AllocateRecordStore(), 0);
-    ResetDataFileStateForTesting();
-    FillSystemDefaults(&system_control());
+    StoreTest::SetUp();
     ResetDistributionStateForTesting();
     LoadDistributionSettings();
     ClearListFrom(SHUF, 0);
-  }
-  void TearDown() override {
-    ReleaseRecordStore(9);
-    ScreenTest::TearDown();
   }
   DistributionSettings& Settings() { return distribution_state().settings; }
   // Puts tracks with these times (seconds) into the working set, titled T1, T2, ...

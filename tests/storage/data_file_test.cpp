@@ -5,21 +5,16 @@
 
 #include "storage/data_file_format.h"
 #include "storage/file_access.h"
-#include "storage/record_store.h"
-#include "storage/system_control.h"
-#include "tests/support/screen_fixture.h"
+#include "tests/support/store_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace velm {
 namespace {
 
-class DataFileTest : public test::ScreenTest {
+class DataFileTest : public test::StoreTest {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
-    Prepare(1);
-    ResetDataFileStateForTesting();
-    FillSystemDefaults(&system_control());
+    StoreTest::SetUp();
     SetFileError(0);
     std::filesystem::create_directory("CD_SYS");
     std::filesystem::create_directory("CD_ADD");
@@ -27,16 +22,7 @@ class DataFileTest : public test::ScreenTest {
   }
   void TearDown() override {
     FailWritesAfterForTesting(-1);
-    ReleaseRecordStore(9);
-    ScreenTest::TearDown();
-  }
-  void Prepare(int d) {
-    ReleaseRecordStore(9);
-    ResetRecordStoreForTesting();
-    std::string message;
-    ASSERT_EQ(PrepareRecordStore(d, &message), 0);
-    ASSERT_EQ(AllocateRecordStore(), 0);
-    data_file_state().databaseCount = d;
+    StoreTest::TearDown();
   }
   static CdRecord Record(const char* barcode, const char* title = "タイトル") {
     CdRecord r;

@@ -97,10 +97,7 @@ int main(int argc, char** argv) {
   command_bar_draw(kLabels, 0xA4);
 
   Window w = menu_window(2, 2, 14, 7, 0x25);
-  MenuList l;
-  l.entryWidth = 10;
-  l.count = 5;
-  l.entries = kEntries;
+  MenuList l = menu_list(10, 5, kEntries);
   text_wind_open(w);
   text_wind_data_print(w, l);
   for (;;) {

@@ -15,10 +15,7 @@ const char* const kLetters[] = {"e0", "e1", "e2", "e3", "e4", "e5", "e6", "e7", 
 Window MainMenuWindow() { return menu_window(2, 2, 14, 7, 0x25); }
 
 MenuList MainMenuList() {
-  MenuList l;
-  l.entryWidth = 10;
-  l.count = 5;
-  l.entries = kMainEntries;
+  MenuList l = menu_list(10, 5, kMainEntries);
   return l;
 }
 
@@ -33,10 +30,7 @@ Window ListWindow(int visible) {
 }
 
 MenuList ListOf(int count) {
-  MenuList l;
-  l.entryWidth = 4;
-  l.count = static_cast<int16_t>(count);
-  l.entries = kLetters;
+  MenuList l = menu_list(4, count, kLetters);
   return l;
 }
 
