@@ -157,6 +157,13 @@ TEST(VelmStartupE2E, CorrectionTimesSetInTheSystemSettingsEndTheWarning) {
 
 TEST(VelmStartupE2E, SettingsScreensOpenFromTheMenu) {
   TerminalSession t(VELM_PATH, {"-END"}, MakeVelmFolder("screens"));
+  // Leaves a settings screen without saving and waits for the settings menu.
+  auto LeaveDiscarding = [&t](const std::string& menuText) {
+    t.SendKey(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(t.WaitForText("終了します  S.登録終了  Q.破棄終了"));
+    t.SendText("q");
+    ASSERT_TRUE(t.WaitForText(menuText));
+  };
   ASSERT_TRUE(t.WaitForText("最適化処理"));
   t.SendText("4");
   ASSERT_TRUE(t.WaitForText("ﾗﾍﾞﾙ印刷  設定"));
@@ -167,32 +174,20 @@ TEST(VelmStartupE2E, SettingsScreensOpenFromTheMenu) {
   EXPECT_NE(t.Screen().find("LIPS-Ⅲ"), std::string::npos) << t.Row(6);
   t.SendFunctionKey(7);
   ASSERT_TRUE(t.WaitForText("[ ラベル印刷コントロール設定２(縦) ]"));
-  t.SendKey(VTERM_KEY_ESCAPE);
-  ASSERT_TRUE(t.WaitForText("終了します  S.登録終了  Q.破棄終了"));
-  t.SendText("q");
-  ASSERT_TRUE(t.WaitForText("ﾌﾟﾘﾝﾀｰ    設定"));
+  ASSERT_NO_FATAL_FAILURE(LeaveDiscarding("ﾌﾟﾘﾝﾀｰ    設定"));
   t.SendText("4");
   ASSERT_TRUE(t.WaitForText("[ プリンター設定 ]"));
   t.Settle();
   EXPECT_NE(t.Screen().find("LBP_406E"), std::string::npos);
-  t.SendKey(VTERM_KEY_ESCAPE);
-  ASSERT_TRUE(t.WaitForText("終了します  S.登録終了  Q.破棄終了"));
-  t.SendText("q");
-  ASSERT_TRUE(t.WaitForText("ｼｽﾃﾑﾊﾟｽ   設定"));
+  ASSERT_NO_FATAL_FAILURE(LeaveDiscarding("ｼｽﾃﾑﾊﾟｽ   設定"));
   t.SendText("1");
   ASSERT_TRUE(t.WaitForText("[ システムコントロールモードの設定 ]"));
-  t.SendKey(VTERM_KEY_ESCAPE);
-  ASSERT_TRUE(t.WaitForText("終了します  S.登録終了  Q.破棄終了"));
-  t.SendText("q");
-  ASSERT_TRUE(t.WaitForText("誤差補正  設定"));
+  ASSERT_NO_FATAL_FAILURE(LeaveDiscarding("誤差補正  設定"));
   t.SendText("3");
   ASSERT_TRUE(t.WaitForText("【システムコントロールパス】"));
   t.Settle();
   EXPECT_NE(t.Screen().find("[CD_SYS"), std::string::npos);
-  t.SendKey(VTERM_KEY_ESCAPE);
-  ASSERT_TRUE(t.WaitForText("終了します  S.登録終了  Q.破棄終了"));
-  t.SendText("q");
-  ASSERT_TRUE(t.WaitForText("ｼｽﾃﾑﾓｰﾄﾞ  設定"));
+  ASSERT_NO_FATAL_FAILURE(LeaveDiscarding("ｼｽﾃﾑﾓｰﾄﾞ  設定"));
   t.SendKey(VTERM_KEY_ESCAPE);
   ASSERT_TRUE(t.WaitForText("最適化処理"));
   t.SendText("5");
