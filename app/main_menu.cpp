@@ -1,6 +1,9 @@
 #include "app/main_menu.h"
 
 #include "app/settings_screens.h"
+#include "database/add_file_menu.h"
+#include "database/database_screen.h"
+#include "distribution/distribution_screen.h"
 #include "storage/system_control.h"
 #include "ui/dialog.h"
 #include "ui/screen_lines.h"
@@ -26,9 +29,16 @@ void OpenMenu(Window& w, MenuList& l) {
   command_bar_draw(kCommandLabels, 0xA4);
 }
 
-// The work area of a menu entry; returns nonzero when the program should end. Work areas
-// that this program does not have yet come straight back to the menu.
-int RunEntry(int entry) { return entry == 3 ? RunSettingsMenu() : 0; }
+// The work area of a menu entry and its status; the settings menu's nonzero status ends
+// the program.
+int RunEntry(int entry) {
+  switch (entry) {
+    case 0: return ShowDistributionScreen();
+    case 1: return data_registration_screen();
+    case 2: return add_file_menu();
+    default: return RunSettingsMenu();
+  }
+}
 
 void WarnWhenCorrectionIsMissing() {
   const CorrectionBlock& c = system_control().correction;

@@ -19,14 +19,6 @@ namespace {
 
 TextFileNames g_names;
 
-std::string& Remembered(std::string& name, const char* file) {
-  if (name.empty()) {
-    std::string dir = DataDirectory(3);
-    name = (dir.empty() ? "" : dir + "\\") + file;
-  }
-  return name;
-}
-
 // Asks for a name on the remembered one; true with the name when it ended with Enter.
 bool AskWriteName(std::string& remembered, std::string* name) {
   std::string edited = remembered;
@@ -40,6 +32,14 @@ bool AskWriteName(std::string& remembered, std::string* name) {
 }  // namespace
 
 TextFileNames& text_file_names() { return g_names; }
+
+std::string& remembered_file_name(std::string& name, const char* file) {
+  if (name.empty()) {
+    std::string dir = DataDirectory(3);
+    name = (dir.empty() ? "" : dir + "\\") + file;
+  }
+  return name;
+}
 
 int file_name_window(int column, int row, int direction, int width, std::string& name) {
   Window w;
@@ -139,14 +139,14 @@ int LoadOrSaveByName(int kind, bool ask, int mode, int* key) {
 int text_export(int kind, int count) {
   if (data_file_state().scramble) return 0;
   std::string name;
-  if (!AskWriteName(Remembered(g_names.exportName, "CD_00001.TXT"), &name)) return 0;
+  if (!AskWriteName(remembered_file_name(g_names.exportName, "CD_00001.TXT"), &name)) return 0;
   return write_csv(name.c_str(), kind, count);
 }
 
 int distribution_text_export(const DistributionResult& result) {
   if (data_file_state().scramble) return 0;
   std::string name;
-  if (!AskWriteName(Remembered(g_names.listing, "SHUF_001.PDT"), &name)) return 0;
+  if (!AskWriteName(remembered_file_name(g_names.listing, "SHUF_001.PDT"), &name)) return 0;
   return write_distribution_text(name.c_str(), result);
 }
 

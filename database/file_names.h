@@ -25,6 +25,8 @@ struct TextFileNames {
   std::string import, exportName, listing;
 };
 TextFileNames& text_file_names();
+// A remembered name, set on its first use to `file` in the text data directory.
+std::string& remembered_file_name(std::string& name, const char* file);
 
 // Only while data files are written unscrambled (-NOTCIPHER); otherwise nothing happens.
 int text_export(int kind, int count);

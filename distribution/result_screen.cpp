@@ -30,18 +30,7 @@ KeyCode CtrlF(int n) { return static_cast<KeyCode>(key::CTRL_F1 + n - 1); }
 
 // A small menu of numbered entries ("0:取り消し" cancels); the chosen index or -1.
 int Menu(int column, int row, const char* const* entries, int count, int width) {
-  Window w = menu_window(column, row, width + 4, count + 2);
-  MenuList l = menu_list(width, count, entries);
-  std::unique_ptr<SavedArea> save;
-  if (text_wind_open_saved(w, save) != 0) return -1;
-  text_wind_data_print(w, l);
-  uint32_t digits = 0;
-  for (int i = 0; i < count - 1 && i < 9; ++i) digits |= 1u << i;
-  text_wind_hot_keys(digits | 1u << 28);
-  KeyCode k = text_wind_select(w, l);
-  text_wind_close_saved(w, save);
-  if (k != key::RETURN || l.current == count - 1) return -1;
-  return l.current;
+  return numbered_menu(column, row, width + 4, entries, count);
 }
 
 struct ResultScreen {

@@ -399,4 +399,25 @@ void memory_notice() {
   g_dialog.inMemoryNotice = false;
 }
 
+int numbered_menu(int column, int row, int width, const char* const* entries, int count, const char* title,
+                  int preselect, bool lastCancels) {
+  Window w = menu_window(column & ~1, row, width, count + 2);
+  w.title = title ? title : "";
+  MenuList l = menu_list(width - 4, count, entries);
+  if (preselect > 0 && preselect < count) l.current = w.cursorRow = static_cast<int16_t>(preselect);
+  std::unique_ptr<SavedArea> save;
+  if (text_wind_open_saved(w, save) != 0) return -1;
+  text_wind_data_print(w, l);
+  const int numbered = lastCancels ? count - 1 : count;
+  uint32_t digits = 0;
+  for (int i = 0; i < numbered && i < 9; ++i) digits |= 1u << i;
+  text_wind_hot_keys(digits | (lastCancels ? 1u << 28 : 0));
+  text_wind_exit_keys(0);
+  KeyCode k = text_wind_select(w, l);
+  text_wind_close_saved(w, save);
+  if (k != key::RETURN) return -1;
+  if (lastCancels && l.current == count - 1) return -2;
+  return l.current;
+}
+
 }  // namespace velm

@@ -64,6 +64,14 @@ void string_list_box(const Window& templ, const char* const* texts);
 void notice_lines_box(int column, int row, uint8_t colour, uint8_t flags, const char* line1,
                       const char* line2, const char* line3);
 void bottom_alarm(const char* text);
+
+// A menu of numbered entries in a window of `width` x (count + 2) at (column, row), chosen
+// by cursor and Enter or by the entries' digits; the screen under it comes back when it
+// closes. `preselect` puts the bar on an entry. With `lastCancels` the last entry is
+// "0:..." and it, Q and 0 cancel. The chosen index, -1 for ESC (and Q or 0), or -2 for
+// Enter on the cancel entry.
+int numbered_menu(int column, int row, int width, const char* const* entries, int count,
+                  const char* title = "", int preselect = 0, bool lastCancels = true);
 void memory_notice();
 
 // Shows reported errors in the error message box (red, row 10).

@@ -1,0 +1,178 @@
+#include "database/extract_dialog.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "database/list_screens.h"
+#include "database/list_view.h"
+#include "storage/data_file.h"
+#include "storage/record_store.h"
+#include "ui/dialog.h"
+#include "ui/line_editor.h"
+#include "ui/screen_lines.h"
+
+namespace velm {
+namespace {
+
+ExtractDialogState g_state;
+
+const char* const kKindEntries[7] = {"1:CDｼﾝｸﾞﾙ", "2:CDｱﾙﾊﾞﾑ", "3:ビデオ", "4:ﾚｰｻﾞｰ", "5:その他", "6:全て", "0:取消し"};
+const char* const kKeyEntries[8] = {"1:ﾊﾞｰｺｰﾄﾞ", "2:ﾕｰｻﾞｰｺｰﾄﾞ", "3:ｱｰﾁｽﾄｺｰﾄﾞ", "4:ｱｰﾁｽﾄ",
+                                    "5:発売日",   "6:登録日",     "7:ﾚﾝﾀﾙ開始", "0:取消し"};
+const char* const kKeyLabels[4] = {"ﾊﾞｰｺｰﾄﾞ", "ﾕｰｻﾞｰｺｰﾄﾞ", "ｱｰﾁｽﾄｺｰﾄﾞ", "ｱｰﾁｽﾄ"};
+const int kKeyWidths[4] = {14, 14, 30, 40};
+const char* const kSortEntries[6] = {"1:ﾊﾞｰｺｰﾄﾞ", "2:ｱｰﾁｽﾄｺｰﾄﾞ", "3:登録日", "4:発売日", "5:ﾚﾝﾀﾙ開始日", "6:登録位置"};
+
+char* KeyField(CdRecord* r, int keyType) {
+  switch (keyType) {
+    case 0: return r->barcode;
+    case 1: return r->userCode;
+    case 2: return r->artistCode;
+    default: return r->artist;
+  }
+}
+
+Window SmallWindow(int width, const char* title) {
+  Window w;
+  w.column = 4;
+  w.row = 20;
+  w.width = static_cast<int16_t>(width);
+  w.height = 3;
+  w.frameAttribute = w.titleAttribute = w.normalAttribute = 0xE1;
+  w.title = title;
+  return w;
+}
+
+// The key text typed into the key record's field; true on Enter.
+bool EnterKeyText(int keyType) {
+  const int width = kKeyWidths[keyType];
+  Window w = SmallWindow(width + 4, kKeyLabels[keyType]);
+  std::unique_ptr<SavedArea> save;
+  if (text_wind_open_saved(w, save) != 0) return false;
+  char* field = KeyField(&g_state.keyRecord, keyType);
+  std::string text = field;
+  int ended = keyType == 3 ? text_field(w.column + 2, w.row + 1, width, text, INSERT_MODE)
+                           : code_field(w.column + 2, w.row + 1, width, text, charclass::DIGITS | charclass::UPPER,
+                                        CODE_CHARACTERS, INSERT_MODE);
+  text_wind_close_saved(w, save);
+  if (ended != 13) return false;
+  size_t end = text.find_last_not_of(' ');
+  text = end == std::string::npos ? "" : text.substr(0, end + 1);
+  std::snprintf(field, keyType == 2 ? 32 : keyType == 3 ? 42 : 16, "%s", text.c_str());
+  return true;
+}
+
+// The date range, from then to; true when both ended with Enter.
+bool EnterDateRange() {
+  Window w = SmallWindow(24, "");
+  std::unique_ptr<SavedArea> save;
+  if (text_wind_open_saved(w, save) != 0) return false;
+  std::unique_ptr<SavedArea> bar = save_area(0, 23, SCREEN_COLUMNS, 1);
+  command_bar_label(" 0ｸﾘｱ", 0xA4, 8);
+  command_bar_label(" 取消", 0xA4, 9);
+  ExtractSpec& spec = g_state.spec;
+  NumberField from{0, 99999999, spec.fromDate, TodayDate(), 8};
+  NumberField to{0, 99999999, spec.toDate, TodayDate(), 8};
+  char text[32];
+  std::snprintf(text, sizeof text, "%8ld ～ %8ld", static_cast<long>(from.value), static_cast<long>(to.value));
+  put_text_at(6, 21, text);
+  bool done = false;
+  for (int step = 0; step >= 0 && !done;) {
+    if (step == 0) {
+      step = number_field_keys(6, 21, from) == 13 ? 1 : -1;
+    } else {
+      if (number_field_keys(18, 21, to) == 13) done = true; else step = 0;
+    }
+  }
+  if (bar) restore_area(*bar);
+  text_wind_close_saved(w, save);
+  if (done) {
+    spec.fromDate = from.value;
+    spec.toDate = to.value;
+  }
+  return done;
+}
+
+void ShowExtraction(ExtractSpec* spec, int listMode, int column, int row) {
+  wait_box(0, 0, 1, 0xA0, 4);
+  int status = run_extraction(g_state.keyRecord, spec);
+  wait_box(0, 0, 0, 0, 0);
+  if (status != 0) return;
+  spec->listColumn = static_cast<int16_t>(column);
+  spec->listRow = static_cast<int16_t>(row);
+  spec->listMode = static_cast<int16_t>(listMode);
+  spec->listCount = static_cast<int16_t>(search_state().extractionCount);
+  PushScreen();
+  extraction_list(spec, g_state.keyRecord);
+  PopScreen();
+}
+
+void Initialise() {
+  if (g_state.initialised) return;
+  g_state.spec = ExtractSpec{};
+  ClearRecord(&g_state.keyRecord);
+  g_state.initialised = true;
+}
+
+bool DatabaseReady() {
+  if (data_file_state().loaded[DATA]) return true;
+  int loaded = 0;
+  return LoadDefaultList(DATA, &loaded) == 0;
+}
+
+}  // namespace
+
+ExtractDialogState& extract_dialog_state() { return g_state; }
+
+int extract_dialog(int listMode, int* key, ExtractSpec* result) {
+  *key = 27;
+  if (!DatabaseReady()) return -1;
+  Initialise();
+  ExtractSpec& spec = g_state.spec;
+  spec.chosenEntry = 0;
+  spec.listResult = 1;
+  for (;;) {
+    int kind = numbered_menu(30, 13, 14, kKindEntries, 7, "", spec.mode == 0 ? spec.kindFilter : 0);
+    if (kind < 0) break;
+    int keyType = numbered_menu(44, 13, 16, kKeyEntries, 8, "", spec.keyType);
+    if (keyType == -2) break;
+    if (keyType < 0) continue;
+    if (!(keyType < 4 ? EnterKeyText(keyType) : EnterDateRange())) continue;
+    spec.mode = 0;
+    spec.kindFilter = static_cast<int16_t>(kind);
+    spec.keyType = static_cast<int16_t>(keyType);
+    spec.startPosition = 0;
+    ShowExtraction(&spec, listMode, 0, 10);
+    *key = 13;
+    break;
+  }
+  *result = spec;
+  return 0;
+}
+
+int latest_data_query(int latestKind, int latestRange) {
+  if (!DatabaseReady()) return -1;
+  Initialise();
+  ExtractSpec& spec = g_state.spec;
+  spec.mode = 1;
+  spec.latestKind = static_cast<int16_t>(latestKind);
+  spec.latestRange = static_cast<int16_t>(latestRange);
+  spec.startPosition = 0;
+  ShowExtraction(&spec, 1, 0, 3);
+  return 0;
+}
+
+int sort_menu(int column, int row, int kind, int count, bool reverse, int* choice) {
+  int chosen = numbered_menu(column & ~1, row, 16, kSortEntries, 6, "", g_state.sortChoice, false);
+  if (chosen < 0) return key::ESC;
+  g_state.sortChoice = chosen;
+  *choice = chosen;
+  wait_box(0, 0, 1, 0xA0, 4);
+  sort_list(kind, count, chosen, reverse);
+  wait_box(0, 0, 0, 0, 0);
+  return key::RETURN;
+}
+
+}  // namespace velm

@@ -1,0 +1,27 @@
+#pragma once
+// The extraction dialog (kind, key and the key's text or date range), the latest-data
+// query of the distribution screen, and the sort menu.
+
+#include "database/search.h"
+
+namespace velm {
+
+// listMode: the extraction list's mode (2 pick, 3 mark, 4 go to). *key 13 when a
+// condition was entered, 27 otherwise; *result gets the spec with chosenEntry/listResult.
+int extract_dialog(int listMode, int* key, ExtractSpec* result);
+// The latest data of a kind (0-4, 5 all) within a period (0-3), shown in the extraction
+// list's information form. 0, or the extraction's error.
+int latest_data_query(int latestKind, int latestRange);
+// Sorts `count` slots of a list by the chosen key; the KeyCode that closed the menu.
+int sort_menu(int column, int row, int kind, int count, bool reverse, int* choice);
+
+// The dialog's condition and key record, kept for the whole run.
+struct ExtractDialogState {
+  bool initialised = false;
+  ExtractSpec spec;
+  CdRecord keyRecord{};
+  int sortChoice = 0;
+};
+ExtractDialogState& extract_dialog_state();
+
+}  // namespace velm

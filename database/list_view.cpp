@@ -1,0 +1,502 @@
+#include "database/list_view.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "storage/data_file.h"
+#include "ui/dialog.h"
+#include "ui/line_editor.h"
+#include "ui/screen_lines.h"
+#include "ui/text_util.h"
+
+namespace velm {
+namespace {
+
+const char* const kExtractionHeadings[7] = {
+    " 位置[  タ  イ  ト  ル    ][  ﾊﾞｰｺｰﾄﾞ         ][  時間  ][位置 ][ﾚﾝﾀﾙ開始日] ",
+    " 位置[  タ  イ  ト  ル    ][  ﾕｰｻﾞｰｺｰﾄﾞ       ][  時間  ][位置 ][ﾚﾝﾀﾙ開始日] ",
+    " 位置[  タ  イ  ト  ル    ][  ｱｰﾁｽﾄｺｰﾄﾞ       ][  時間  ][位置 ][ﾚﾝﾀﾙ開始日] ",
+    " 位置[  タ  イ  ト  ル    ][  ア ー チ ス ト  ][  時間  ][位置 ][ﾚﾝﾀﾙ開始日] ",
+    " 位置[  タ  イ  ト  ル    ][  ア ー チ ス ト  ][  時間  ][位置 ][発売日    ] ",
+    " 位置[  タ  イ  ト  ル    ][  ア ー チ ス ト  ][  時間  ][位置 ][登録日    ] ",
+    " 位置[  タ  イ  ト  ル    ][  ア ー チ ス ト  ][  時間  ][位置 ][ﾚﾝﾀﾙ開始日] ",
+};
+
+// A text field clipped to `width` columns, whole characters kept, a cut marked with "*".
+std::string Clip(const char* text, int width) {
+  char out[128];
+  fit_to_width(out, text, width);
+  return out;
+}
+
+const char* ExtractionKey(const CdRecord& r, int keyType) {
+  switch (keyType) {
+    case 0: return r.barcode;
+    case 1: return r.userCode;
+    case 2: return r.artistCode;
+    default: return r.artist;
+  }
+}
+
+CalendarDate ExtractionDate(const CdRecord& r, int keyType) {
+  if (keyType == 4) return r.releaseDate;
+  if (keyType == 5) return r.dataRegistrationDate;
+  return r.rentalStartDate;
+}
+
+// The width of the number and the blanks of an empty row, by form.
+struct EmptyForm {
+  int digits;
+  int blanks;
+};
+EmptyForm EmptyFormOf(const ListView& v) {
+  switch (v.format) {
+    case ROWS_DATABASE_WIDE:
+    case ROWS_DATABASE_NARROW: return {5, v.window.width - 8};
+    case ROWS_MATCH: return {4, 54};
+    case ROWS_DELETION:
+    case ROWS_NEW_REGISTRATION: return {4, 68};
+    case ROWS_EXTRACTION:
+    case ROWS_ADDITION: return {4, 72};
+    case ROWS_DISTRIBUTION: return {2, 74};
+  }
+  return {4, 0};
+}
+
+TextAttribute RowAttribute(const ListView& v, int position, bool inRange) {
+  const Window& w = v.window;
+  const bool marked = w.markedEntry == position || (v.marks && position >= 0 && position < 500 && v.marks[position]);
+  if (position == v.current) return marked ? w.barOnMarkedAttribute : w.barAttribute;
+  if (inRange) return v.rangeAttribute;
+  return marked ? w.markedAttribute : w.normalAttribute;
+}
+
+bool InRange(const ListView& v, int position) {
+  if (!v.range.active) return false;
+  int lo = std::min(v.range.start, v.range.end), hi = std::max(v.range.start, v.range.end);
+  return position >= lo && position <= hi;
+}
+
+void ShowGuide(const RangeHooks& h, const char* text) { guide_line_show_at(h.guideColumn, h.guideRow, text); }
+
+bool AbortRequested(int column, int row) { return key_waiting() && check_abort_key(column, row) == 1; }
+
+}  // namespace
+
+bool shift_held() { return shift_pressed(shift::SHIFT) != 0; }
+bool grph_held() { return shift_pressed(shift::GRPH) != 0; }
+
+int visible_rows(const ListView& v) { return v.window.height - 3; }
+
+const char* list_heading(const ListView& v) {
+  switch (v.format) {
+    case ROWS_DATABASE_WIDE:
+      return " 位置 [      タ  イ  ト  ル      ][  ア  ー  チ  ス  ト  ][  時間  ][位置 ] ";
+    case ROWS_DATABASE_NARROW: return " 位置 [  タイトル      ][  アーチスト    ][  時間  ][位置 ] ";
+    case ROWS_MATCH: return " 位置[  タイトル      ][  アーチスト    ][  時間  ][位置 ] ";
+    case ROWS_EXTRACTION: return kExtractionHeadings[std::clamp(v.keyType, 0, 6)];
+    case ROWS_DELETION: return " 位置[  タイトル      ][ アーチスト ][  時間  ][位置 ][削除日時        ] ";
+    case ROWS_NEW_REGISTRATION: return " 位置[  タイトル      ][ アーチスト ][  時間  ][位置 ][登録日時        ] ";
+    case ROWS_ADDITION: return " 位置[  タイトル      ][ アーチスト ][  時間  ][位置 ][  発売日  ][ﾚﾝﾀﾙ開始] ";
+    case ROWS_DISTRIBUTION: return " No[      タ  イ  ト  ル      ][    ア  ー  チ  ス  ト    ][  時間  ][位置 ] ";
+  }
+  return "";
+}
+
+std::string list_row_text(const ListView& v, int position, const CdRecord& r) {
+  char line[256];
+  const int n = position + 1;
+  if (!r.inUse) {
+    EmptyForm e = EmptyFormOf(v);
+    std::snprintf(line, sizeof line, " %*d%-*s", e.digits, n, e.blanks, "");
+    return line;
+  }
+  const std::string time = FormatPlayingTime(r.time);
+  switch (v.format) {
+    case ROWS_DATABASE_WIDE:
+    case ROWS_DATABASE_NARROW: {
+      const bool wide = v.format == ROWS_DATABASE_WIDE;
+      std::snprintf(line, sizeof line, " %5d[%s][%s][%-8s][%2d/%2d] ", n, Clip(r.title, wide ? 26 : 16).c_str(),
+                    Clip(r.artist, wide ? 22 : 16).c_str(), time.c_str(), r.trackPosition, r.trackCount);
+      break;
+    }
+    case ROWS_MATCH:
+      std::snprintf(line, sizeof line, " %4d[%s][%s][%-8s][%2d/%2d] ", n, Clip(r.title, 16).c_str(),
+                    Clip(r.artist, 16).c_str(), time.c_str(), r.trackPosition, r.trackCount);
+      break;
+    case ROWS_EXTRACTION:
+      std::snprintf(line, sizeof line, " %4d[%s][%s][%-8s][%2d/%2d][%-10s] ", n, Clip(r.title, 20).c_str(),
+                    Clip(ExtractionKey(r, v.keyType), 18).c_str(), time.c_str(), r.trackPosition, r.trackCount,
+                    FormatDate(ExtractionDate(r, v.keyType)).c_str());
+      break;
+    case ROWS_DELETION:
+    case ROWS_NEW_REGISTRATION:
+      std::snprintf(line, sizeof line, " %4d[%s][%s][%-8s][%2d/%2d][%-16s] ", n, Clip(r.title, 16).c_str(),
+                    Clip(r.artist, 12).c_str(), time.c_str(), r.trackPosition, r.trackCount,
+                    FormatStamp(v.format == ROWS_DELETION ? r.deletedAt : r.registeredAt).c_str());
+      break;
+    case ROWS_ADDITION:
+      std::snprintf(line, sizeof line, " %4d[%s][%s][%-8s][%2d/%2d][%-10s][%-8s] ", n, Clip(r.title, 16).c_str(),
+                    Clip(r.artist, 12).c_str(), time.c_str(), r.trackPosition, r.trackCount,
+                    FormatDate(r.releaseDate).c_str(), FormatShortDate(r.rentalStartDate).c_str());
+      break;
+    case ROWS_DISTRIBUTION:
+      std::snprintf(line, sizeof line, " %2d[%s][%s][%-8s][%2d/%2d] ", n, Clip(r.title, 26).c_str(),
+                    Clip(r.artist, 26).c_str(), time.c_str(), r.trackPosition, r.trackCount);
+      break;
+  }
+  return line;
+}
+
+void list_clamp(ListView& v) {
+  const int rows = visible_rows(v);
+  v.top = std::max(0, std::min(v.top, v.count - rows));
+  v.window.cursorRow = static_cast<int16_t>(std::clamp<int>(v.window.cursorRow, 0, std::min(rows, v.count) - 1));
+  v.current = v.top + v.window.cursorRow;
+}
+
+ListView make_list_view(int kind, RowFormat format, int column, int row, int width, int height, const char* title) {
+  ListView v;
+  v.kind = kind;
+  v.format = format;
+  Window& w = v.window;
+  w.column = static_cast<int16_t>(column);
+  w.row = static_cast<int16_t>(row);
+  w.width = static_cast<int16_t>(width);
+  w.height = static_cast<int16_t>(height);
+  w.markedEntry = -1;
+  w.frameAttribute = 0xE1;
+  w.titleAttribute = 0x85;
+  w.normalAttribute = 0xE1;
+  w.barAttribute = 0xC9;
+  w.markedAttribute = 0x81;
+  w.barOnMarkedAttribute = 0x69;
+  w.title = title;
+  v.lineWidth = width - 4;
+  return v;
+}
+
+void list_draw_row(ListView& v, int visibleRow) {
+  if (v.hidden) return;
+  const int position = v.top + visibleRow;
+  if (visibleRow < 0 || visibleRow >= visible_rows(v)) return;
+  const int width = v.window.width - 2;
+  const int column = v.window.column + 1, row = v.window.row + 2 + visibleRow;
+  std::string text;
+  bool inRange = false;
+  if (position < v.count) {
+    CdRecord r;
+    if (GetListRecord(v.kind, position, &r) != 0) ClearRecord(&r), r.inUse = 0;
+    text = list_row_text(v, position, r);
+    inRange = InRange(v, position);
+    const bool marked = v.marks && position < 500 && v.marks[position];
+    if ((inRange || marked) && !text.empty()) text[0] = '*';
+  }
+  char cut[256];
+  copy_columns(cut, text.c_str(), width);
+  pad_right(cut, width);
+  set_attribute(position < v.count ? RowAttribute(v, position, inRange) : v.window.normalAttribute);
+  put_text_at(column, row, cut);
+  reset_attribute();
+}
+
+void list_draw(ListView& v) {
+  list_clamp(v);
+  if (v.hidden) return;
+  char heading[256];
+  copy_columns(heading, list_heading(v), v.window.width - 2);
+  pad_right(heading, v.window.width - 2);
+  set_attribute(v.window.normalAttribute);
+  put_text_at(v.window.column + 1, v.window.row + 1, heading);
+  reset_attribute();
+  for (int i = 0; i < visible_rows(v); ++i) list_draw_row(v, i);
+  if (v.drawBottom) v.drawBottom();
+}
+
+void list_open(ListView& v) {
+  v.lineWidth = v.window.width - 4;
+  text_wind_open(v.window);
+  list_draw(v);
+}
+
+void list_place(ListView& v, int t) {
+  const int rows = visible_rows(v);
+  t = std::clamp(t, 0, std::max(0, v.count - 1));
+  if (t + rows <= v.count) {
+    v.top = t;
+    v.window.cursorRow = 0;
+  } else {
+    v.top = std::max(0, v.count - rows);
+    v.window.cursorRow = static_cast<int16_t>(t - v.top);
+  }
+  v.current = v.top + v.window.cursorRow;
+  list_draw(v);
+}
+
+bool list_move(ListView& v, KeyCode k, bool rangeMode) {
+  const int rows = std::min(visible_rows(v), v.count);
+  const bool shifted = shift_held();
+  int extra = 0;
+  if (!rangeMode) extra = shifted ? 100 - rows : grph_held() ? 1000 - rows : 0;
+  const int oldRow = v.window.cursorRow;
+  auto moveCursor = [&](int row) {
+    v.window.cursorRow = static_cast<int16_t>(row);
+    v.current = v.top + row;
+    list_draw_row(v, oldRow);
+    list_draw_row(v, row);
+  };
+  switch (k) {
+    case key::ROLL_UP:
+      if (v.top < v.count - rows - extra) {
+        v.top = std::min(v.top + rows + extra, v.count - rows - extra);
+        if (rangeMode) v.window.cursorRow = 0;
+        list_draw(v);
+      }
+      return true;
+    case key::ROLL_DOWN:
+      if (v.top > 0) {
+        v.top = std::max(0, v.top - rows - extra);
+        if (rangeMode) v.window.cursorRow = 0;
+        list_draw(v);
+      }
+      return true;
+    case key::UP:
+    case key::LEFT:
+      if (v.current == 0) return true;
+      if (oldRow > 0) {
+        moveCursor(shifted ? 0 : oldRow - 1);
+      } else if (v.top > 0) {
+        --v.top;
+        --v.current;
+        list_draw(v);
+      }
+      return true;
+    case key::DOWN:
+    case key::RIGHT:
+      if (v.current >= v.count - 1) return true;
+      if (oldRow < rows - 1) {
+        moveCursor(shifted ? std::min(rows - 1, v.count - 1 - v.top) : oldRow + 1);
+      } else if (v.top < v.count - rows) {
+        ++v.top;
+        ++v.current;
+        list_draw(v);
+      }
+      return true;
+    case key::HOME_CLR:
+      v.top = v.current = 0;
+      v.window.cursorRow = 0;
+      list_draw(v);
+      return true;
+    case key::SHIFT_HOME_CLR:
+      v.top = std::max(0, v.count - rows);
+      v.current = v.count - 1;
+      v.window.cursorRow = static_cast<int16_t>(v.current - v.top);
+      list_draw(v);
+      return true;
+    default: return false;
+  }
+}
+
+void jump_to_position(ListView& v) {
+  Window w;
+  w.column = 18;
+  w.row = 20;
+  w.width = 10;
+  w.height = 3;
+  w.frameAttribute = w.titleAttribute = w.normalAttribute = 0xE1;
+  w.title = "№";
+  std::unique_ptr<SavedArea> save;
+  if (text_wind_open_saved(w, save) != 0) return;
+  command_bar_mark(0xC4, 2);
+  NumberField field{1, std::max(1, v.count), std::clamp(v.jumpTarget, 1, std::max(1, v.count)), 0, 5};
+  field.defaultValue = field.value;
+  int ended = number_field(w.column + 2, w.row + 1, field);
+  command_bar_mark(0xA4, 2);
+  text_wind_close_saved(w, save);
+  if (ended != 13) return;
+  v.jumpTarget = field.value;
+  list_place(v, field.value - 1);
+}
+
+int run_list_loop(ListView& v, const std::function<int(KeyCode)>& onKey) {
+  flush_keys();
+  for (;;) {
+    KeyCode k = read_key(0);
+    if (list_move(v, k)) continue;
+    if (k == FKey(3)) {
+      jump_to_position(v);
+      continue;
+    }
+    int result = onKey(k);
+    if (result >= 0) return result;
+  }
+}
+
+void list_command_bar(const char* const labels[10]) { command_bar_draw(labels, 0xA4); }
+void list_command_bar2(const char* const labels[5]) { command_bar2_draw(labels, 0xA0); }
+
+int check_range_target(const ListView& v, int lo, int hi, int destination, RangeOperation op) {
+  const int length = hi - lo + 1;
+  if (destination + length > v.count) {
+    message_box(20, 10, 0x40, 4, "範囲指定が多すぎます。", nullptr);
+    return -1;
+  }
+  for (int p = destination; p < destination + length; ++p) {
+    if (AbortRequested(12, 12)) return -1;
+    CdRecord r;
+    if (GetListRecord(v.kind, p, &r) != 0) return -1;
+    if (r.inUse) {
+      if (op == RANGE_COPY)
+        message_box(20, 10, 0x40, 4, "複写先に登録済み場所が存在します。", "複写できません。");
+      else
+        message_box(20, 10, 0x40, 4, "移動先に登録済み場所が存在します。", "移動できません。");
+      return -1;
+    }
+  }
+  return 0;
+}
+
+namespace {
+
+int AskRange(const char* question) {
+  DialogStyle& s = dialog_style();
+  s.row = 12;
+  int answer = ask_confirm_short(s, question);
+  dialog_style_reset();
+  return answer == 1;
+}
+
+void Bounds(const ListView& v, int* lo, int* hi) {
+  *lo = std::min(v.range.start, v.range.end);
+  *hi = std::max(v.range.start, v.range.end);
+}
+
+int CopyOrMove(ListView& v, const RangeHooks& h, RangeOperation op) {
+  if (!AskRange(op == RANGE_COPY ? "選択範囲を複写します。" : "選択範囲を移動します。")) return 0;
+  int lo, hi;
+  Bounds(v, &lo, &hi);
+  const int destination = v.range.destination;
+  if (check_range_target(v, lo, hi, destination, op) != 0) return -1;
+  ShowGuide(h, op == RANGE_COPY ? " 複写中です。 " : " 移動中です。 ");
+  // Towards higher slots the work runs from the end, so that a destination overlapping
+  // the empty tail of the range never receives an entry that is then copied once more.
+  const bool backwards = destination > lo;
+  for (int n = 0; n <= hi - lo; ++n) {
+    const int i = backwards ? hi - n : lo + n;
+    if (AbortRequested(12, 12)) break;
+    CdRecord r;
+    if (GetListRecord(v.kind, i, &r) != 0) return -1;
+    if (!r.inUse) continue;
+    const int to = destination + (i - lo);
+    if (to == i) continue;
+    if (PutListRecord(v.kind, to, r) != 0) return -1;
+    if (op == RANGE_MOVE) {
+      CdRecord cleared;
+      ClearRecord(&cleared);
+      if (PutListRecord(v.kind, i, cleared) != 0) return -1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int range_copy(ListView& v, const RangeHooks& h) { return CopyOrMove(v, h, RANGE_COPY); }
+int range_move(ListView& v, const RangeHooks& h) { return CopyOrMove(v, h, RANGE_MOVE); }
+
+int range_erase(ListView& v, const RangeHooks& h) {
+  if (!AskRange("選択範囲を消去します！！")) return 0;
+  int lo, hi;
+  Bounds(v, &lo, &hi);
+  ShowGuide(h, " 消去中です。 ");
+  for (int i = lo; i <= hi; ++i) {
+    if (AbortRequested(12, 12)) break;
+    CdRecord r;
+    if (GetListRecord(v.kind, i, &r) != 0) return -1;
+    if (!r.inUse) continue;
+    if (h.eraseEntry) {
+      if (h.eraseEntry(i, r) != 0) return -1;
+    } else {
+      CdRecord cleared;
+      ClearRecord(&cleared);
+      if (PutListRecord(v.kind, i, cleared) != 0) return -1;
+    }
+  }
+  return 0;
+}
+
+void run_range_mode(ListView& v, RangeOperation op, const RangeHooks& h) {
+  static const TextAttribute kRange[3] = {0xA5, 0x85, 0x45};
+  static const TextAttribute kDestination[3] = {0xA9, 0x89, 0x45};
+  const Window saved = v.window;
+  const TextAttribute cursor = v.window.barAttribute;
+  if (h.blankOthers)
+    for (int slot : {0, 1, 3, 4, 5, 6}) command_bar_label("", 0xA4, slot);
+  if (h.markLabel) command_bar_label(h.markLabel, 0xA4, h.markSlot);
+  command_bar_mark(0xC4, h.markSlot);
+  v.rangeAttribute = kRange[op];
+  v.range = RangeSelection{};
+  ShowGuide(h, " 始点選択中 ");
+  auto reset = [&] {
+    v.range = RangeSelection{};
+    v.window.barAttribute = cursor;
+    ShowGuide(h, " 始点選択中 ");
+    list_draw(v);
+  };
+  flush_keys();
+  for (;;) {
+    KeyCode k = read_key(0);
+    if (k == FKey(3) || list_move(v, k, true)) {
+      if (k == FKey(3)) jump_to_position(v);
+      if (v.range.extending) {
+        v.range.end = v.current;
+        list_draw(v);
+      }
+      continue;
+    }
+    if (k == key::ESC) {
+      if (!v.range.active) break;
+      reset();
+      continue;
+    }
+    if (k != key::RETURN) continue;
+    if (!v.range.active) {
+      v.range.active = v.range.extending = true;
+      v.range.start = v.range.end = v.current;
+      v.window.barAttribute = v.rangeAttribute;
+      ShowGuide(h, " 終点選択中 ");
+      list_draw(v);
+    } else if (v.range.extending) {
+      v.range.end = v.current;
+      v.range.extending = false;
+      if (op == RANGE_ERASE) {
+        range_erase(v, h);
+        reset();
+      } else {
+        v.range.choosingDestination = true;
+        v.window.barAttribute = kDestination[op];
+        ShowGuide(h, op == RANGE_COPY ? " 複写先選択中 " : " 移動先選択中 ");
+        list_draw(v);
+      }
+    } else {
+      v.range.destination = v.current;
+      if (op == RANGE_COPY)
+        range_copy(v, h);
+      else
+        range_move(v, h);
+      reset();
+    }
+  }
+  v.range = RangeSelection{};
+  const int16_t cursorRow = v.window.cursorRow;
+  v.window = saved;
+  v.window.cursorRow = cursorRow;
+  v.current = v.top + cursorRow;
+  if (h.commandBar) list_command_bar(h.commandBar);
+  ShowGuide(h, nullptr);
+  list_draw(v);
+}
+
+}  // namespace velm

@@ -1,0 +1,110 @@
+#pragma once
+// The one scrolling list of records that every record-list screen shows: the database
+// list, the match, extraction, deletion, new-registration and addition lists, and the
+// working set of the distribution screen. A screen describes its list (window, row form,
+// command bar) and hands the list loop the keys that are its own; movement, JUMP and the
+// range mode are the same everywhere and live here.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/cd_record.h"
+#include "ui/window.h"
+
+namespace velm {
+
+// How the rows of a list are laid out.
+enum RowFormat {
+  ROWS_DATABASE_WIDE,
+  ROWS_DATABASE_NARROW,
+  ROWS_MATCH,
+  ROWS_EXTRACTION,
+  ROWS_DELETION,
+  ROWS_NEW_REGISTRATION,
+  ROWS_ADDITION,
+  ROWS_DISTRIBUTION,
+};
+
+enum RangeOperation { RANGE_COPY = 0, RANGE_MOVE = 1, RANGE_ERASE = 2 };
+
+struct RangeSelection {
+  bool active = false;
+  bool extending = false;
+  bool choosingDestination = false;
+  int start = 0, end = 0, destination = 0;
+};
+
+struct ListView {
+  Window window;
+  int top = 0;
+  int current = 0;  // always top + window.cursorRow
+  int lineWidth = 0;
+  int count = 0;
+  int kind = 0;  // the record list shown (a DataKind)
+  RowFormat format = ROWS_DATABASE_WIDE;
+  int keyType = 0;  // the extraction list's columns and heading
+  int jumpTarget = 1;
+  RangeSelection range;
+  TextAttribute rangeAttribute = 0;
+  const uint8_t* marks = nullptr;  // marked entries show "*" first (the extraction list)
+  std::function<void()> drawBottom;  // the bottom line of the window, where a list has one
+  bool hidden = false;  // moves without drawing (a record page covers the list)
+};
+
+// A list window at (column, row) of width x height in the record lists' colours.
+ListView make_list_view(int kind, RowFormat format, int column, int row, int width, int height, const char* title);
+
+int visible_rows(const ListView& v);
+// The text of one row (window width - 2 columns) for a slot of the list.
+std::string list_row_text(const ListView& v, int position, const CdRecord& r);
+const char* list_heading(const ListView& v);
+
+// Opens the window and draws everything; list_draw redraws into an open window.
+void list_open(ListView& v);
+void list_draw(ListView& v);
+void list_draw_row(ListView& v, int visibleRow);
+void list_clamp(ListView& v);
+// Puts position t on screen as JUMP does: at the top, or on the last page.
+void list_place(ListView& v, int t);
+
+// The movement keys of every list. rangeMode: ROLL keys move exactly one page with the
+// cursor on the first row. Returns whether the key was one of them.
+bool list_move(ListView& v, KeyCode k, bool rangeMode = false);
+void jump_to_position(ListView& v);
+
+// The list loop: reads keys until `onKey` ends it. Movement keys and f･3 are handled here;
+// `onKey` gets every other key and returns -1 to go on, or the value the loop returns.
+int run_list_loop(ListView& v, const std::function<int(KeyCode)>& onKey);
+
+// What the range mode of a screen does besides the shared states and colours.
+struct RangeHooks {
+  // The command bar of the screen, put back when the range mode ends.
+  const char* const* commandBar = nullptr;
+  int markSlot = 9;                 // slot highlighted with 0xC4
+  const char* markLabel = nullptr;  // label written into that slot, when any
+  bool blankOthers = true;          // blank f･1, f･2 and f･4 to f･7 while it runs
+  int guideColumn = 25, guideRow = 2;
+  // The erase of one used entry (default: a cleared record is written into it).
+  std::function<int(int position, const CdRecord& r)> eraseEntry;
+};
+void run_range_mode(ListView& v, RangeOperation op, const RangeHooks& hooks);
+
+// The range checks and the three range operations over slots lo..hi of the list.
+int check_range_target(const ListView& v, int lo, int hi, int destination, RangeOperation op);
+int range_copy(ListView& v, const RangeHooks& hooks);
+int range_move(ListView& v, const RangeHooks& hooks);
+int range_erase(ListView& v, const RangeHooks& hooks);
+
+// Key helpers: f･n, SHIFT+f･n and CTRL+f･n as read_key returns them.
+inline KeyCode FKey(int n) { return static_cast<KeyCode>(0x7F21 + n - 1); }
+inline KeyCode ShiftFKey(int n) { return static_cast<KeyCode>(0x7F30 + n - 1); }
+inline KeyCode CtrlFKey(int n) { return static_cast<KeyCode>(0x7F3F + n - 1); }
+bool shift_held();
+bool grph_held();
+
+// The command bar of a list screen (labels of f･1 to f･10) and its second bar.
+void list_command_bar(const char* const labels[10]);
+void list_command_bar2(const char* const labels[5]);
+
+}  // namespace velm

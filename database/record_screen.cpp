@@ -1,0 +1,480 @@
+#include "database/record_screen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/correction.h"
+#include "database/extract_dialog.h"
+#include "database/file_names.h"
+#include "database/list_screens.h"
+#include "database/list_view.h"
+#include "database/record_lists.h"
+#include "database/search.h"
+#include "storage/data_file.h"
+#include "storage/record_store.h"
+#include "storage/system_control.h"
+#include "ui/dialog.h"
+#include "ui/line_editor.h"
+#include "ui/screen_lines.h"
+#include "ui/text_util.h"
+
+namespace velm {
+namespace {
+
+enum FieldType { TEXT_CODE, TEXT_FREE, TIME, DATE, COUNT, KIND, INFO };
+
+struct RecordField {
+  const char* label;
+  FieldType type;
+  int width;  // texts: bytes; numbers: digits
+};
+
+const RecordField kFields[13] = {
+    {"ﾊﾞｰｺｰﾄﾞ", TEXT_CODE, 14},     {"ﾕｰｻﾞｰｺｰﾄﾞ", TEXT_CODE, 14}, {"ｱｰﾁｽﾄｺｰﾄﾞ", TEXT_CODE, 30},
+    {"タイトル名", TEXT_FREE, 40},  {"アーチスト名", TEXT_FREE, 40}, {"時間", TIME, 6},
+    {"発売日", DATE, 8},            {"ﾃﾞｰﾀ登録日", DATE, 8},      {"ﾚﾝﾀﾙ開始日", DATE, 8},
+    {"CD内登録曲数", COUNT, 2},     {"CD内位置", COUNT, 2},       {"CDの種類", KIND, 8},
+    {"情報属性", INFO, 6},
+};
+constexpr int FIRST_FIELD_ROW = 5, VALUE_COLUMN = 26, LABEL_COLUMN = 4;
+
+const char* const kPageBar[10] = {" 終了", " 消去", " 編集", " 再編", " 抽出", " 登録", " 削除", " 復活", "登録日", " 追加"};
+// The undo copy of the page: set when the page opens and before a clear.
+CdRecord g_undo;
+
+const char* const kFormBar[10] = {" 終了", " 消去", "", "", "", " 登録", " 削除", "", "", ""};
+
+char* TextOf(CdRecord* r, int field) {
+  switch (field) {
+    case 0: return r->barcode;
+    case 1: return r->userCode;
+    case 2: return r->artistCode;
+    case 3: return r->title;
+    default: return r->artist;
+  }
+}
+int16_t* CountOf(CdRecord* r, int field) { return field == 9 ? &r->trackCount : &r->trackPosition; }
+CalendarDate* DateOf(CdRecord* r, int field) {
+  return field == 6 ? &r->releaseDate : field == 7 ? &r->dataRegistrationDate : &r->rentalStartDate;
+}
+
+std::string ValueText(const CdRecord& record, int field) {
+  CdRecord r = record;
+  char text[96];
+  const RecordField& f = kFields[field];
+  switch (f.type) {
+    case TEXT_CODE:
+    case TEXT_FREE: {
+      char cut[64];
+      copy_columns(cut, TextOf(&r, field), f.width);
+      std::snprintf(text, sizeof text, "[ %-*s ]", f.width, cut);
+      break;
+    }
+    case TIME:
+      std::snprintf(text, sizeof text, "[ %s ]", FormatPlayingTime(ApplyCorrection(0, r.time)).c_str());
+      break;
+    case DATE: std::snprintf(text, sizeof text, "[ %s ]", FormatDate(*DateOf(&r, field)).c_str()); break;
+    case COUNT: std::snprintf(text, sizeof text, "[ %2d ]", *CountOf(&r, field)); break;
+    case KIND: std::snprintf(text, sizeof text, "[ %-*s ]", 8, KIND_NAMES[std::clamp<int>(r.kind, 0, 4)]); break;
+    case INFO:
+      std::snprintf(text, sizeof text, "[ %-*s ]", 6, INFO_ATTRIBUTE_NAMES[std::clamp<int>(r.infoAttribute, 0, 2)]);
+      break;
+  }
+  return text;
+}
+
+void PaintLabel(int field, TextAttribute a) { paint_rect(3, FIRST_FIELD_ROW + field, 22, 1, a); }
+
+bool ArtistCodeMode() { return system_control().searchCodeMode() == 1; }
+
+std::string Trimmed(const std::string& s) {
+  size_t end = s.find_last_not_of(' ');
+  return end == std::string::npos ? "" : s.substr(0, end + 1);
+}
+
+void SetText(char* slot, int size, const std::string& text) {
+  std::snprintf(slot, size, "%s", text.c_str());
+}
+
+int AskAt17(const char* message) {
+  DialogStyle& s = dialog_style();
+  s.row = 17;
+  int answer = ask_confirm(s, message, nullptr);
+  dialog_style_reset();
+  return answer == 1;
+}
+
+SearchSpec BarcodeSpec() {
+  SearchSpec spec;
+  spec.keyField = 2;
+  spec.ignoreBlanks = 0;
+  return spec;
+}
+
+// One field of the form edited in place; true when it ended with Enter.
+bool EditField(CdRecord* r, int field) {
+  const RecordField& f = kFields[field];
+  const int row = FIRST_FIELD_ROW + field;
+  switch (f.type) {
+    case TEXT_CODE:
+    case TEXT_FREE: {
+      std::string text = TextOf(r, field);
+      int ended = f.type == TEXT_CODE
+                      ? code_field(28, row, f.width, text, charclass::DIGITS | charclass::UPPER, CODE_CHARACTERS,
+                                   INSERT_MODE)
+                      : text_field(28, row, f.width, text, INSERT_MODE);
+      if (ended == 13) SetText(TextOf(r, field), f.width + 2, f.type == TEXT_CODE ? Trimmed(text) : text);
+      return ended == 13;
+    }
+    case TIME:
+    case DATE: {
+      NumberField n;
+      n.digits = static_cast<int16_t>(f.width);
+      n.maximum = f.type == TIME ? 999959 : 99999999;
+      if (f.type == TIME) {
+        n.value = ShownMinuteSecond(r->time);
+      } else {
+        n.value = *DateOf(r, field);
+        n.defaultValue = field == 8 ? r->releaseDate : TodayDate();
+      }
+      char shown[24];
+      std::snprintf(shown, sizeof shown, "%*ld", f.width + 2, static_cast<long>(n.value));
+      put_text_at(28, row, shown);
+      int ended = number_field(30, row, n);
+      if (ended != 13) return false;
+      if (f.type == TIME)
+        r->time = StoredTime(n.value);
+      else
+        *DateOf(r, field) = n.value;
+      return true;
+    }
+    case COUNT: {
+      NumberField n{1, 99, std::clamp<int>(*CountOf(r, field), 1, 99), 1, 2};
+      if (number_field(28, row, n) != 13) return false;
+      *CountOf(r, field) = static_cast<int16_t>(n.value);
+      return true;
+    }
+    case KIND:
+    case INFO: {
+      const bool kind = f.type == KIND;
+      int choice = numbered_menu(40, kind ? 12 : 14, kind ? 12 : 10, kind ? KIND_NAMES : INFO_ATTRIBUTE_NAMES,
+                                 kind ? 5 : 3, kind ? "種類" : "情報",
+                                 std::clamp<int>(kind ? r->kind : r->infoAttribute, 0, kind ? 4 : 2), false);
+      if (choice < 0) return false;
+      (kind ? r->kind : r->infoAttribute) = static_cast<int16_t>(choice);
+      return true;
+    }
+  }
+  return false;
+}
+
+void ShowFormHeader(int position) {
+  char text[40];
+  std::snprintf(text, sizeof text, "[ CDﾃﾞｰﾀ参照位置 %5d ]", position + 1);
+  set_attribute(0xE1);
+  put_text_at(40, 1, text);
+  reset_attribute();
+}
+
+// Reads an entry of a list into the work record when it was taken.
+void TakeEntry(int kind, int result, int entry, CdRecord* work) {
+  if (result != 0) return;
+  if (GetListRecord(kind, entry, work) == 0) show_record(*work);
+}
+
+}  // namespace
+
+MinuteSecond ShownMinuteSecond(PlayingTime stored) { return SecondsToMinuteSecond(ApplyCorrection(0, stored)); }
+PlayingTime StoredTime(MinuteSecond typed) { return ApplyCorrection(1, MinuteSecondToSeconds(typed)); }
+
+void open_record_page() {
+  Window w;
+  w.column = 0;
+  w.row = 3;
+  w.width = 80;
+  w.height = 17;
+  w.frameAttribute = w.titleAttribute = w.normalAttribute = 0xA5;
+  text_wind_open(w);
+}
+
+void show_record(const CdRecord& record) {
+  set_attribute(0xE1);
+  for (int i = 0; i < 13; ++i) {
+    char label[24];
+    std::snprintf(label, sizeof label, "%s", kFields[i].label);
+    put_text_at(LABEL_COLUMN, FIRST_FIELD_ROW + i, label);
+    char blank[52];
+    make_blanks(blank, 50);
+    put_text_at(VALUE_COLUMN, FIRST_FIELD_ROW + i, blank);
+    put_text_at(VALUE_COLUMN, FIRST_FIELD_ROW + i, ValueText(record, i).c_str());
+  }
+  reset_attribute();
+}
+
+int lookup_code(int useMatchList, int keepRecord, int column, int row, CdRecord* record, int* key, int* position,
+                int* found) {
+  CdRecord copy;
+  if (keepRecord) {
+    copy = *record;
+    copy.barcode[0] = copy.artistCode[0] = '\0';
+  } else {
+    ClearRecord(&copy);
+  }
+  const bool artistMode = ArtistCodeMode();
+  const int width = artistMode ? 30 : 14;
+  char line[64];
+  std::snprintf(line, sizeof line, artistMode ? "ｱｰﾁｽﾄｺｰﾄﾞ[ %*s ]" : "ﾊﾞｰｺｰﾄﾞ  [ %*s ]", width, "");
+  put_text_at(column, row, line);
+  std::string text;
+  *key = record_field(column + 11, row, width, text, charclass::DIGITS | charclass::UPPER | charclass::SYMBOLS, "",
+                      INSERT_MODE);
+  if (*key != key::RETURN) return 0;
+  const std::string typed = Trimmed(text);
+  SetText(artistMode ? copy.artistCode : copy.barcode, artistMode ? 32 : 16, typed);
+  SearchSpec spec = BarcodeSpec();
+  if (artistMode) {
+    spec.keyField = 3;
+    spec.ignoreBlanks = 1;
+  }
+  *found = 0;
+  int status = useMatchList ? collect_matches(copy, &spec) : find_first_match(copy, &spec);
+  if (status != 0) return status;
+  if (!spec.found) {
+    CdRecord empty;
+    ClearRecord(&empty);
+    if (useMatchList) {
+      std::memcpy(empty.barcode, copy.barcode, sizeof empty.barcode);
+      std::memcpy(empty.artistCode, copy.artistCode, sizeof empty.artistCode);
+    }
+    *record = empty;
+    *position = 0;
+    return 0;
+  }
+  if (useMatchList) {
+    spec.listColumn = 18;
+    spec.listRow = 10;
+    spec.listMode = 2;
+    spec.listCount = static_cast<int16_t>(search_state().matchCount);
+    PushScreen();
+    status = match_list(&spec, copy);
+    PopScreen();
+    if (status != 0) return status;
+    CdRecord entry;
+    if (spec.listResult == 0 && GetListRecord(BAGR, spec.chosenEntry, &entry) == 0 &&
+        GetListRecord(DATA, entry.registrationPosition, record) == 0) {
+      *position = entry.registrationPosition;
+      *found = 1;
+    } else {
+      ClearRecord(record);
+      *position = 0;
+    }
+    return 0;
+  }
+  status = GetListRecord(DATA, spec.foundPosition, record);
+  if (status != 0) return status;
+  std::memcpy(record->barcode, copy.barcode, sizeof record->barcode);
+  std::memcpy(record->artistCode, copy.artistCode, sizeof record->artistCode);
+  *position = spec.foundPosition;
+  *found = 1;
+  return 0;
+}
+
+int edit_record_form(CdRecord* record, int position) {
+  CdRecord& undo = g_undo;
+  list_command_bar(kFormBar);
+  ShowFormHeader(position);
+  int field = 0;
+  const int count = ListCapacity(DATA);
+  auto select = [&](int next) {
+    PaintLabel(field, 0xE1);
+    field = (next + 13) % 13;
+    PaintLabel(field, 0xC5);
+  };
+  select(0);
+  flush_keys();
+  for (;;) {
+    KeyCode k = read_key(0);
+    const bool shifted = shift_held();
+    if (k == key::RETURN) {
+      bool entered = EditField(record, field);
+      show_record(*record);
+      PaintLabel(field, 0xC5);
+      if (entered) select(field + 1);
+    } else if (k == key::UP || k == key::LEFT) {
+      select(shifted ? 0 : field - 1);
+    } else if (k == key::DOWN || k == key::RIGHT) {
+      select(shifted ? 12 : field + 1);
+    } else if ((k == key::ROLL_UP && position + 1 < count) || (k == key::ROLL_DOWN && position > 0)) {
+      CdRecord next;
+      const int p = k == key::ROLL_UP ? position + 1 : position - 1;
+      if (GetListRecord(DATA, p, &next) != 0) continue;
+      position = p;
+      *record = next;
+      show_record(*record);
+      ShowFormHeader(position);
+      PaintLabel(field, 0xC5);
+    } else if (k == FKey(2)) {
+      undo = *record;
+      ClearRecord(record);
+      show_record(*record);
+      PaintLabel(field, 0xC5);
+    } else if (k == FKey(6)) {
+      register_record(record);
+    } else if (k == FKey(7)) {
+      delete_by_barcode(*record);
+    } else if (k == key::ESC || k == FKey(1)) {
+      break;
+    }
+  }
+  PaintLabel(field, 0xE1);
+  blank_rect(40, 1, 40, 1);
+  return position;
+}
+
+int find_registration_slot(const CdRecord& record, int* position, int* status) {
+  SearchSpec spec = BarcodeSpec();
+  int r = collect_matches(record, &spec);
+  if (r != 0) return r;
+  const int matches = search_state().matchCount;
+  if (matches >= ListCapacity(BAGR))
+    message_box(20, 10, 0x40, 4, "ﾊﾞｰｺｰﾄﾞ一致ﾃﾞｰﾀがｼｽﾃﾑで制御できる数を越えています！",
+                "不必要なﾃﾞｰﾀを削除して再検索をしてください。");
+  if (matches == 0) {
+    *status = 1;
+    return first_free_slot(position);
+  }
+  spec.listColumn = 18;
+  spec.listRow = 10;
+  spec.listMode = 0;
+  spec.listCount = static_cast<int16_t>(matches);
+  PushScreen();
+  r = match_list(&spec, record);
+  PopScreen();
+  if (r != 0) return r;
+  *status = spec.listResult;
+  if (spec.listResult == 0) {
+    CdRecord entry;
+    if ((r = GetListRecord(BAGR, spec.chosenEntry, &entry)) != 0) return r;
+    *position = entry.registrationPosition;
+  } else if (spec.listResult == 1) {
+    return first_free_slot(position);
+  }
+  return 0;
+}
+
+int register_into_database(CdRecord* record, bool lookForMatches) {
+  if (CheckRecord(*record) != 0) return -1;
+  int position = 0, status = 1;
+  int r = lookForMatches ? find_registration_slot(*record, &position, &status) : first_free_slot(&position);
+  if (r != 0) return -1;
+  const int count = ListCapacity(DATA);
+  if (status == 0 && position >= 0 && position < count) {
+    CdRecord old;
+    if (GetListRecord(DATA, position, &old) == 0 && old.inUse) add_to_deletion_list(old);
+  }
+  if (status != 0 && status != 1) return -1;
+  if (position >= count) {
+    message_box(20, 10, 0x40, 4, "ﾃﾞｰﾀは全て登録されています。", "何かﾃﾞｰﾀを消去して、再度登録してください。");
+    return -1;
+  }
+  record->inUse = 1;
+  record->registeredAt = StampNow();
+  record->registrationPosition = static_cast<int16_t>(position);
+  if (PutListRecord(DATA, position, *record) != 0) return -1;
+  add_to_new_registration_list(*record);
+  return 0;
+}
+
+int register_record(CdRecord* record) {
+  if (!AskAt17("登録します。")) return -1;
+  return register_into_database(record, true);
+}
+
+int delete_by_barcode(const CdRecord& record) {
+  if (!AskAt17("削除します。")) return 0;
+  SearchSpec spec = BarcodeSpec();
+  int r = collect_matches(record, &spec);
+  if (r != 0 || search_state().matchCount == 0) return r;
+  spec.listColumn = 18;
+  spec.listRow = 10;
+  spec.listMode = 3;
+  spec.listCount = static_cast<int16_t>(search_state().matchCount);
+  PushScreen();
+  r = match_list(&spec, record);
+  PopScreen();
+  return r;
+}
+
+int record_screen(int existing, int position) {
+  CdRecord work;
+  if (existing) {
+    if (GetListRecord(DATA, position, &work) != 0) return position;
+  } else {
+    ClearRecord(&work);
+  }
+  console_clear();
+  open_record_page();
+  show_record(work);
+  list_command_bar(kPageBar);
+  CdRecord& undo = g_undo;
+  undo = work;
+  for (;;) {
+    int k = 0, found = 0, p = position;
+    if (lookup_code(1, 1, 2, 21, &work, &k, &p, &found) != 0) break;
+    position = p;
+    if (k == key::RETURN) show_record(work);
+    if (k == key::ESC || k == FKey(1)) break;
+    if (k == FKey(2)) {
+      undo = work;
+      ClearRecord(&work);
+      show_record(work);
+    } else if (k == FKey(3)) {
+      position = edit_record_form(&work, position);
+      list_command_bar(kPageBar);
+    } else if (k == FKey(4)) {
+      work = undo;
+      show_record(work);
+    } else if (k == FKey(5)) {
+      int ended = 27;
+      ExtractSpec result;
+      extract_dialog(2, &ended, &result);
+      if (ended == 13) TakeEntry(REF_, result.listResult, result.chosenEntry, &work);
+    } else if (k == FKey(6)) {
+      register_record(&work);
+    } else if (k == FKey(7)) {
+      delete_by_barcode(work);
+    } else if (k == FKey(8) || k == FKey(9)) {
+      int entry = 0, result = 1;
+      PushScreen();
+      int status = k == FKey(8) ? deletion_list(4, 10, 1, &entry, &result) : new_registration_list(4, 10, 1, &entry, &result);
+      PopScreen();
+      if (status == 0) TakeEntry(k == FKey(8) ? DEL_ : NEW_, result, entry, &work);
+    } else if (k == FKey(10)) {
+      command_bar_mark(0xC4, 9);
+      int ended = 13;
+      bool ready = data_file_state().loaded[ADD_] || (LoadOrSaveByName(ADD_, false, 0, &ended) == 0 && ended == 13);
+      if (ready) {
+        int entry = 0, result = 1;
+        PushScreen();
+        int status = addition_list(0, 10, 1, &entry, &result);
+        PopScreen();
+        if (status == 0) TakeEntry(ADD_, result, entry, &work);
+      }
+      command_bar_mark(0xA4, 9);
+    } else if (k == ShiftFKey(8) || k == ShiftFKey(9)) {
+      int entry = 0, result = 0;
+      PushScreen();
+      if (k == ShiftFKey(8))
+        deletion_list(4, 10, 0, &entry, &result);
+      else
+        new_registration_list(4, 10, 0, &entry, &result);
+      PopScreen();
+    }
+  }
+  console_clear();
+  return position;
+}
+
+}  // namespace velm

@@ -1,0 +1,357 @@
+#include "distribution/distribution_screen.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/correction.h"
+#include "database/database_screen.h"
+#include "database/extract_dialog.h"
+#include "database/file_names.h"
+#include "database/list_screens.h"
+#include "database/list_view.h"
+#include "database/record_screen.h"
+#include "database/search.h"
+#include "distribution/distribution.h"
+#include "distribution/optimisation_settings.h"
+#include "distribution/result_screen.h"
+#include "distribution/shuffle.h"
+#include "print/list_printer.h"
+#include "storage/data_file.h"
+#include "storage/record_store.h"
+#include "storage/system_control.h"
+#include "ui/dialog.h"
+#include "ui/line_editor.h"
+#include "ui/screen_lines.h"
+
+namespace velm {
+namespace {
+
+const char* const kBar[10] = {" 終了", " ﾌｧｲﾙ", " 選択", " 設定", " 抽出", "振分け", " TAPE", " 消去", " 情報", " 新規"};
+const char* const kBar2[5] = {" vf･1", " vf･2", " vf･3", " vf･4", " vf･5"};
+const char* const kLatestKinds[7] = {"1:CDｼﾝｸﾞﾙ 最新ﾃﾞｰﾀ", "2:CDｱﾙﾊﾞﾑ 最新ﾃﾞｰﾀ", "3:ビデオ  最新ﾃﾞｰﾀ", "4:ﾚｰｻﾞｰ   最新ﾃﾞｰﾀ",
+                                     "5:その他  最新ﾃﾞｰﾀ", "6:全ての  最新ﾃﾞｰﾀ", "0:取り消し"};
+const char* const kPeriods[5] = {"1:３０日前", "2:６０日前", "3:９０日前", "4:入荷予定", "0:取り消し"};
+const char* const kNewMenu[3] = {"1:初期化する", "2:シャッフル", "0:取り消し"};
+const char* const kRangeMenu[3] = {"1:複写", "2:移動", "3:消去"};
+const char* const kRangeLabels[3] = {" 複写", " 移動", " 削除"};
+
+struct DistributionScreen {
+  ListView view = make_list_view(SHUF, ROWS_DISTRIBUTION, 0, 1, 79, 21, "振り分けﾃﾞｰﾀ");
+  int rememberedPosition = 0;  // where the database picker opened last
+  bool saveTried = false;
+
+  void Open() {
+    view.count = MAX_TAPE_TRACKS;
+    list_open(view);
+    Totals();
+    list_command_bar(kBar);
+    list_command_bar2(kBar2);
+  }
+
+  void Totals() {
+    LoadDistributionSettings();
+    DistributionResult set;
+    int64_t sum = 0;
+    for (int slot = 0; slot < MAX_TAPE_TRACKS; ++slot) {
+      CdRecord r;
+      if (GetListRecord(SHUF, slot, &r) == 0 && r.inUse) sum += r.time;
+    }
+    LoadInputSet(&set);
+    ComputeTarget(&set);
+    char text[40];
+    set_attribute(view.window.frameAttribute);
+    std::snprintf(text, sizeof text, "目標=[%-8s]", FormatPlayingTime(set.target).c_str());
+    put_text_at(36, 21, text);
+    std::snprintf(text, sizeof text, "総時間=[%-8s]", FormatPlayingTime(static_cast<PlayingTime>(sum)).c_str());
+    put_text_at(53, 21, text);
+    reset_attribute();
+  }
+
+  void Redraw() {
+    list_draw(view);
+    Totals();
+  }
+
+  int FirstFree() {
+    for (int slot = 0; slot < MAX_TAPE_TRACKS; ++slot) {
+      CdRecord r;
+      if (GetListRecord(SHUF, slot, &r) != 0) return -1;
+      if (!r.inUse) return slot;
+    }
+    return -1;
+  }
+
+  // A database record into a slot with its time corrected.
+  void PutTrack(int slot, CdRecord r) {
+    r.time = ApplyCorrection(1, r.time);
+    r.inUse = 1;
+    PutListRecord(SHUF, slot, r);
+  }
+
+  void NewTrackBox(bool note) {
+    Window w;
+    w.column = 17;
+    w.row = 6;
+    w.width = 46;
+    w.height = 11;
+    w.frameAttribute = w.titleAttribute = w.normalAttribute = 0xA5;
+    std::unique_ptr<SavedArea> save;
+    if (text_wind_open_saved(w, save) != 0) return;
+    std::unique_ptr<SavedArea> bar = save_area(0, 23, SCREEN_COLUMNS, 1);
+    command_bar_label(" 0ｸﾘｱ", 0xA4, 8);
+    command_bar_label(" 取消", 0xA4, 9);
+    set_attribute(0xA5);
+    if (note) put_text_at(19, 7, "このデータは登録されていません。");
+    put_text_at(19, 9, "演奏時間を入力して下さい。");
+    put_text_at(19, 11, "  ４：３０ の時は [ 430 ] と入力します。");
+    reset_attribute();
+    NumberField n{0, 999959, 0, 0, 6};
+    int ended = number_field_keys(38, 14, n);
+    if (bar) restore_area(*bar);
+    text_wind_close_saved(w, save);
+    if (ended != 13) return;
+    int slot = FirstFree();
+    if (slot < 0) return;
+    CdRecord r;
+    ClearRecord(&r);
+    r.inUse = 1;
+    r.time = ApplyCorrection(1, MinuteSecondToSeconds(n.value));
+    PutListRecord(SHUF, slot, r);
+  }
+
+  void TakeAll(int matches) {
+    for (int i = 0; i < matches; ++i) {
+      CdRecord entry, r;
+      if (GetListRecord(BAGR, i, &entry) != 0 || GetListRecord(DATA, entry.registrationPosition, &r) != 0) return;
+      int slot = FirstFree();
+      if (slot < 0) {
+        message_box(20, 10, 0x40, 4, "全ての登録は出来ませんでした。", nullptr);
+        return;
+      }
+      PutTrack(slot, r);
+      list_draw(view);
+    }
+  }
+
+  void AddByCode(bool found) {
+    if (FirstFree() < 0) {
+      message_box(20, 10, 0x40, 4, "これ以上の登録は出来ません。", nullptr);
+      return;
+    }
+    const std::string& typed = field_state().recordLastValue;
+    const bool blank = typed.find_first_not_of(' ') == std::string::npos;
+    if (!found) {
+      NewTrackBox(!blank);
+      return;
+    }
+    CdRecord key;
+    ClearRecord(&key);
+    std::string code = typed.substr(0, typed.find_last_not_of(' ') + 1);
+    SearchSpec spec;
+    if (system_control().searchCodeMode() == 1) {
+      std::snprintf(key.artistCode, sizeof key.artistCode, "%s", code.c_str());
+      spec.keyField = 3;
+      spec.ignoreBlanks = 1;
+    } else {
+      std::snprintf(key.barcode, sizeof key.barcode, "%s", code.c_str());
+    }
+    if (collect_matches(key, &spec) != 0) return;
+    const int matches = search_state().matchCount;
+    if (matches == 0) {
+      NewTrackBox(true);
+      return;
+    }
+    spec.listColumn = 18;
+    spec.listRow = 10;
+    spec.listMode = 1;
+    spec.listCount = static_cast<int16_t>(matches);
+    PushScreen();
+    match_list(&spec, key);
+    PopScreen();
+    if (spec.listResult == 0) {
+      CdRecord entry, r;
+      int slot = FirstFree();
+      if (slot >= 0 && GetListRecord(BAGR, spec.chosenEntry, &entry) == 0 &&
+          GetListRecord(DATA, entry.registrationPosition, &r) == 0)
+        PutTrack(slot, r);
+    } else if (spec.listResult == 1) {
+      TakeAll(spec.listCount);
+    } else if (spec.listResult == 2) {
+      NewTrackBox(false);
+    }
+  }
+
+  void Pick() {
+    CdRecord current;
+    if (GetListRecord(SHUF, view.current, &current) != 0) return;
+    int position = rememberedPosition;
+    if (current.inUse) {
+      SearchSpec spec;
+      if (find_first_match(current, &spec) == 0 && spec.found) position = spec.foundPosition;
+    }
+    int chosen = position;
+    CdRecord r;
+    int ended = pick_database_record(position, &chosen, &r);
+    if (ended == key::RETURN || ended == FKey(10)) {
+      rememberedPosition = chosen;
+      PutTrack(view.current, r);
+    }
+  }
+
+  void Extract() {
+    int key = 27;
+    ExtractSpec result;
+    extract_dialog(3, &key, &result);
+    if (key != 13 || result.listResult != 0) return;
+    int slot = view.current;
+    for (int i = 0; i < 500 && slot < MAX_TAPE_TRACKS; ++i) {
+      CdRecord r;
+      if (!is_marked(i) || GetListRecord(REF_, i, &r) != 0 || !r.inUse) continue;
+      PutTrack(slot++, r);
+    }
+  }
+
+  void Information() {
+    for (;;) {
+      int kind = numbered_menu(40, 13, 22, kLatestKinds, 7);
+      if (kind < 0) return;
+      int period = numbered_menu(62, 15, 14, kPeriods, 5);
+      if (period == -2) return;
+      if (period < 0) continue;
+      latest_data_query(kind, period);
+      return;
+    }
+  }
+
+  void ClearLast() {
+    for (int slot = MAX_TAPE_TRACKS - 1; slot >= 0; --slot) {
+      CdRecord r;
+      if (GetListRecord(SHUF, slot, &r) != 0) return;
+      if (!r.inUse) continue;
+      ClearRecord(&r);
+      PutListRecord(SHUF, slot, r);
+      return;
+    }
+  }
+
+  void NewOrShuffle() {
+    int choice = numbered_menu(62, 18, 16, kNewMenu, 3);
+    if (choice == 0) {
+      ClearListFrom(SHUF, 0);
+    } else if (choice == 1) {
+      ShuffleWorkingSet();
+    }
+  }
+
+  void Range() {
+    int choice = numbered_menu(70, 18, 10, kRangeMenu, 3, "", 0, false);
+    if (choice < 0) return;
+    RangeHooks h;
+    h.commandBar = kBar;
+    h.markSlot = 9;
+    h.markLabel = kRangeLabels[choice];
+    h.blankOthers = false;
+    h.guideColumn = 40;
+    h.guideRow = 22;
+    run_range_mode(view, static_cast<RangeOperation>(choice), h);
+  }
+
+  // The exit question: true when the screen is left, with *status set.
+  bool AskLeave(int* status) {
+    DialogStyle& s = dialog_style();
+    s.row = 12;
+    int answer = ask_exit_save(s);
+    dialog_style_reset();
+    if (answer == 1) {
+      saveTried = true;
+      wait_box(0, 0, 1, 0xA0, 4);
+      *status = SaveListWithBackup(SHUF, system_control().backupFiles());
+      wait_box(0, 0, 0, 0, 0);
+      return *status == 0;
+    }
+    if (answer == 0) {
+      data_file_state().loaded[SHUF] = 0;
+      if (saveTried) {
+        int loaded = 0;
+        *status = LoadList(SHUF, nullptr, &loaded);
+      }
+      return true;
+    }
+    return false;
+  }
+
+  // One key that ended the code line; true when the loop ends.
+  bool Act(KeyCode k) {
+    if (k == key::ESC || k == FKey(1) || k == 'q' || k == 'Q') return true;
+    if (list_move(view, k)) return false;
+    if (k == FKey(2)) {
+      int key = 27;
+      LoadOrSaveByName(SHUF, true, 0, &key);
+    } else if (k == FKey(3)) {
+      Pick();
+    } else if (k == FKey(4)) {
+      PushScreen();
+      EditOptimisationSettings();
+      PopScreen();
+    } else if (k == FKey(5)) {
+      Extract();
+    } else if (k == FKey(6) || k == FKey(11)) {
+      PushScreen();
+      console_clear();
+      ShowDistributionResult();
+      PopScreen();
+      Open();
+    } else if (k == FKey(7) || k == FKey(12)) {
+      ChooseTapeLength();
+    } else if (k == FKey(8) || k == FKey(13)) {
+      ClearLast();
+    } else if (k == FKey(9) || k == FKey(14)) {
+      Information();
+    } else if (k == FKey(10) || k == FKey(15)) {
+      NewOrShuffle();
+    } else if (k == ShiftFKey(8)) {
+      record_viewer(SHUF, MAX_TAPE_TRACKS, view.current);
+    } else if (k == ShiftFKey(10)) {
+      Range();
+    } else if (k == CtrlFKey(2)) {
+      text_export(SHUF, MAX_TAPE_TRACKS);
+    } else if (k == CtrlFKey(8)) {
+      if (AskPrint("印刷します。") == 1) PrintRecordList(SHUF, MAX_TAPE_TRACKS, 0);
+    }
+    Redraw();
+    return false;
+  }
+};
+
+}  // namespace
+
+int ShowDistributionScreen() {
+  int loaded = 0;
+  if (!data_file_state().loaded[DATA] && LoadDefaultList(DATA, &loaded) != 0) return -1;
+  if (LoadDefaultList(SHUF, &loaded) != 0) return -1;
+  DistributionScreen screen;
+  console_clear();
+  screen.Open();
+  int status = 0;
+  flush_keys();
+  for (;;) {
+    CdRecord work;
+    int k = 0, position = 0, found = 0;
+    if (lookup_code(0, 0, 2, 22, &work, &k, &position, &found) != 0) continue;
+    if (k == key::RETURN) {
+      screen.AddByCode(found != 0);
+      screen.Redraw();
+      continue;
+    }
+    if (screen.Act(static_cast<KeyCode>(k)) && screen.AskLeave(&status)) break;
+  }
+  text_wind_close(screen.view.window);
+  row23_clear();
+  row24_clear();
+  console_clear();
+  return status;
+}
+
+}  // namespace velm
