@@ -53,10 +53,10 @@ int add_file_menu() {
     if (k != key::RETURN || l.current == 2) break;
     text_wind_close(w);
     if (l.current == 0) {
-      console_clear();
+      clear_from_row(1);
       int entry = 0, result = 0;
       status = addition_list(0, 3, 0, &entry, &result);
-      console_clear();
+      clear_from_row(1);
     } else {
       status = text_import();
     }

@@ -148,7 +148,7 @@ int addition_list(int column, int row, int mode, int* entry, int* result) {
   v.count = mode == 0 ? ListCapacity(ADD_) : PickCount();
   v.top = g_state.top;
   v.window.cursorRow = static_cast<int16_t>(g_state.cursorRow);
-  if (mode == 0) console_clear();
+  if (mode == 0) clear_from_row(1);
   list_open(v);
   list_command_bar(kBars[mode]);
   RangeHooks hooks;

@@ -42,7 +42,8 @@ void Relayout(ListView& v, const ListView& layout) {
 }
 
 void OpenEditScreen(ListView& v) {
-  console_clear();
+  clear_from_row(1);
+  screen_title_draw(0, 1);
   list_open(v);
   list_command_bar(kEditBar);
 }
@@ -222,7 +223,7 @@ int data_registration_screen() {
     if (AskLeave(&status)) break;
   }
   text_wind_close(v.window);
-  console_clear();
+  clear_from_row(1);
   return status;
 }
 

@@ -135,7 +135,7 @@ int DeleteMatchedRecord(const CdRecord& r) {
 // The record page over a list; `move` steps the position for a key (false: not a move).
 void RecordPage(int kind, const char* headerFormat, int* p, const std::function<bool(KeyCode, int*)>& move) {
   PushScreen();
-  console_clear();
+  clear_from_row(1);
   open_record_page();
   list_command_bar(kViewerBar);
   for (;;) {

@@ -139,8 +139,8 @@ bool EditField(CdRecord* r, int field) {
         n.value = *DateOf(r, field);
         n.defaultValue = field == 8 ? r->releaseDate : TodayDate();
       }
-      char shown[24];
-      std::snprintf(shown, sizeof shown, "%*ld", f.width + 2, static_cast<long>(n.value));
+      char shown[64];
+      std::snprintf(shown, sizeof shown, "%*ld", std::clamp(f.width + 2, 1, 12), static_cast<long>(n.value));
       put_text_at(28, row, shown);
       int ended = number_field(30, row, n);
       if (ended != 13) return false;
@@ -414,7 +414,8 @@ int record_screen(int existing, int position) {
   } else {
     ClearRecord(&work);
   }
-  console_clear();
+  clear_from_row(1);
+  screen_title_draw(3, 1);
   open_record_page();
   show_record(work);
   list_command_bar(kPageBar);
@@ -473,7 +474,7 @@ int record_screen(int existing, int position) {
       PopScreen();
     }
   }
-  console_clear();
+  clear_from_row(1);
   return position;
 }
 

@@ -1,5 +1,6 @@
 #include "database/text_io.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,14 +9,25 @@
 #include "database/record_lists.h"
 #include "storage/data_file.h"
 #include "storage/file_access.h"
+#include "storage/record_store.h"
 #include "ui/dialog.h"
 #include "ui/screen_lines.h"
+#include "ui/console/sjis_convert.h"
 #include "ui/text_util.h"
 
 namespace velm {
 namespace {
 
 CsvImportState g_import;
+
+// The records of one import, put at the top of the addition list in one pass when the
+// import ends, last line first: the order one insertion per line would give.
+struct ImportBatch {
+  std::vector<CdRecord> records;
+  int room = 0;  // insertions before the list's last slot would be pushed out
+};
+ImportBatch* g_batch = nullptr;
+
 
 constexpr size_t kReadBytes = 256;  // at most 255 bytes are taken per read
 
@@ -87,11 +99,6 @@ std::string Cleaned(const char* raw) {
 
 int CountCommas(const std::string& line) { return count_char(line.c_str(), ','); }
 
-bool AdditionListFull() {
-  CdRecord last;
-  if (GetListRecord(ADD_, ListCapacity(ADD_) - 1, &last) != 0) return true;
-  return last.inUse != 0;
-}
 
 }  // namespace
 
@@ -180,24 +187,109 @@ int parse_csv_line(const char* raw) {
   PutText(r.artist, sizeof r.artist, fields[4], 40);
   r.inUse = 1;
   if (CheckRecord(r) != 0) return AskContinue();
-  if (add_to_addition_list(r) != 0) return -1;
+  if (g_batch) {
+    r.registeredAt = StampNow();
+    g_batch->records.push_back(r);
+  } else if (add_to_addition_list(r) != 0) {
+    return -1;
+  }
   ++g_import.imported;
   return 0;
 }
 
-int read_csv(const char* path) {
+namespace {
+
+int LastUsedSlot(int kind) {
+  for (int i = ListCapacity(kind) - 1; i >= 0; --i) {
+    CdRecord r;
+    if (GetListRecord(kind, i, &r) != 0) return ListCapacity(kind) - 1;
+    if (r.inUse) return i;
+  }
+  return -1;
+}
+
+int FlushBatch(ImportBatch& batch) {
+  const int n = static_cast<int>(batch.records.size());
+  const int capacity = ListCapacity(ADD_);
+  if (n == 0) return 0;
+  for (int q = capacity - 1 - n; q >= 0; --q) {
+    if (CopyStoreSlot(ADD_, q, q + n) != 0) {
+      ShowStoreError(ADD_);
+      return -1;
+    }
+  }
+  for (int i = 0; i < n; ++i)
+    if (PutListRecord(ADD_, i, batch.records[n - 1 - i]) != 0) return -1;
+  batch.records.clear();
+  return 0;
+}
+
+// The file's lines, LF, CR LF or a lone CR ending each, cut into pieces of at most 255
+// bytes as the reads of the import take them.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t begin = 0;
+  auto add = [&](size_t end) {
+    for (size_t p = begin; p < end || p == begin; p += kReadBytes - 1) {
+      lines.push_back(text.substr(p, std::min(kReadBytes - 1, end - p)));
+      if (end == begin) break;
+    }
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n' && text[i] != '\r') continue;
+    add(i);
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    begin = i + 1;
+  }
+  if (begin < text.size()) add(text.size());
+  return lines;
+}
+
+bool ReadWholeFile(const char* path, std::string* text) {
   std::FILE* f = OpenReadText(path);
   if (!f) {
     ShowFileError();
+    return false;
+  }
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text->append(buffer, n);
+  if (CloseFile(f, path) != 0) {
+    ShowFileError();
+    return false;
+  }
+  return true;
+}
+
+// Shift-JIS as it is; UTF-8 (a byte-order mark, or valid UTF-8 that is not plain ASCII)
+// converted, with the characters Shift-JIS lacks counted.
+std::string AsShiftJis(std::string text, int* replaced) {
+  const bool bom = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  if (bom) text.erase(0, 3);
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!bom && (ascii || !terminal::IsValidUtf8(text))) return text;
+  return terminal::SjisFromUtf8(text, replaced);
+}
+
+}  // namespace
+
+int read_csv(const char* path) {
+  g_import = CsvImportState{};
+  std::string text;
+  if (!ReadWholeFile(path, &text)) return -1;
+  if (text.find('\0') < 4096) {
+    message_box(20, 10, 0x40, 4, "ﾃｷｽﾄﾌｧｲﾙではありません。", path);
     return -1;
   }
-  g_import = CsvImportState{};
+  text = AsShiftJis(std::move(text), &g_import.replaced);
   const int capacity = ListCapacity(ADD_);
+  ImportBatch batch;
+  batch.room = capacity - 1 - LastUsedSlot(ADD_);
+  g_batch = &batch;
   int result = 0;
-  char buffer[kReadBytes];
-  while (std::fgets(buffer, sizeof buffer, f)) {
+  for (const std::string& piece : SplitLines(text)) {
     if (key_waiting() && check_abort_key(20, 12) == 1) break;
-    std::string line = Cleaned(buffer);
+    std::string line = Cleaned(piece.c_str());
     if (line.empty()) continue;
     int commas = CountCommas(line);
     if (commas < 11) {
@@ -211,7 +303,7 @@ int read_csv(const char* path) {
       continue;
     }
     // The addition list keeps its older entries: the import stops when it is full.
-    if (g_import.imported >= capacity || AdditionListFull()) {
+    if (g_import.imported >= capacity || static_cast<int>(batch.records.size()) >= batch.room) {
       message_box(20, 10, 0x40, 4, "すべてのﾃﾞｰﾀを登録出来ませんでした！", nullptr);
       break;
     }
@@ -229,9 +321,12 @@ int read_csv(const char* path) {
       break;
     }
   }
-  if (CloseFile(f, path) != 0) {
-    ShowFileError();
-    return -1;
+  g_batch = nullptr;
+  if (FlushBatch(batch) != 0) return -1;
+  if (g_import.replaced > 0) {
+    char count[48];
+    std::snprintf(count, sizeof count, "置き換えた文字数=[%5d]", g_import.replaced);
+    message_box(20, 10, 0xA0, 4, "Shift-JISにない文字を?に置き換えました。", count);
   }
   return result;
 }

@@ -20,6 +20,7 @@ int write_distribution_text(const char* path, const DistributionResult& result);
 struct CsvImportState {
   int validLines = 0;
   int imported = 0;
+  int replaced = 0;  // characters of a UTF-8 file that Shift-JIS does not have
 };
 CsvImportState& csv_import_state();
 

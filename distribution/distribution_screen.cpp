@@ -299,7 +299,7 @@ struct DistributionScreen {
       Extract();
     } else if (k == FKey(6) || k == FKey(11)) {
       PushScreen();
-      console_clear();
+      clear_from_row(1);
       ShowDistributionResult();
       PopScreen();
       Open();
@@ -332,7 +332,7 @@ int ShowDistributionScreen() {
   if (!data_file_state().loaded[DATA] && LoadDefaultList(DATA, &loaded) != 0) return -1;
   if (LoadDefaultList(SHUF, &loaded) != 0) return -1;
   DistributionScreen screen;
-  console_clear();
+  clear_from_row(1);
   screen.Open();
   int status = 0;
   flush_keys();
@@ -350,7 +350,7 @@ int ShowDistributionScreen() {
   text_wind_close(screen.view.window);
   row23_clear();
   row24_clear();
-  console_clear();
+  clear_from_row(1);
   return status;
 }
 

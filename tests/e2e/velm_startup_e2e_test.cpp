@@ -78,9 +78,13 @@ TEST(VelmStartupE2E, SecondStartAsksOnlyAboutTheCorrectionAndEscAsksBeforeLeavin
   EXPECT_EQ(t.Screen().find("システムを終了します"), std::string::npos);
   EXPECT_EQ(t.Row(3), "  │ 最適化処理 │");
   t.SendKey(VTERM_KEY_DOWN);
-  t.SendKey(VTERM_KEY_ENTER);  // a work area this program does not have yet: back at once
+  t.SendKey(VTERM_KEY_ENTER);  // no database file yet: declining to create it comes back
+  ASSERT_TRUE(t.WaitForText("CDﾃﾞｰﾀﾍﾞｰｽﾃﾞｰﾀﾌｧｲﾙを新規作成します。"));
+  t.SendText("n");
+  ASSERT_TRUE(t.WaitForText("ﾃﾞｰﾀ  登録"));
   t.Settle();
   EXPECT_EQ(t.Row(4), "  │ ﾃﾞｰﾀ  登録 │");
+  EXPECT_FALSE(Exists(dir + "/CD_SYS/CD_DATA.VLM"));
   t.SendFunctionKey(1);
   ASSERT_TRUE(t.WaitForText("システムを終了します。(-_-)/~~"));
   t.SendKey(VTERM_KEY_ENTER);

@@ -145,4 +145,57 @@ std::string Utf8FromCodePoint(char32_t cp) {
   return s;
 }
 
+namespace {
+
+// The code point at text[i] and its length; 0 length when the bytes are not UTF-8.
+char32_t DecodeUtf8(const std::string& text, size_t i, size_t* length) {
+  const unsigned char c = static_cast<unsigned char>(text[i]);
+  *length = 0;
+  int n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+  if (n == 0 || i + n > text.size()) return 0;
+  char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+  for (int k = 1; k < n; ++k) {
+    const unsigned char t = static_cast<unsigned char>(text[i + k]);
+    if ((t & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (t & 0x3F);
+  }
+  static const char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kSmallest[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  *length = static_cast<size_t>(n);
+  return cp;
+}
+
+}  // namespace
+
+bool IsValidUtf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    size_t length = 0;
+    DecodeUtf8(text, i, &length);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+std::string SjisFromUtf8(const std::string& utf8, int* replaced) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    size_t length = 0;
+    char32_t cp = DecodeUtf8(utf8, i, &length);
+    if (length == 0) {  // not UTF-8 after all: the byte is replaced
+      length = 1;
+      cp = 0xFFFD;
+    }
+    i += length;
+    std::string sjis = cp < 0x80 ? std::string(1, static_cast<char>(cp)) : SjisFromCodePoint(cp);
+    if (sjis.empty()) {
+      sjis = "?";
+      if (replaced) ++*replaced;
+    }
+    out += sjis;
+  }
+  return out;
+}
+
 }  // namespace velm::terminal

@@ -22,4 +22,10 @@ std::string Utf8FromSjis(const std::string& sjis);
 // A code point as UTF-8.
 std::string Utf8FromCodePoint(char32_t cp);
 
+// Whether the bytes are well-formed UTF-8 (shortest forms, no surrogates).
+bool IsValidUtf8(const std::string& text);
+// A UTF-8 text as Shift-JIS; a character without a Shift-JIS form becomes "?" and is
+// counted in *replaced. The text must be valid UTF-8.
+std::string SjisFromUtf8(const std::string& utf8, int* replaced);
+
 }  // namespace velm::terminal
