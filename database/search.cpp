@@ -114,6 +114,9 @@ SearchState& search_state() { return g_search; }
 bool TextMatches(const char* key, const char* field, int width, bool ignoreBlanks, bool rejectAllBlankKey) {
   std::string k = Field(key, width), f = Field(field, width);
   if (rejectAllBlankKey && count_blanks(k.c_str()) >= width) return false;
+  // Trailing blanks of the key are the padding of its field (imported and edited codes are
+  // stored filled to their width), not part of what is looked for.
+  k.erase(k.find_last_not_of(' ') + 1);
   if (ignoreBlanks) {
     k = WithoutBlanks(k);
     f = WithoutBlanks(f);

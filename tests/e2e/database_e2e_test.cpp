@@ -6,6 +6,7 @@
 
 #include "tests/e2e/terminal_harness.h"
 #include "tests/e2e/velm_files.h"
+#include "tests/e2e/velm_walk.h"
 
 namespace velm::test {
 namespace {
@@ -45,40 +46,14 @@ std::string PreparedFolder(const std::string& name, std::vector<FileRecord> dele
   return dir;
 }
 
-class DatabaseWalk : public ::testing::Test {
+class DatabaseWalk : public VelmWalk {
  protected:
   void Start(const std::string& dir, std::vector<std::string> args = {"-END", "-NOTCIPHER"}) {
-    folder = dir;
-    t = std::make_unique<TerminalSession>(VELM_PATH, args, dir);
-    ASSERT_TRUE(t->WaitForText("最適化処理"));
+    Launch(dir, args);
     Step([&] { t->SendText("2"); });
     ASSERT_TRUE(t->WaitForText("[ ﾃﾞｰﾀ登録 ]"));
     ASSERT_TRUE(t->WaitForText("ABBEY ROAD"));
     t->Settle();
-  }
-  // Sends and waits until the program has drawn what follows (and is waiting again).
-  template <typename F>
-  void Step(F send) {
-    send();
-    t->Settle(120);
-  }
-  void Key(VTermKey k, VTermModifier m = VTERM_MOD_NONE) { Step([&] { t->SendKey(k, m); }); }
-  void Fn(int n, VTermModifier m = VTERM_MOD_NONE) { Step([&] { t->SendFunctionKey(n, m); }); }
-  void Type(const std::string& s) { Step([&] { t->SendText(s); }); }
-  void Enter() { Key(VTERM_KEY_ENTER); }
-  bool Shows(const std::string& text) { return t->Screen().find(text) != std::string::npos; }
-  // Whether a text is shown on a row from `first` on (inside a list window lower down).
-  bool ShowsFrom(int first, const std::string& text) {
-    for (int r = first; r < 25; ++r)
-      if (t->Row(r).find(text) != std::string::npos) return true;
-    return false;
-  }
-  static bool StartsWith(const std::string& row, const std::string& start) { return row.rfind(start, 0) == 0; }
-  // The list row (screen row) that shows a text, or -1.
-  int RowOf(const std::string& text) {
-    for (int r = 0; r < 25; ++r)
-      if (t->Row(r).find(text) != std::string::npos) return r;
-    return -1;
   }
   // Leaves the registration screen with S (save) or Q (discard) and waits for the menu.
   void Leave(const char* answer) {
@@ -103,8 +78,6 @@ class DatabaseWalk : public ::testing::Test {
     Type(text);
     Enter();
   }
-  std::string folder;
-  std::unique_ptr<TerminalSession> t;
 };
 
 TEST_F(DatabaseWalk, BarcodePrefixListsTheMatchesAndOneIsTaken) {
