@@ -1,0 +1,258 @@
+// The central task through velm: tracks collected on the distribution screen, distributed
+// over the two sides of a tape, printed, written back and saved.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "distribution/distribution.h"
+#include "storage/data_file.h"
+#include "storage/record_store.h"
+#include "storage/system_control.h"
+#include "tests/e2e/velm_files.h"
+#include "tests/e2e/velm_walk.h"
+#include "ui/console.h"
+#include "ui/scripted_device.h"
+
+namespace velm::test {
+namespace {
+
+FileRecord Track(const std::string& barcode, const std::string& title, int seconds) {
+  FileRecord r;
+  r.barcode = barcode;
+  r.title = title;
+  r.artist = "ARTIST";
+  r.time = seconds;
+  return r;
+}
+
+// The titles of side A, side B and the tracks not recorded as the result screen shows them.
+struct Sides {
+  std::vector<std::string> a, b, rest;
+  bool operator==(const Sides&) const = default;
+};
+
+Sides SidesOnScreen(TerminalSession& t) {
+  Sides s;
+  std::vector<std::string>* group = nullptr;
+  for (int r = 2; r < 22; ++r) {
+    std::string row = t.Row(r);
+    if (row.find("A面") != std::string::npos) group = &s.a;
+    else if (row.find("B面") != std::string::npos) group = &s.b;
+    else if (row.find("未収録") != std::string::npos) group = &s.rest;
+    size_t at = row.find("TRK");
+    if (group && at != std::string::npos) group->push_back(row.substr(at, 5));
+  }
+  return s;
+}
+
+class DistributionWalk : public VelmWalk {
+ protected:
+  void OpenScreen(bool createWorkingSet) {
+    Type("1");
+    if (createWorkingSet) {
+      ASSERT_TRUE(t->WaitForText("振分けﾃﾞｰﾀﾌｧｲﾙを新規作成します。"));
+      Type("y");
+    }
+    ASSERT_TRUE(t->WaitForText("振り分けﾃﾞｰﾀ"));
+    t->Settle();
+  }
+  void AddByBarcode(const std::string& barcode) {
+    Type(barcode);
+    Enter();
+    ASSERT_TRUE(t->WaitForText("一致ﾃﾞｰﾀ"));
+    Enter();  // takes the one match
+    ASSERT_TRUE(t->WaitForText("ﾊﾞｰｺｰﾄﾞ  ["));
+    t->Settle();
+  }
+  // A run that missed its window says so in a box that waits for a key.
+  void DismissResultMessage() {
+    t->Settle();
+    if (Shows("何かキーを押して下さい。")) Enter();
+  }
+  void AddBareTrack(const std::string& minuteSecond) {
+    Enter();  // an empty code line: the new-track box without its note
+    ASSERT_TRUE(t->WaitForText("演奏時間を入力して下さい。"));
+    EXPECT_FALSE(Shows("このデータは登録されていません。"));
+    Type(minuteSecond);
+    Enter();
+  }
+};
+
+TEST_F(DistributionWalk, TheTypicalTaskFromAnEmptyFolder) {
+  std::string dir = MakeTempDir("task");
+  {
+    TerminalSession first(VELM_PATH, {"-END"}, dir);
+    ASSERT_TRUE(first.WaitForText("ｼｽﾃﾑｺﾝﾄﾛｰﾙﾌｧｲﾙがありません。作成します。"));
+    first.SendText("y");
+    for (const char* d : {"CD_SYS", "CD_ADD", "CD_TXT"}) {
+      ASSERT_TRUE(first.WaitForText(std::string("│ ") + d)) << d;
+      first.SendText("y");
+      first.Settle(100);
+    }
+    ASSERT_TRUE(first.WaitForText("機械誤差補正時間が設定されていません！"));
+    first.SendText("y");
+    ASSERT_TRUE(first.WaitForText("最適化処理"));
+    first.SendText("5");
+    ASSERT_TRUE(first.WaitForExit(nullptr));
+  }
+  const int seconds[5] = {245, 312, 198, 420, 275};
+  std::vector<FileRecord> data;
+  for (int i = 0; i < 5; ++i) data.push_back(Track("49100000000" + std::to_string(i), "TRK0" + std::to_string(i + 1), seconds[i]));
+  data.push_back(Track("1111", "OTHER", 100));
+  WriteDataFile(dir + "/CD_SYS/CD_DATA.VLM", 1, data);
+
+  t = std::make_unique<TerminalSession>(VELM_PATH, std::vector<std::string>{"-END", "-NOTCIPHER"}, dir);
+  ASSERT_TRUE(t->WaitForText("機械誤差補正時間が設定されていません！"));
+  t->SendText("y");
+  ASSERT_TRUE(t->WaitForText("最適化処理"));
+  t->Settle();
+  OpenScreen(true);
+  EXPECT_TRUE(Shows("総時間=[    0:00]"));
+  for (int i = 0; i < 5; ++i) ASSERT_NO_FATAL_FAILURE(AddByBarcode("49100000000" + std::to_string(i)));
+  AddBareTrack("430");
+  AddBareTrack("1005");
+  EXPECT_TRUE(StartsWith(t->Row(3), "│  1[TRK01")) << t->Row(3);
+  EXPECT_TRUE(StartsWith(t->Row(8), "│  6[                          ][                          ][    4:30]")) << t->Row(8);
+  EXPECT_TRUE(Shows("総時間=[   38:45]"));  // 1450 + 270 + 605 seconds, no correction set
+  EXPECT_TRUE(Shows("目標=[   19:22]"));
+
+  Fn(6);
+  ASSERT_TRUE(t->WaitForText("[ 振り分け結果 ]"));
+  DismissResultMessage();
+  EXPECT_TRUE(Shows("SHUFFLE No=[    1]"));
+  Fn(6);
+  ASSERT_TRUE(t->WaitForText("SHUFFLE No=[    2]"));
+  DismissResultMessage();
+  Fn(6, VTERM_MOD_SHIFT);
+  ASSERT_TRUE(t->WaitForText("SHUFFLE No=[    1]"));
+  DismissResultMessage();
+  Fn(7);
+  ASSERT_TRUE(t->WaitForText("4:６０( 30:00)"));
+  Type("4");
+  ASSERT_TRUE(t->WaitForText("目標=[   30:00]"));
+  DismissResultMessage();
+  Fn(2);
+  ASSERT_TRUE(t->WaitForText("印刷します。"));
+  Type("y");
+  Fn(3);
+  ASSERT_TRUE(t->WaitForText("ﾗﾍﾞﾙ印刷します。"));
+  Type("y");
+  for (int i = 0; i < 3 && (Shows("ﾗﾍﾞﾙﾀｲﾄﾙ") || Shows("ﾗﾍﾞﾙ日付")); ++i) Enter();
+  Sides shown = SidesOnScreen(*t);
+  Fn(5);
+  ASSERT_TRUE(t->WaitForText("振分け結果を設定します。"));
+  Type("y");
+  ASSERT_TRUE(t->WaitForText("振り分けﾃﾞｰﾀ"));
+  t->Settle();
+  Key(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(t->WaitForText("終了します  S.登録終了  Q.破棄終了"));
+  Type("s");
+  ASSERT_TRUE(t->WaitForText("最適化処理"));
+  Quit();
+
+  std::string list = ReadBytes(dir + "/VELM_LP.PRN");
+  ASSERT_GE(list.size(), 4u);
+  EXPECT_EQ(list.substr(0, 4), "\x1b<\x1b%");  // the LBP-406E start of a list job
+  std::string label = ReadBytes(dir + "/VELM_LBL.PRN");
+  ASSERT_FALSE(label.empty());
+  EXPECT_EQ(label[0], '\x1b');
+
+  // The working set holds the result: side A, then side B, then what was not recorded.
+  auto saved = ReadDataFile(dir + "/CD_SYS/CD_SHUF.VLM");
+  std::vector<std::string> order;
+  for (const auto& r : saved)
+    if (r.inUse && r.title.rfind("TRK", 0) == 0) order.push_back(r.title.substr(0, 5));
+  std::vector<std::string> expected = shown.a;
+  expected.insert(expected.end(), shown.b.begin(), shown.b.end());
+  expected.insert(expected.end(), shown.rest.begin(), shown.rest.end());
+  EXPECT_EQ(order, expected);
+  EXPECT_EQ(order.size(), 5u);
+
+  t = std::make_unique<TerminalSession>(VELM_PATH, std::vector<std::string>{"-END", "-NOTCIPHER"}, dir);
+  ASSERT_TRUE(t->WaitForText("機械誤差補正時間が設定されていません！"));
+  t->SendText("y");
+  ASSERT_TRUE(t->WaitForText("最適化処理"));
+  t->Settle();
+  OpenScreen(false);
+  std::vector<std::string> rows;
+  for (int r = 3; r < 21; ++r) {
+    size_t at = t->Row(r).find("TRK");
+    if (at != std::string::npos) rows.push_back(t->Row(r).substr(at, 5));
+  }
+  EXPECT_EQ(rows, expected);
+  Key(VTERM_KEY_ESCAPE);
+  Type("q");
+  ASSERT_TRUE(t->WaitForText("最適化処理"));
+  Quit();
+}
+
+// The optimiser run in this process on the same working set, as the result screen runs it.
+Sides DirectSides(const std::string& shufPath, int shuffle) {
+  static EnterDevice device;
+  console_attach(&device);
+  ReleaseRecordStore(9);
+  ResetRecordStoreForTesting();
+  std::string message;
+  PrepareRecordStore(1, &message);
+  AllocateRecordStore();
+  ResetDataFileStateForTesting();
+  ResetDistributionStateForTesting();
+  FillSystemDefaults(&system_control());
+  int loaded = 0;
+  Sides s;
+  if (LoadList(SHUF, shufPath.c_str(), &loaded) != 0) return s;
+  DistributionState& d = distribution_state();
+  LoadDistributionSettings();
+  LoadInputSet(&d.input);
+  SeedRandom(static_cast<uint32_t>(shuffle));
+  RunDistribution();
+  auto titles = [&](const int16_t* side, int count, std::vector<std::string>* out) {
+    for (int i = 0; i < count; ++i) out->push_back(std::string(d.working.records[side[i] - 1].title).substr(0, 5));
+  };
+  titles(d.working.sideA, d.working.countA, &s.a);
+  titles(d.working.sideB, d.working.countB, &s.b);
+  titles(d.working.notRecorded, d.working.countNotRecorded, &s.rest);
+  ReleaseRecordStore(9);
+  return s;
+}
+
+TEST_F(DistributionWalk, TheResultScreenShowsWhatTheOptimiserGivesForEachShuffleNumber) {
+  std::string dir = MakeVelmFolder("twelve");
+  const int seconds[12] = {245, 312, 198, 420, 275, 301, 188, 356, 233, 290, 264, 319};
+  std::vector<FileRecord> set;
+  for (int i = 0; i < 12; ++i) {
+    char title[8];
+    std::snprintf(title, sizeof title, "TRK%02d", i + 1);
+    set.push_back(Track("", title, seconds[i]));
+  }
+  WriteDataFile(dir + "/CD_SYS/CD_SHUF.VLM", 2, set);
+  WriteDataFile(dir + "/CD_SYS/CD_DATA.VLM", 1, {});
+  Sides expected[3];
+  for (int n = 1; n <= 3; ++n) expected[n - 1] = DirectSides(dir + "/CD_SYS/CD_SHUF.VLM", n);
+  Launch(dir);
+  OpenScreen(false);
+  EXPECT_TRUE(StartsWith(t->Row(14), "│ 12[TRK12")) << t->Row(14);
+  Fn(6);
+  ASSERT_TRUE(t->WaitForText("[ 振り分け結果 ]"));
+  for (int n = 1; n <= 3; ++n) {
+    if (n > 1) Fn(6);
+    ASSERT_TRUE(t->WaitForText("SHUFFLE No=[    " + std::to_string(n) + "]"));
+    DismissResultMessage();
+    Sides shown = SidesOnScreen(*t);
+    EXPECT_FALSE(expected[n - 1].a.empty());
+    EXPECT_EQ(shown.a, expected[n - 1].a) << "shuffle " << n;
+    EXPECT_EQ(shown.b, expected[n - 1].b) << "shuffle " << n;
+    EXPECT_EQ(shown.rest, expected[n - 1].rest) << "shuffle " << n;
+  }
+  Fn(1);
+  ASSERT_TRUE(t->WaitForText("振り分けﾃﾞｰﾀ"));
+  t->Settle();
+  Key(VTERM_KEY_ESCAPE);
+  Type("q");
+  ASSERT_TRUE(t->WaitForText("最適化処理"));
+  Quit();
+}
+
+}  // namespace
+}  // namespace velm::test
