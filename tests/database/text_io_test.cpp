@@ -1,5 +1,7 @@
 #include "database/text_io.h"
 
+#include <cstring>
+
 #include "database/record_lists.h"
 #include "distribution/distribution.h"
 #include "storage/file_access.h"
@@ -171,6 +173,67 @@ TEST_F(TextIoTest, DistributionListing) {
   expected += "B面\r\n";
   expected += " 1 曲2" + std::string(37, ' ') + " ART" + std::string(37, ' ') + "     3:00  1\r\n";
   EXPECT_EQ(dir.Read("LIST.PDT"), expected);
+}
+
+// What a file looks like decides how it is read: line ends, encoding, binary content.
+TEST_F(TextIoTest, FilesAreReadByWhatTheyHold) {
+  const std::string line1 = "\"11\",,,\"ONE\",\"A\",4:30,0,0,0,1,1,0,0";
+  const std::string line2 = "\"22\",,,\"TWO\",\"B\",4:30,0,0,0,1,1,0,0";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int result;
+    int imported;
+    int replaced;
+  } cases[] = {
+      {"lone CR line ends", line1 + "\r" + line2 + "\r", 0, 2, 0},
+      {"LF line ends, no end on the last line", line1 + "\n" + line2, 0, 2, 0},
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + line1 + "\r\n", 0, 1, 0},
+      {"UTF-8 with a character Shift-JIS lacks", "\"33\",,,\"\xF0\x9F\x98\x80X\",\"\xE3\x82\xAB\",4:30,0,0,0,1,1,0,0\n", 0, 1, 1},
+      {"a NUL byte early on: not text", line1 + "\n" + std::string(1, '\0') + line2, -1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearListFrom(ADD_, 0);
+    dir.Write("IN.TXT", c.bytes);
+    device.script.clear();
+    device.PushKeys({key::RETURN, key::RETURN});  // whatever box comes up
+    EXPECT_EQ(read_csv("IN.TXT"), c.result);
+    EXPECT_EQ(csv_import_state().imported, c.imported);
+    EXPECT_EQ(csv_import_state().replaced, c.replaced);
+    int used = 0;
+    CountInUse(ADD_, &used);
+    EXPECT_EQ(used, c.imported);
+  }
+  // The UTF-8 title came in as Shift-JIS, the missing character as "?".
+  dir.Write("IN.TXT", "\"33\",,,\"\xF0\x9F\x98\x80X\",\"\xE3\x82\xAB\",4:30,0,0,0,1,1,0,0\n");
+  ClearListFrom(ADD_, 0);
+  device.PushKeys({key::RETURN});
+  ASSERT_EQ(read_csv("IN.TXT"), 0);
+  EXPECT_EQ(std::string(Get(ADD_, 0).title).substr(0, 2), "?X");
+  EXPECT_EQ(std::string(Get(ADD_, 0).artist).substr(0, 2), "カ");
+  EXPECT_TRUE(Shown("置き換えた文字数=[    1]"));
+}
+
+TEST_F(TextIoTest, AMissingFileOrADirectoryImportsNothing) {
+  device.PushKeys({key::RETURN, key::RETURN});
+  EXPECT_EQ(read_csv("NOFILE.TXT"), -1);
+  dir.Write("SUB/X", "");
+  EXPECT_EQ(read_csv("SUB"), -1);
+  int used = 0;
+  CountInUse(ADD_, &used);
+  EXPECT_EQ(used, 0);
+}
+
+// Entries already in the list move down below the imported ones, in one piece.
+TEST_F(TextIoTest, ImportedLinesGoAboveTheEntriesAlreadyThere) {
+  Put(ADD_, 0, Record("OLD0"));
+  Put(ADD_, 1, Record("OLD1"));
+  dir.Write("IN.TXT", "1,,,A,B,1,0,0,0,1,1,0\n2,,,A,B,1,0,0,0,1,1,0\n3,,,A,B,1,0,0,0,1,1,0\n");
+  ASSERT_EQ(read_csv("IN.TXT"), 0);
+  const char* expected[5] = {"3", "2", "1", "OLD0", "OLD1"};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(std::string(Get(ADD_, i).barcode).substr(0, std::strlen(expected[i])), expected[i]) << i;
+  EXPECT_EQ(Get(ADD_, 5).inUse, 0);
 }
 
 }  // namespace
