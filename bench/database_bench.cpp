@@ -1,10 +1,13 @@
 // The database engine over a full database of 10 000 records (D = 20): sorting,
 // reorganising, collecting matches, and CSV export and import.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "core/error_reporter.h"
 #include "database/search.h"
@@ -14,6 +17,7 @@
 #include "storage/system_control.h"
 #include "ui/dialog.h"
 #include "ui/scripted_device.h"
+#include "ui/text_util.h"
 
 namespace {
 
@@ -102,5 +106,52 @@ void BM_ReadCsv4000Lines(benchmark::State& state) {
   state.counters["imported"] = velm::csv_import_state().imported;
 }
 BENCHMARK(BM_ReadCsv4000Lines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+double Seconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The same 4 000 lines parsed by the import's rules into a plain vector: what an import
+// costs without the file, the screen and the addition list.
+size_t ParseIntoVector(const char* path, std::vector<velm::CdRecord>* out) {
+  out->clear();
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::string cleaned = velm::CleanCsvLine(line.c_str());
+    if (cleaned.empty() || velm::count_char(cleaned.c_str(), ',') < 11) continue;
+    velm::CdRecord r;
+    velm::CsvFieldError error;
+    if (velm::ParseCsvRecord(cleaned, &r, &error)) out->push_back(r);
+  }
+  return out->size();
+}
+
+// The import into the addition list at D = 20 against that baseline, measured in the same
+// run; the ratio is import time / baseline time.
+void BM_ImportAgainstParseBaseline(benchmark::State& state) {
+  FullDatabase db;
+  velm::write_csv("ALL.TXT", velm::DATA, 4000);
+  std::vector<velm::CdRecord> parsed;
+  double import = 0, baseline = 0;
+  for (auto _ : state) {
+    velm::ClearListFrom(velm::ADD_, 0);
+    double t0 = Seconds();
+    velm::read_csv("ALL.TXT");
+    double t1 = Seconds();
+    ParseIntoVector("ALL.TXT", &parsed);
+    double t2 = Seconds();
+    import += t1 - t0;
+    baseline += t2 - t1;
+  }
+  state.counters["imported"] = velm::csv_import_state().imported;
+  state.counters["baseline_records"] = static_cast<double>(parsed.size());
+  state.counters["import_ms"] = import * 1000 / static_cast<double>(state.iterations());
+  state.counters["baseline_ms"] = baseline * 1000 / static_cast<double>(state.iterations());
+  state.counters["ratio"] = baseline > 0 ? import / baseline : 0;
+}
+BENCHMARK(BM_ImportAgainstParseBaseline)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

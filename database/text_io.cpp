@@ -144,37 +144,35 @@ int write_csv(const char* path, int kind, int count) {
   return 0;
 }
 
-int parse_csv_line(const char* raw) {
-  std::string line = raw;
+bool ParseCsvRecord(const std::string& line, CdRecord* out, CsvFieldError* error) {
   std::vector<size_t> starts;
   std::vector<std::string> fields = SplitFields(line, &starts);
   fields.resize(15);
   starts.resize(15, line.size());
-  auto lengthError = [&](int index, const char* message) {
-    std::string rest = starts[index] < line.size() ? line.substr(starts[index]) : "";
-    char cut[80];
-    copy_columns(cut, rest.c_str(), 76);
-    message_box(20, 10, 0x40, 4, message, cut[0] ? cut : nullptr);
-    return AskContinue();
+  auto fail = [&](int index, const char* message) {
+    error->field = index;
+    error->message = message;
+    error->rest = starts[index] < line.size() ? line.substr(starts[index]) : "";
+    return false;
   };
   const std::string barcode = Removed(fields[0], remove_blanks);
-  if (barcode.size() > 14) return lengthError(0, "ﾊﾞｰｺｰﾄﾞ文字数が異常です。");
+  if (barcode.size() > 14) return fail(0, "ﾊﾞｰｺｰﾄﾞ文字数が異常です。");
   const std::string userCode = Removed(fields[1], remove_blanks);
-  if (userCode.size() > 14) return lengthError(1, "ﾕｰｻﾞｰｺｰﾄﾞ文字数が異常です。");
+  if (userCode.size() > 14) return fail(1, "ﾕｰｻﾞｰｺｰﾄﾞ文字数が異常です。");
   const std::string artistCode = Removed(fields[2], remove_blanks);
-  if (artistCode.size() > 30) return lengthError(2, "ｱｰﾁｽﾄｺｰﾄﾞ文字数が異常です。");
-  if (fields[3].size() > 40) return lengthError(3, "タイトル名文字数が異常です。");
-  if (fields[4].size() > 40) return lengthError(4, "アーチスト名文字数が異常です。");
-  if (fields[5].size() > 8) return lengthError(5, "時間(秒)文字数が異常です。");
-  CdRecord r;
+  if (artistCode.size() > 30) return fail(2, "ｱｰﾁｽﾄｺｰﾄﾞ文字数が異常です。");
+  if (fields[3].size() > 40) return fail(3, "タイトル名文字数が異常です。");
+  if (fields[4].size() > 40) return fail(4, "アーチスト名文字数が異常です。");
+  if (fields[5].size() > 8) return fail(5, "時間(秒)文字数が異常です。");
+  CdRecord& r = *out;
   ClearRecord(&r);
-  if (ParseTimeText(fields[5].c_str(), &r.time) != 0) return AskContinue();
+  if (ParseTimeText(fields[5].c_str(), &r.time) != 0) return fail(5, nullptr);
   static const char* const kDateMessages[3] = {"発売日文字数が異常です。", "ﾃﾞｰﾀ登録日文字数が異常です。",
                                                "ﾚﾝﾀﾙ開始日文字数が異常です。"};
   CalendarDate* dates[3] = {&r.releaseDate, &r.dataRegistrationDate, &r.rentalStartDate};
   for (int d = 0; d < 3; ++d) {
-    if (fields[6 + d].size() > 10) return lengthError(6 + d, kDateMessages[d]);
-    if (ParseDateText(fields[6 + d].c_str(), dates[d]) != 0) return AskContinue();
+    if (fields[6 + d].size() > 10) return fail(6 + d, kDateMessages[d]);
+    if (ParseDateText(fields[6 + d].c_str(), dates[d]) != 0) return fail(6 + d, nullptr);
   }
   r.trackCount = static_cast<int16_t>(Decimal(fields[9]));
   r.trackPosition = static_cast<int16_t>(Decimal(fields[10]));
@@ -186,6 +184,23 @@ int parse_csv_line(const char* raw) {
   PutText(r.title, sizeof r.title, fields[3], 40);
   PutText(r.artist, sizeof r.artist, fields[4], 40);
   r.inUse = 1;
+  return true;
+}
+
+std::string CleanCsvLine(const char* raw) { return Cleaned(raw); }
+
+int parse_csv_line(const char* raw) {
+  CdRecord r;
+  CsvFieldError error;
+  if (!ParseCsvRecord(raw, &r, &error)) {
+    // A time or date the parser refused has shown its own message already.
+    if (error.message) {
+      char cut[80];
+      copy_columns(cut, error.rest.c_str(), 76);
+      message_box(20, 10, 0x40, 4, error.message, cut[0] ? cut : nullptr);
+    }
+    return AskContinue();
+  }
   if (CheckRecord(r) != 0) return AskContinue();
   if (g_batch) {
     r.registeredAt = StampNow();

@@ -15,6 +15,16 @@ int write_csv(const char* path, int kind, int count);
 int read_csv(const char* path);
 // 0 (imported or skipped), or -1 when the user stops the import.
 int parse_csv_line(const char* line);
+
+// The rules of parse_csv_line without its messages and without the list: a cleaned line
+// (comment, line breaks, TABs, unquoted blanks and quotes removed) into a record.
+struct CsvFieldError {
+  int field = -1;
+  const char* message = nullptr;  // nullptr: the time or date parser reported it
+  std::string rest;               // the line from the failing field on
+};
+bool ParseCsvRecord(const std::string& line, CdRecord* record, CsvFieldError* error);
+std::string CleanCsvLine(const char* raw);
 int write_distribution_text(const char* path, const DistributionResult& result);
 
 struct CsvImportState {
