@@ -127,7 +127,10 @@ int LoadOrSaveByName(int kind, bool ask, int mode, int* key) {
   *key = 13;
   if (direction == 0) {
     int loaded = 0;
-    return LoadList(kind, path.c_str(), &loaded);
+    wait_box(0, 0, 1, 0xA0, 4);
+    int result = LoadList(kind, path.c_str(), &loaded);
+    wait_box(0, 0, 0, 0, 0);
+    return result;
   }
   if (CheckUserFileName(path.c_str(), true, true) != 0) return -1;
   data_file_state().commentFlag = true;
