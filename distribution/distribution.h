@@ -60,6 +60,8 @@ struct DistributionState {
   // Returns a key that was typed (0 for none). Tests replace it; the program's own poll
   // looks at the keyboard only every few milliseconds, so attempts cost no system call.
   std::function<int()> pollKey;
+  unsigned pollCalls = 0;  // the program's own poll: attempts since the last clock reading
+  int64_t lastLookMs = 0;
 };
 DistributionState& distribution_state();
 void ResetDistributionStateForTesting();

@@ -29,16 +29,16 @@ DistributionState g_dist;
 DistributionSettings& S() { return g_dist.settings; }
 
 // The program's keyboard poll: the clock is read only every 256 attempts (without a
-// system call), and the keyboard only when 20 ms have passed since the last look.
+// system call), and the keyboard only when 20 ms have passed since the last look. A run
+// starts with a look, so that a key typed before it is seen at once.
 int TimedPoll() {
-  static unsigned calls = 0;
-  static int64_t lastLook = 0;
-  if (++calls & 0xFF) return 0;
+  DistributionState& d = g_dist;
+  if (++d.pollCalls & 0xFF) return 0;
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
   int64_t ms = static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-  if (ms - lastLook < 20) return 0;
-  lastLook = ms;
+  if (ms - d.lastLookMs < 20) return 0;
+  d.lastLookMs = ms;
   if (!key_waiting()) return 0;
   return read_key(1);
 }
@@ -175,8 +175,11 @@ int SearchSideB(DistributionResult* w) {
       picked = 0;
       for (int idx = 0; idx < m; ++idx)
         if (flags[idx]) candidates[picked++] = list[idx];
+      // The window test looks at the first i candidates only, also when a held count
+      // made the pick one larger.
+      const int tested = std::min(i, picked);
       int64_t total = TimeAt(*w, candidates[0]);
-      for (int k = 1; k <= picked; ++k) {
+      for (int k = 1; k <= tested; ++k) {
         if (InsideWindow(static_cast<int32_t>(total), w->target)) {
           std::memcpy(w->sideB, candidates, sizeof candidates);
           w->countB = static_cast<int16_t>(k);
@@ -184,12 +187,12 @@ int SearchSideB(DistributionResult* w) {
           outcome = RESULT_OK;
           break;
         }
-        if (k < picked) total += TimeAt(*w, candidates[k]);
+        if (k < tested) total += TimeAt(*w, candidates[k]);
       }
       if (outcome < 0 && EscapePressed()) {
         std::memcpy(w->sideB, candidates, sizeof candidates);
-        w->countB = static_cast<int16_t>(picked);
-        w->countNotRecorded = static_cast<int16_t>(m - picked);
+        w->countB = static_cast<int16_t>(tested);
+        w->countNotRecorded = static_cast<int16_t>(m - tested);
         outcome = INTERRUPTED;
       }
     }
@@ -274,9 +277,10 @@ int SearchSideA(DistributionResult* w) {
     if (outcome != INTERRUPTED) w->countNotRecorded = 0;
     std::memset(w->notRecorded, 0, sizeof w->notRecorded);
     if (outcome != INTERRUPTED) {
-      int runs = s.forceLeading == 1 ? w->countB - s.fixedCountB : w->countB;
-      if (runs < 1) runs = 1;  // an empty or fully held side B is looked at once all the same
-      outcome = NO_SIDE_B;
+      // No runs (side B empty, or every side-B position held): the outcome stays what
+      // side A gave, and side B keeps every remaining track.
+      const int runs = s.forceLeading == 1 ? w->countB - s.fixedCountB : w->countB;
+      if (runs > 0) outcome = NO_SIDE_B;
       for (int t = 0; t < runs; ++t) {
         int r = SearchSideB(w);
         if (r != NO_SIDE_B) {
@@ -345,7 +349,9 @@ int RunPass(const DistributionResult& input, DistributionResult* w, Distribution
   int r = RESULT_OK;
   for (int i = 0; i < passes; ++i) {
     r = SearchSideA(w);
-    KeepBestBalance(*w);
+    // A search that found no side A built no side-B lists: what they hold is an earlier
+    // attempt's, and such a mix must not become the best balance.
+    if (r != NO_SIDE_A) KeepBestBalance(*w);
     if (r == INTERRUPTED) return INTERRUPTED;
     if (r == NO_SIDE_B && s.fallbackCount <= 0) StoreFallback(*w);
     if (r == NO_SIDE_A || r == NO_SIDE_B) {
@@ -377,6 +383,8 @@ void ShowResultMessage(int code) {
 int RunDistribution() {
   DistributionState& d = g_dist;
   DistributionSettings& s = S();
+  d.pollCalls = 0xFF;
+  d.lastLookMs = 0;
   blank_rect(0, 2, SCREEN_COLUMNS, 20);
   ComputeTarget(&d.input);
   const int count = d.input.count;

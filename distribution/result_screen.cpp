@@ -96,7 +96,11 @@ struct ResultScreen {
       ShowPlainList(0, 3, D().input);
     } else {
       screen_title_draw(5, 1);
-      SplitInTwo(D().input, &D().working);
+      // One track has no cut: it goes on side A and side B stays empty.
+      if (D().input.count < 2)
+        NoDistribution(D().input, &D().working);
+      else
+        SplitInTwo(D().input, &D().working);
       ShowReport(0, 2, D().input, &D().working, RESULT_OK, true);
     }
   }

@@ -160,7 +160,7 @@ int LoadSystemControl(int fatal) {
         s.SetWord(sysoff::IDENTIFIER_SCRAMBLED, 0);
       }
       // Text slots always end inside themselves, whatever the file held.
-      for (int offset = sysoff::SYSTEM_DATA_PATH; offset < sysoff::PRINTER_SETTINGS; offset += 64)
+      for (int offset = sysoff::SYSTEM_DATA_PATH; offset <= sysoff::SECOND_TEMP_PATH; offset += 64)
         s.bytes[offset + 63] = 0;
       s.bytes[sysoff::USER_IDENTIFIER + 15] = 0;
     }

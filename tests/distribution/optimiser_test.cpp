@@ -132,15 +132,69 @@ TEST_F(OptimiserTest, TargetOfHalfTheTotalNotReachable) {
 }
 
 TEST_F(OptimiserTest, WindowBelowTheTargetOnlyWithoutPlusOnly) {
-  Tracks({290, 310, 600});
+  // 295 + 300 = 595 lies below the target of 600: a side only without plus-only.
+  Tracks({295, 300, 600});
   Settings().targetSeconds = 600;
   Settings().effectiveDifference = 10;
-  Settings().plusOnly = 1;
-  EXPECT_FALSE(InsideWindow(595, 600));
-  EXPECT_TRUE(InsideWindow(610, 600));
-  Settings().plusOnly = 0;
-  EXPECT_TRUE(InsideWindow(590, 600));
-  EXPECT_FALSE(InsideWindow(611, 600));
+  for (uint32_t seed = 1; seed <= 5; ++seed) {
+    LoadDistributionSettings();
+    Settings().targetSeconds = 600;
+    Settings().effectiveDifference = 10;
+    Settings().plusOnly = 0;
+    EXPECT_EQ(Run(seed), RESULT_OK) << seed;
+    EXPECT_EQ(CountSidesOutside(distribution_state().working), 0) << seed;
+    LoadDistributionSettings();
+    Settings().targetSeconds = 600;
+    Settings().effectiveDifference = 10;
+    Settings().plusOnly = 1;
+    EXPECT_NE(Run(seed), RESULT_OK) << seed;
+  }
+}
+
+// Side B's search when every side-B position is held: no runs, side B keeps the rest.
+TEST_F(OptimiserTest, AFullyHeldSideBIsNotSearched) {
+  Tracks({600, 300, 300, 300});
+  Settings().forceLeading = 1;
+  Settings().startCountB = 18;
+  Settings().targetSeconds = 600;
+  Settings().effectiveDifference = 0;
+  EXPECT_EQ(Run(1), OUTSIDE_WINDOW);
+  EXPECT_EQ(A(), (std::vector<int>{600}));
+  EXPECT_EQ(B(), (std::vector<int>{300, 300, 300}));
+  EXPECT_TRUE(NR().empty());
+}
+
+// ESC in side B's search: side B is the i candidates tested, not the one more that a held
+// count added to the pick.
+TEST_F(OptimiserTest, EscapeInSideBKeepsTheCandidatesTested) {
+  Tracks({100, 100, 100, 100, 100});
+  Settings().sideAOptimiseOff = 1;
+  Settings().forceLeading = 1;
+  Settings().startCountB = 2;
+  Settings().targetSeconds = 1000;
+  Settings().effectiveDifference = 0;
+  distribution_state().pollKey = [] { return int{key::ESC}; };
+  EXPECT_EQ(Run(1), INTERRUPTED);
+  EXPECT_EQ(distribution_state().working.countB, 1);
+  EXPECT_EQ(distribution_state().working.countA + distribution_state().working.countB +
+                distribution_state().working.countNotRecorded,
+            5);
+}
+
+// An attempt that found no side A is never kept as the best balance: the best balance of a
+// failed run is always a consistent result.
+TEST_F(OptimiserTest, TheBestBalanceIsAlwaysAConsistentResult) {
+  Tracks({31, 27, 112, 22});
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    LoadDistributionSettings();
+    Settings().effectiveDifference = 30;
+    Settings().plusOnly = 1;
+    Settings().startCountA = 2;
+    device.frames.clear();
+    Run(seed);
+    EXPECT_FALSE(Shown("Program error!")) << seed;
+    EXPECT_EQ(CheckResultLists(distribution_state().input, distribution_state().working), 0) << seed;
+  }
 }
 
 TEST_F(OptimiserTest, ASideHoldingEveryTrack) {

@@ -1,6 +1,9 @@
 #include "distribution/result_screen.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "distribution/distribution.h"
 #include "print/list_printer.h"
@@ -79,13 +82,46 @@ TEST_F(ResultScreenTest, TapeLengthInput) {
   EXPECT_TRUE(Shown("録音したい TAPE の総時間を入力して下さい。"));
 }
 
-TEST_F(ResultScreenTest, SideShuffleAndLabelImage) {
-  Tracks({100, 100, 100, 100});
-  Target(200, 0);
+TEST_F(ResultScreenTest, SideShuffleChangesTheOrderOfBothSides) {
+  // Three tracks a side: on two, the exchanges of the side shuffle always undo each other.
+  Tracks({100, 100, 100, 100, 100, 100});
+  Target(300, 0);
+  device.PushKeys({KeyCode(key::F1 + 9)});
+  EXPECT_EQ(ShowDistributionResult(), 0);
+  DistributionState& d = distribution_state();
+  auto titles = [&](const int16_t* side, int count) {
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) out.push_back(d.working.records[side[i] - 1].title);
+    return out;
+  };
+  const auto a = titles(d.working.sideA, d.working.countA), b = titles(d.working.sideB, d.working.countB);
+  ASSERT_EQ(a.size(), 3u);
+  ASSERT_EQ(b.size(), 3u);
+  ResetDistributionStateForTesting();
   device.PushKeys({KeyCode(key::F1 + 8), '3', key::RETURN, key::ESC, KeyCode(key::F1 + 9)});
   EXPECT_EQ(ShowDistributionResult(), 0);
+  auto a2 = titles(d.working.sideA, d.working.countA), b2 = titles(d.working.sideB, d.working.countB);
+  EXPECT_TRUE(a2 != a || b2 != b);
+  auto sorted = [](std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  EXPECT_EQ(sorted(a2), sorted(a));
+  EXPECT_EQ(sorted(b2), sorted(b));
   EXPECT_TRUE(Shown("< ラベル印刷イメージ表示(改行数無視) >"));
   EXPECT_TRUE(Shown("Ａ面"));
+}
+
+TEST_F(ResultScreenTest, SplittingOneTrackPutsItOnSideA) {
+  Tracks({100});
+  Target(0, 0);
+  device.PushKeys({' ', KeyCode(key::F1 + 7), '2', KeyCode(key::F1 + 9)});
+  EXPECT_EQ(ShowDistributionResult(), 0);
+  EXPECT_FALSE(Shown("Program error!"));
+  EXPECT_TRUE(Shown("[ ２分割結果   ]"));
+  EXPECT_TRUE(Shown("ABの差"));
+  EXPECT_EQ(distribution_state().working.countA, 1);
+  EXPECT_EQ(distribution_state().working.countB, 0);
 }
 
 }  // namespace

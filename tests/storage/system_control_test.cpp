@@ -179,5 +179,23 @@ TEST_F(SystemControlTest, CorrectionBlockIsTheOneApplyCorrectionUses) {
   EXPECT_EQ(ApplyCorrection(0, 240), 239);
 }
 
+// Reserved bytes read from the file travel back unchanged; only word 140 is written as 0.
+TEST_F(SystemControlTest, ReservedBytesSurviveALoadAndASave) {
+  ASSERT_EQ(SetSystemDefaults(), 0);
+  std::string bytes = dir.Read("DAXOMSYS.DAT");
+  const int reserved[] = {704, 730, 766, 767, 1020, 2047};
+  for (int offset : reserved) bytes[offset] = '\x5A';
+  bytes[140] = '\x07';
+  dir.Write("DAXOMSYS.DAT", bytes);
+  ASSERT_EQ(LoadSystemControl(0), 0);
+  for (int offset : reserved) EXPECT_EQ(system_control().bytes[offset], 0x5A) << offset;
+  ASSERT_EQ(SaveSystemControl(), 0);
+  std::string saved = dir.Read("DAXOMSYS.DAT");
+  for (int offset : reserved) EXPECT_EQ(saved[offset], '\x5A') << offset;
+  EXPECT_EQ(FileWord(saved, 140), 0);
+  // The path slots still end inside themselves.
+  EXPECT_EQ(system_control().bytes[sysoff::SECOND_TEMP_PATH + 63], 0);
+}
+
 }  // namespace
 }  // namespace velm
