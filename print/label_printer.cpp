@@ -217,20 +217,28 @@ const char* SideName(const LabelSettings& s, int side) {
   return SIDE_NAMES[kind][side];
 }
 
-// A track's part of a label line, without the left space (the title, artist and time).
-std::string TrackText(const LabelSideLayout& l, const CdRecord& r, int place) {
-  std::string text;
+// A track's part of a label line, without the left space: the number, the title (with
+// the artist) and the time, each a text of its own on the vertical form.
+std::vector<std::string> TrackPieces(const LabelSideLayout& l, const CdRecord& r, int place) {
+  std::vector<std::string> pieces;
   char number[8];
   if (l.printNumber) {
     std::snprintf(number, sizeof number, "%2d ", place);
-    text += number;
+    pieces.push_back(number);
   }
   if (l.printArtist) {
-    text += Fit(r.title, l.trackTitleChars) + " " + Fit(r.artist, l.artistChars);
+    pieces.push_back(Fit(r.title, l.trackTitleChars) + " " + Fit(r.artist, l.artistChars));
   } else {
-    text += Fit(r.title, l.trackTitleChars + l.artistChars) + " ";
+    pieces.push_back(Fit(r.title, l.trackTitleChars + l.artistChars) + " ");
   }
-  if (l.printTime) text += " " + FormatShortPlayingTime(r.time);
+  if (l.printTime) pieces.push_back(" " + FormatShortPlayingTime(r.time));
+  return pieces;
+}
+
+// The same as one text: a row of the horizontal form.
+std::string TrackText(const LabelSideLayout& l, const CdRecord& r, int place) {
+  std::string text;
+  for (const std::string& piece : TrackPieces(l, r, place)) text += piece;
   return text;
 }
 
@@ -258,7 +266,7 @@ void VerticalForm(LabelSink& out, const LabelSettings& s, const DistributionResu
       const CdRecord* r = RecordAt(result, lists[side][i - 1]);
       if (!r) continue;
       out.BlankPieces(l.dataLeftSpace);
-      out.Text(TrackText(l, *r, i));
+      for (const std::string& piece : TrackPieces(l, *r, i)) out.Text(piece);
       if (withUserCodes) {
         char code[20];
         std::snprintf(code, sizeof code, "%.15s", r->userCode);

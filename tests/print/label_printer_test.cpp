@@ -1,6 +1,7 @@
 #include "print/label_printer.h"
 
 #include "tests/print/print_fixture.h"
+#include "ui/text_util.h"
 
 namespace velm {
 namespace {
@@ -184,6 +185,103 @@ TEST_F(LabelPrinterTest, SettingsBlockRoundTripsAndSizes) {
   EXPECT_EQ(d.verticalLayout.b.printArtist, 1);
   EXPECT_EQ(d.horizontalLayout.a.subTitleFeeds, 5);
   EXPECT_EQ(d.horizontalLayout.a.printTime, 0);
+}
+
+// An ESC/Page text worked out by the rules of the label text output, for texts of blanks,
+// letters, digits, ":" and "*" and double-byte characters.
+class EscPageModel {
+ public:
+  std::string ank = "\x1d" "18wcF\x1d" "8hpF\x1d" "10tfF\x1d" "1;2ssF";  // 8 points
+  std::string kanji = "\x1d" "9wcF\x1d" "8hpF\x1d" "10tfF\x1d" "1;2ssF";
+  std::string Text(const std::string& raw) {
+    std::string text;  // tabs expanded from the start of this text
+    for (char c : raw) {
+      if (c == '\t') {
+        do text += ' '; while (text.size() % 8 != 0);
+      } else if (static_cast<unsigned char>(c) >= 0x20) {
+        text += c;
+      }
+    }
+    if (text.empty()) return "";
+    std::string out = ank;
+    bool ankFont = true;
+    for (size_t i = 0; i < text.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(text[i]);
+      if (is_lead_byte(c)) {
+        if (ankFont) out += kanji;
+        ankFont = false;
+        unsigned jis = jis_from_sjis(c, static_cast<unsigned char>(text[++i]));
+        out += static_cast<char>(jis >> 8);
+        out += static_cast<char>(jis & 0xFF);
+        continue;
+      }
+      if (!ankFont) out += ank;
+      ankFont = true;
+      out += FullWidth(static_cast<char>(c));
+    }
+    return out + ank;
+  }
+  std::string NewLines(int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += ank + "\r\n" + ank;
+    return out;
+  }
+  std::string Blanks(int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += Text(" ");
+    return out;
+  }
+
+ private:
+  static std::string FullWidth(char c) {
+    if (c == ' ') return "\x21\x21";
+    if (c == ':') return "\x21\x27";
+    if (c == '*') return "\x21\x76";
+    return std::string("\x23") + c;  // letters and digits: row 3, same cell
+  }
+};
+
+// One whole vertical label on ESC/Page: each track line is three texts (number, title and
+// artist, time), every text between its own single-byte font commands.
+TEST_F(LabelPrinterTest, VerticalEscPageLabelByteForByte) {
+  LabelSettings s = CurrentLabelSettings();
+  s.model = 1;
+  DistributionResult result = Result(2, 1);
+  std::strcpy(result.records[1].title, "AB\tCD");  // a tab expands within its own text
+  ASSERT_EQ(PrintLabels(s, result, 19970224), 0);
+  const LabelFormLayout& v = s.verticalLayout;
+  EscPageModel m;
+  std::string expected = m.NewLines(s.verticalTitleFeeds);
+  const LabelSideLayout* sides[2] = {&v.a, &v.b};
+  const char* names[2] = {"Ａ面", "Ｂ面"};
+  int first = 0;
+  for (int side = 0; side < 2; ++side) {
+    const LabelSideLayout& l = *sides[side];
+    expected += m.NewLines(l.subTitleFeeds);
+    if (l.printSubTitle) expected += m.Text(std::string(l.subTitleLeftSpace, ' ') + names[side]) + m.NewLines(1);
+    expected += m.NewLines(l.dataFeeds);
+    const int count = side == 0 ? 2 : 1;
+    for (int i = 1; i <= count; ++i) {
+      const CdRecord& r = result.records[first + i - 1];
+      char number[8], title[64], artist[64];
+      std::snprintf(number, sizeof number, "%2d ", i);
+      fit_to_width(title, r.title, l.trackTitleChars);
+      fit_to_width(artist, r.artist, l.artistChars);
+      expected += m.Blanks(l.dataLeftSpace) + m.Text(number) + m.Text(std::string(title) + " " + artist) +
+                  m.Text(" " + FormatShortPlayingTime(r.time)) + m.NewLines(1);
+    }
+    first += count;
+  }
+  expected += m.NewLines(18 - 3 - v.a.dataFeeds - v.b.dataFeeds);
+  const std::string position = "\x1d" "2;0.01muE\x1d" "202Y\x1d" "0lmE\x1d" "0X";
+  const std::string& stream = Labelled();
+  size_t body = stream.find(position);
+  ASSERT_NE(body, std::string::npos);
+  body += position.size();
+  ASSERT_GE(stream.size(), body + expected.size());
+  EXPECT_EQ(stream.substr(body, expected.size()), expected);
+  // The Part's defaults: track numbers, titles with artists and times on both sides.
+  EXPECT_TRUE(v.a.printNumber && v.a.printArtist && v.a.printTime);
 }
 
 }  // namespace
