@@ -9,6 +9,7 @@
 #include "core/error_reporter.h"
 #include "input_method/input_method.h"
 #include "storage/data_file.h"
+#include "storage/file_access.h"
 #include "storage/record_store.h"
 #include "storage/system_control.h"
 #include "ui/dialog.h"
@@ -60,6 +61,9 @@ int RunVelm(const std::vector<std::string>& args, const ProgramConsole& console)
   } else {
     ApplyOptions(ParseOptions(args));
     if (CheckDataDirectories() == 3) runMenu = false;
+    // Saves that were killed part-way may have left their temporary files.
+    RemoveStaleSaveFiles(".");
+    for (int n = 1; n <= 3; ++n) RemoveStaleSaveFiles(DataDirectory(n).c_str());
   }
   const bool noExitMessage = system_control().noExitMessage() != 0;
   if (runMenu) {

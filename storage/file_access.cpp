@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -167,12 +169,80 @@ bool WildcardMatch(const char* pattern, const char* name) {
 
 bool DiskFullErrno() { return errno == ENOSPC || errno == EDQUOT; }
 
+// The file a write lands in: a symbolic link is followed to its target (also a target
+// that does not exist yet), as opening the link for writing would.
+std::string WriteTarget(const std::string& host) {
+  std::string target = host;
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st;
+    if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+    char link[PATH_MAX];
+    ssize_t n = readlink(target.c_str(), link, sizeof link - 1);
+    if (n <= 0) return target;
+    link[n] = '\0';
+    std::string dir, name;
+    SplitDirectory(target, &dir, &name);
+    target = link[0] == '/' ? std::string(link) : JoinPath(dir, link);
+  }
+  return target;
+}
+
+// Temporary files of a save are named ".NAME.velm-PID-XXXXXX" beside the file: a name that
+// ends so, for a process that no longer runs, was left by a save that was killed.
+bool IsStaleTemporary(const std::string& entry, const std::string& forName) {
+  if (entry.size() < 2 || entry[0] != '.') return false;
+  const std::string marker = ".velm-";
+  size_t at = entry.rfind(marker);
+  if (at == std::string::npos || at < 2) return false;
+  if (!forName.empty() && entry.compare(1, at - 1, forName) != 0) return false;
+  std::string tail = entry.substr(at + marker.size());  // PID-XXXXXX
+  size_t dash = tail.find('-');
+  if (dash == std::string::npos || dash == 0 || tail.size() - dash - 1 != 6) return false;
+  for (size_t i = 0; i < dash; ++i)
+    if (tail[i] < '0' || tail[i] > '9') return false;
+  long pid = std::strtol(tail.substr(0, dash).c_str(), nullptr, 10);
+  if (pid <= 0) return false;
+  if (pid == getpid()) {
+    for (const auto& [handle, pending] : g_files.pending)
+      if (pending.temporary.size() >= entry.size() &&
+          pending.temporary.compare(pending.temporary.size() - entry.size(), entry.size(), entry) == 0)
+        return false;
+    return true;
+  }
+  return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Removes the temporary files of killed saves in a directory (of one file, or all).
+void RemoveStaleTemporaries(const std::string& dir, const std::string& forName) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return;
+  std::vector<std::string> stale;
+  while (struct dirent* e = readdir(d)) {
+    std::string entry = e->d_name;
+    if (!IsStaleTemporary(entry, forName)) continue;
+    struct stat st;
+    std::string full = JoinPath(dir, entry);
+    if (lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) stale.push_back(full);
+  }
+  closedir(d);
+  for (const std::string& full : stale) unlink(full.c_str());
+}
+
 std::FILE* OpenForWriting(const char* path, const char* mode, int error) {
   if (CheckDrive(path, true) != 0) return nullptr;
-  std::string host = HostPath(path);
+  const std::string host = WriteTarget(HostPath(path));
+  struct stat old;
+  const bool exists = stat(host.c_str(), &old) == 0;
+  // A directory in the file's place, or a file without its owner's write bit (the
+  // read-only attribute), is not replaced, whoever runs the program.
+  if (exists && (S_ISDIR(old.st_mode) || !(old.st_mode & S_IWUSR) || access(host.c_str(), W_OK) != 0)) {
+    Fail(error, path);
+    return nullptr;
+  }
   std::string dir, name;
   SplitDirectory(host, &dir, &name);
-  std::string temporary = JoinPath(dir, "." + name + ".velm-XXXXXX");
+  RemoveStaleTemporaries(dir, name);
+  std::string temporary = JoinPath(dir, "." + name + ".velm-" + std::to_string(getpid()) + "-XXXXXX");
   std::vector<char> buffer(temporary.begin(), temporary.end());
   buffer.push_back('\0');
   int fd = mkstemp(buffer.data());
@@ -180,10 +250,18 @@ std::FILE* OpenForWriting(const char* path, const char* mode, int error) {
     Fail(DiskFullErrno() ? 31 : error, path);
     return nullptr;
   }
-  // mkstemp makes the file private; a data file gets the usual permissions.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
+  // The new file takes the old one's permission bits (and owner, where allowed); a new
+  // file gets the usual permissions.
+  if (exists) {
+    fchmod(fd, old.st_mode & 07777);
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+      // Not allowed for another user's file: it becomes ours, as rewriting it would not.
+    }
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+  }
   std::FILE* f = fdopen(fd, mode);
   if (!f) {
     close(fd);
@@ -709,5 +787,9 @@ uint8_t* WorkArea(size_t size) {
 }
 
 void FailWritesAfterForTesting(int64_t bytes) { g_files.failWritesAfter = bytes; }
+
+void RemoveStaleSaveFiles(const char* directory) {
+  RemoveStaleTemporaries(HostPath(directory), "");
+}
 
 }  // namespace velm

@@ -83,4 +83,7 @@ uint8_t* WorkArea(size_t size);
 // Tests: the write that goes past so many more bytes fails as on a full disk (-1: never).
 void FailWritesAfterForTesting(int64_t bytes);
 
+// Removes the temporary files that saves killed part-way left in a directory.
+void RemoveStaleSaveFiles(const char* directory);
+
 }  // namespace velm

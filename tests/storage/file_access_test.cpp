@@ -1,6 +1,7 @@
 #include "storage/file_access.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -215,6 +216,58 @@ TEST_F(FileAccessTest, WorkArea) {
   EXPECT_EQ(WorkArea(10241), nullptr);
   EXPECT_NE(test::GridText(LastWait(), 22).find("ワークメモリ取得サイズがでかすぎるぞー！！(max=10K)"),
             std::string::npos);
+}
+
+// A save replaces a file as opening it for writing would, and never what it may not.
+TEST_F(FileAccessTest, SavesKeepModesFollowLinksAndRefuseReadOnlyFilesAndDirectories) {
+  namespace fs = std::filesystem;
+  const char kNew[] = "NEW";
+  dir.Write("PRIVATE.DAT", "old");
+  ASSERT_EQ(chmod("PRIVATE.DAT", 0600), 0);
+  ASSERT_EQ(WriteWholeFile("PRIVATE.DAT", kNew, 3), 0);
+  EXPECT_EQ(dir.Read("PRIVATE.DAT"), "NEW");
+  struct stat st;
+  ASSERT_EQ(stat("PRIVATE.DAT", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+  dir.Write("LOCKED.DAT", "old");
+  ASSERT_EQ(chmod("LOCKED.DAT", 0444), 0);
+  EXPECT_EQ(WriteWholeFile("LOCKED.DAT", kNew, 3), 20);
+  EXPECT_EQ(dir.Read("LOCKED.DAT"), "old");
+
+  fs::create_directory("REAL");
+  dir.Write("REAL/TARGET.DAT", "old");
+  fs::create_symlink("REAL/TARGET.DAT", "LINK.DAT");
+  ASSERT_EQ(WriteWholeFile("LINK.DAT", kNew, 3), 0);
+  EXPECT_TRUE(fs::is_symlink("LINK.DAT"));
+  EXPECT_EQ(dir.Read("REAL/TARGET.DAT"), "NEW");
+
+  fs::create_directory("ADIR.DAT");
+  EXPECT_EQ(WriteWholeFile("ADIR.DAT", kNew, 3), 20);
+  EXPECT_TRUE(fs::is_directory("ADIR.DAT"));
+}
+
+TEST_F(FileAccessTest, TemporaryFilesOfKilledSavesAreRemoved) {
+  namespace fs = std::filesystem;
+  // A process number that runs no process: fork a child and wait for it.
+  pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  waitpid(dead, nullptr, 0);
+  const std::string mine = ".CD_DATA.VLM.velm-" + std::to_string(dead) + "-abcdef";
+  const std::string other = ".CD_NEW.VLM.velm-" + std::to_string(dead) + "-ghijkl";
+  const std::string alive = ".CD_DATA.VLM.velm-1-mnopqr";  // process 1 always runs
+  const std::string unlike = ".CD_DATA.VLM.velm-x-abcdef";
+  for (const std::string& name : {mine, other, alive, unlike}) dir.Write(name, "partial");
+  ASSERT_EQ(WriteWholeFile("CD_DATA.VLM", "NEW", 3), 0);
+  EXPECT_FALSE(dir.Exists(mine));
+  EXPECT_TRUE(dir.Exists(other));  // the save of another file leaves it
+  EXPECT_TRUE(dir.Exists(alive));
+  EXPECT_TRUE(dir.Exists(unlike));
+  RemoveStaleSaveFiles(".");
+  EXPECT_FALSE(dir.Exists(other));
+  EXPECT_TRUE(dir.Exists(alive));
+  EXPECT_TRUE(dir.Exists(unlike));
+  EXPECT_EQ(dir.Read("CD_DATA.VLM"), "NEW");
 }
 
 }  // namespace
