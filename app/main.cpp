@@ -9,8 +9,23 @@
 #include "ui/console/sjis_convert.h"
 #include "ui/console/terminal_device.h"
 
+namespace {
+
+bool AsksForUsage(const std::vector<std::string>& args) {
+  for (const std::string& a : args)
+    if (a.size() >= 2 && (a[0] == '-' || a[0] == '/') && (a[1] == 'h' || a[1] == 'H' || a[1] == '?' || a == "--help"))
+      return true;
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!AsksForUsage(args) && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
+    std::fputs("velm: standard input and output must be a terminal\n", stderr);
+    return 1;
+  }
   velm::terminal::TerminalDevice terminal(STDIN_FILENO, stdout);
   velm::ProgramConsole console;
   console.device = &terminal;

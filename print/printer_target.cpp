@@ -82,6 +82,7 @@ class CommandTarget : public PrinterTarget {
     }
     pid_ = fork();
     if (pid_ == 0) {
+      setpgid(0, 0);  // its own process group, so that the whole command can be ended
       dup2(data[0], 0);
       int devnull = open("/dev/null", O_WRONLY);
       if (devnull >= 0) {
@@ -96,6 +97,7 @@ class CommandTarget : public PrinterTarget {
       [[maybe_unused]] ssize_t n = write(status[1], &e, sizeof e);
       _exit(127);
     }
+    if (pid_ > 0) setpgid(pid_, pid_);
     close(data[0]);
     close(status[1]);
     // The status pipe closes on a successful exec; an error number arrives when it failed.
@@ -111,7 +113,11 @@ class CommandTarget : public PrinterTarget {
     fcntl(fd_, F_SETFL, O_NONBLOCK);
     return true;
   }
-  bool Write(const uint8_t* data, size_t n) override { return fd_ >= 0 && WriteWithDeadline(fd_, data, n); }
+  bool Write(const uint8_t* data, size_t n) override {
+    if (fd_ < 0 || stalled_) return false;
+    if (!WriteWithDeadline(fd_, data, n)) stalled_ = true;
+    return !stalled_;
+  }
   bool Close() override {
     if (fd_ >= 0) {
       close(fd_);
@@ -124,10 +130,13 @@ class CommandTarget : public PrinterTarget {
   bool Reap() {
     if (pid_ <= 0) return true;
     int status = 0;
-    // The command has its time limit to finish, as a write would.
+    // A command that stopped taking bytes has had its time already: it is ended at once.
+    // Otherwise it has the time limit to finish, as a write would.
     int64_t start = NowMs();
+    const int64_t limit = stalled_ ? 0 : g_targets.writeTimeoutMs;
     while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (NowMs() - start > g_targets.writeTimeoutMs) {
+      if (NowMs() - start >= limit) {
+        kill(-pid_, SIGKILL);
         kill(pid_, SIGKILL);
         waitpid(pid_, &status, 0);
         pid_ = -1;
@@ -135,9 +144,11 @@ class CommandTarget : public PrinterTarget {
       }
       usleep(10000);
     }
+    kill(-pid_, SIGKILL);  // whatever it started and left behind in its group
     pid_ = -1;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
+  bool stalled_ = false;
   std::vector<std::string> command_;
   pid_t pid_ = -1;
   int fd_ = -1;

@@ -1,8 +1,11 @@
 #include "print/list_printer.h"
 
 #include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "print/result_print.h"
@@ -246,14 +249,33 @@ TEST_F(TargetTest, TargetsThatCannotBeOpenedAreNotReady) {
   }
 }
 
-TEST_F(TargetTest, AJobGivesUpWhenThePrinterStopsTakingBytes) {
-  printer_targets().list = ParsePrinterTarget("CMD:sleep 30");
+// Whether a process whose command line holds `text` runs.
+bool ProcessRuns(const std::string& text) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+    std::string line((std::istreambuf_iterator<char>(in)), {});
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST_F(TargetTest, AJobGivesUpWhenThePrinterStopsTakingBytesAndEndsTheWholeCommand) {
+  // A command that never reads, and that has started another process of its own.
+  printer_targets().list.kind = PrinterTargetSpec::COMMAND;
+  printer_targets().list.command = {"sh", "-c", "sleep 31.4159 & exec sleep 30"};
   printer_targets().writeTimeoutMs = 300;
   PrintJob job(false);
   ASSERT_TRUE(job.Start());
   for (int i = 0; i < 300000; ++i) job.Put('x');  // more than a pipe holds
   EXPECT_TRUE(job.failed());
+  struct timespec start, end;
+  clock_gettime(CLOCK_MONOTONIC, &start);
   EXPECT_FALSE(job.Finish());
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  const double seconds = (end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
+  EXPECT_LT(seconds, 0.2);  // no second time limit when closing
+  usleep(100000);
+  EXPECT_FALSE(ProcessRuns("31.4159"));
 }
 
 }  // namespace

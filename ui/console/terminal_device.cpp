@@ -71,13 +71,18 @@ void InstallSignalHandlers() {
   signal(SIGQUIT, SIG_IGN);
   signal(SIGTSTP, SIG_IGN);
   signal(SIGPIPE, SIG_IGN);
+  // A write past the file-size limit fails with an error the program reports, instead of
+  // ending the program with the terminal left raw.
+  signal(SIGXFSZ, SIG_IGN);
   struct sigaction sa {};
   sa.sa_handler = OnResize;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGWINCH, &sa, nullptr);
   sa.sa_handler = OnFatalSignal;
   sa.sa_flags = SA_RESETHAND;
-  for (int sig : {SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+  // Every signal whose default action ends the process hands the terminal back first.
+  for (int sig : {SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGUSR1, SIGUSR2, SIGALRM,
+                  SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS, SIGIO, SIGPWR, SIGSTKFLT})
     sigaction(sig, &sa, nullptr);
   std::atexit(RestoreTerminalNow);
 }
@@ -153,6 +158,16 @@ void TerminalDevice::Start() {
     std::exit(1);
   }
   set_term(screen_);
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  if (!cup || cup == reinterpret_cast<const char*>(-1)) {
+    endwin();
+    delscreen(screen_);
+    screen_ = nullptr;
+    tcsetattr(inFd_, TCSANOW, &g_savedTermios);
+    std::fprintf(stderr, "velm: this terminal (TERM=%s) cannot place the cursor; use a terminal such as xterm\n",
+                 term_.empty() ? std::getenv("TERM") : term_.c_str());
+    std::exit(1);
+  }
   raw();
   noecho();
   nonl();
@@ -206,6 +221,7 @@ void TerminalDevice::CheckSize() {
 
 void TerminalDevice::DrawTooSmallNotice() {
   werase(stdscr);
+  clearok(curscr, TRUE);  // the whole terminal is cleared, also what lay beyond the new size
   attrset(A_NORMAL);
   mvaddstr(0, 0, reinterpret_cast<const char*>(u8"端末が小さすぎます。"));
   mvaddstr(1, 0, reinterpret_cast<const char*>(u8"80 x 25 以上に広げてください。"));
