@@ -21,6 +21,7 @@ bool AsksForUsage(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  velm::terminal::LocaleIsUtf8();  // read before the terminal side sets a UTF-8 locale
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!AsksForUsage(args) && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
     std::fputs("velm: standard input and output must be a terminal\n", stderr);
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
   velm::ProgramConsole console;
   console.device = &terminal;
   console.print = [](const std::string& sjis) {
-    std::fputs(velm::terminal::Utf8FromSjis(sjis).c_str(), stdout);
+    std::fputs(velm::terminal::TextForOutput(sjis).c_str(), stdout);
     std::fflush(stdout);
   };
   return velm::RunVelm(args, console);

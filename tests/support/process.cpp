@@ -7,13 +7,15 @@
 
 namespace velm::test {
 
-ProcessResult RunProcess(const std::string& path, const std::vector<std::string>& args) {
+ProcessResult RunProcess(const std::string& path, const std::vector<std::string>& args,
+                         const std::vector<std::string>& env) {
   ProcessResult result;
   int fds[2];
   if (pipe(fds) != 0) return result;
   pid_t pid = fork();
   if (pid == 0) {
     dup2(fds[1], 1);
+    for (const auto& setting : env) putenv(const_cast<char*>(setting.c_str()));
     close(fds[0]);
     close(fds[1]);
     std::vector<char*> argv;

@@ -11,6 +11,8 @@ struct ProcessResult {
   std::string out;  // standard output, byte for byte
 };
 
-ProcessResult RunProcess(const std::string& path, const std::vector<std::string>& args);
+// env: NAME=VALUE settings added to the child's environment.
+ProcessResult RunProcess(const std::string& path, const std::vector<std::string>& args,
+                         const std::vector<std::string>& env = {});
 
 }  // namespace velm::test

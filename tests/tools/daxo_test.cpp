@@ -24,7 +24,8 @@ const char kUsage[] =
     "             調べたい曲の時間           ( 4:00) \n"
     "\n";
 
-test::ProcessResult Daxo(const std::vector<std::string>& args) { return RunProcess(DAXO_PATH, args); }
+// In a locale that is not UTF-8 daxo writes its Shift-JIS bytes as they are.
+test::ProcessResult Daxo(const std::vector<std::string>& args) { return RunProcess(DAXO_PATH, args, {"LC_ALL=C"}); }
 
 void ExpectOutput(const test::ProcessResult& r, int status, const std::string& out) {
   EXPECT_EQ(r.status, status);
@@ -99,4 +100,11 @@ TEST(DaxoTest, HostileArgumentsGiveADefinedAnswer) {
 }
 
 }  // namespace
+TEST(DaxoTest, AUtf8LocaleGetsUtf8) {
+  test::ProcessResult r = RunProcess(DAXO_PATH, {"63:40", "63:45", "4:00"}, {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find(reinterpret_cast<const char*>(u8"基準ＣＤ時間=[   63:40][    3820]")), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(reinterpret_cast<const char*>(u8"結果    =[    4:00]")), std::string::npos) << r.out;
+}
+
 }  // namespace velm

@@ -1,6 +1,10 @@
 #include "ui/console/sjis_convert.h"
 
 #include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+
+#include <cstring>
 
 #include <mutex>
 #include <unordered_map>
@@ -197,5 +201,19 @@ std::string SjisFromUtf8(const std::string& utf8, int* replaced) {
   }
   return out;
 }
+
+bool LocaleIsUtf8() {
+  static const bool utf8 = [] {
+    locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (user == static_cast<locale_t>(0)) return false;
+    const char* codeset = nl_langinfo_l(CODESET, user);
+    bool result = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    freelocale(user);
+    return result;
+  }();
+  return utf8;
+}
+
+std::string TextForOutput(const std::string& sjis) { return LocaleIsUtf8() ? Utf8FromSjis(sjis) : sjis; }
 
 }  // namespace velm::terminal

@@ -22,6 +22,13 @@ std::string Utf8FromSjis(const std::string& sjis);
 // A code point as UTF-8.
 std::string Utf8FromCodePoint(char32_t cp);
 
+// Whether the user's locale (LC_ALL, LC_CTYPE, LANG) has the UTF-8 character set; read
+// once, before anything changes the process locale.
+bool LocaleIsUtf8();
+// A Shift-JIS text for standard output or standard error: UTF-8 in a UTF-8 locale, the
+// Shift-JIS bytes as they are otherwise.
+std::string TextForOutput(const std::string& sjis);
+
 // Whether the bytes are well-formed UTF-8 (shortest forms, no surrogates).
 bool IsValidUtf8(const std::string& text);
 // A UTF-8 text as Shift-JIS; a character without a Shift-JIS form becomes "?" and is
