@@ -2,7 +2,10 @@
 // there can be (18 tracks, registration order first, no window reachable).
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <cstring>
+#include <vector>
 
 #include "distribution/distribution.h"
 #include "storage/data_file.h"
@@ -52,22 +55,55 @@ void BM_TypicalRun(benchmark::State& state) {
 }
 BENCHMARK(BM_TypicalRun)->Unit(benchmark::kMillisecond);
 
+double Seconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Every split of 18 tracks over two sides, 2^17 bit patterns (the first track fixed on
+// side A), each summed track by track and compared with the window.
+int Enumerate(const std::vector<int>& times, int low, int high) {
+  int inside = 0;
+  for (uint32_t bits = 0; bits < (1u << 17); ++bits) {
+    int a = times[0];
+    for (int t = 1; t < 18; ++t)
+      if (bits & (1u << (t - 1))) a += times[static_cast<size_t>(t)];
+    if (a >= low && a <= high) ++inside;
+  }
+  return inside;
+}
+
+// The slowest run there is: registration order first, a first track of 2000 s that meets
+// the target alone, and 17 tracks of 3000 s that never do; beside the enumeration.
 void BM_SlowestRun(benchmark::State& state) {
-  std::vector<int> times(18, 1000);
+  std::vector<int> times(18, 3000);
+  times[0] = 2000;
   Setup(times);
   int code = 0;
+  double run = 0, baseline = 0;
+  volatile int sink = 0;
   for (auto _ : state) {
     velm::LoadDistributionSettings();
     velm::DistributionSettings& s = velm::distribution_state().settings;
     s.registrationOrderFirst = 1;
-    s.targetSeconds = 1500;  // no sum of 1000 s tracks lands in [1500, 1500]
+    s.targetSeconds = 2000;
     s.effectiveDifference = 0;
     velm::SeedRandom(1);
+    double t0 = Seconds();
     code = velm::RunDistribution();
+    double t1 = Seconds();
+    sink = sink + Enumerate(times, 2000, 2000);
+    double t2 = Seconds();
+    run += t1 - t0;
+    baseline += t2 - t1;
   }
   state.counters["last_code"] = code;
+  state.counters["run_ms"] = run * 1000 / static_cast<double>(state.iterations());
+  state.counters["enumeration_ms"] = baseline * 1000 / static_cast<double>(state.iterations());
+  state.counters["ratio"] = baseline > 0 ? run / baseline : 0;
   velm::ReleaseRecordStore(9);
 }
-BENCHMARK(BM_SlowestRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SlowestRun)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

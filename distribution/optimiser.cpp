@@ -1,6 +1,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -130,56 +131,136 @@ void ComputeTarget(DistributionResult* set) {
   set->target = static_cast<int32_t>(sum / 2);
 }
 
-int PickPositions(int count, int n, int held, uint8_t flags[MAX_TAPE_TRACKS]) {
-  std::memset(flags, 0, MAX_TAPE_TRACKS);
+namespace {
+
+bool NoNegativeTimes(const DistributionResult& w) {
+  for (int i = 0; i < w.count && i < MAX_TAPE_TRACKS; ++i)
+    if (w.records[i].time < 0) return false;
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// PickPositions on a bit mask (bit p: position p marked), with the generator's state kept
+// in a local while it draws. -1 when a pick finds no free position.
+int PickMask(int count, int n, int held, uint32_t* marked) {
+  *marked = 0;
   if (n <= 0) return 0;
   count = Clamp(count, 0, MAX_TAPE_TRACKS);
   if (count <= 0) return -1;
+  const uint32_t all = (uint32_t{1} << count) - 1;
+  uint32_t mask = 0;
+  int picked = 0;
   if (S().forceLeading == 1)
-    for (int i = 0; i < held && i < count; ++i) flags[i] = 1;
-  auto picked = [&] {
-    int m = 0;
-    for (int i = 0; i < count; ++i) m += flags[i];
-    return m;
-  };
-  if (picked() >= count) return 0;
+    for (int i = 0; i < held && i < count; ++i, ++picked) mask |= uint32_t{1} << i;
+  if (picked >= count) {
+    *marked = mask;
+    return 0;
+  }
+  // draw % count by a multiply: exact for every draw (15 bits) and count up to 18.
+  static constexpr auto kReciprocals = [] {
+    std::array<uint64_t, MAX_TAPE_TRACKS + 1> r{};
+    for (uint32_t c = 1; c <= MAX_TAPE_TRACKS; ++c) r[c] = (uint64_t{1} << 32) / c + 1;
+    return r;
+  }();
+  const uint64_t reciprocal = kReciprocals[static_cast<size_t>(count)];
+  uint32_t state = g_dist.random;
+  int result = 0;
   do {
-    int r = DrawRandom() % count;
-    int next = r + 1 == count ? 0 : r + 1;
-    if (!flags[r]) {
-      flags[r] = 1;
-    } else if (!flags[next]) {
-      flags[next] = 1;
-    } else {
-      int j = 0;
-      while (j < count && flags[j]) ++j;
-      if (j == count) return -1;
-      flags[j] = 1;
+    state = state * 214013u + 2531011u;
+    const uint32_t draw = (state >> 16) & 0x7FFF;
+    const uint32_t r = draw - static_cast<uint32_t>((draw * reciprocal) >> 32) * static_cast<uint32_t>(count);
+    const uint32_t next = r + 1 == static_cast<uint32_t>(count) ? 0 : r + 1;
+    // The drawn position when free, else the one after it, else the lowest free one;
+    // chosen without branches, since which it is cannot be foreseen.
+    const uint32_t free = all & ~mask;
+    const uint32_t atR = free & (uint32_t{1} << r), atNext = free & (uint32_t{1} << next);
+    const uint32_t chosen = atR ? atR : atNext ? atNext : free & (0u - free);
+    if (!chosen) {
+      result = -1;
+      break;
     }
-  } while (picked() < n);
-  return 0;
+    mask |= chosen;
+    ++picked;
+  } while (picked < n);
+  g_dist.random = state;
+  *marked = mask;
+  return result;
+}
+
+// How many draws PickMask makes for a pick, without making them: every draw marks one
+// position, so the number follows from the counts alone.
+int DrawsOfPick(int count, int n, int held) {
+  if (n <= 0) return 0;
+  count = Clamp(count, 0, MAX_TAPE_TRACKS);
+  if (count <= 0) return 0;
+  const int picked = S().forceLeading == 1 ? std::clamp(held, 0, count) : 0;
+  if (picked >= count) return 0;
+  return std::max(1, n - picked);
+}
+
+// The generator's state after k more draws (k up to 18), in one step.
+uint32_t StateAfterDraws(uint32_t state, int k) {
+  static constexpr auto kSteps = [] {
+    std::array<std::pair<uint32_t, uint32_t>, MAX_TAPE_TRACKS + 1> steps{};
+    uint32_t a = 1, c = 0;
+    for (int i = 0; i <= MAX_TAPE_TRACKS; ++i) {
+      steps[static_cast<size_t>(i)] = {a, c};
+      a *= 214013u;
+      c = c * 214013u + 2531011u;
+    }
+    return steps;
+  }();
+  const auto& [a, c] = kSteps[static_cast<size_t>(k)];
+  return a * state + c;
+}
+
+}  // namespace
+
+int PickPositions(int count, int n, int held, uint8_t flags[MAX_TAPE_TRACKS]) {
+  uint32_t mask = 0;
+  int result = PickMask(count, n, held, &mask);
+  for (int i = 0; i < MAX_TAPE_TRACKS; ++i) flags[i] = (mask >> i) & 1;
+  return result;
 }
 
 int SearchSideB(DistributionResult* w) {
   const int m = w->countB;
   if (m < 1) return 0;
+  const bool nonNegative = NoNegativeTimes(*w);
+  const int64_t high = int64_t{w->target} + S().effectiveDifference;
   int16_t list[MAX_TAPE_TRACKS];
   std::memcpy(list, w->sideB, sizeof list);
+  // When every candidate alone is above the window, no attempt can succeed: its picks
+  // need not be made, only its draws counted, unless ESC asks for its candidates.
+  bool hopeless = nonNegative;
+  for (int idx = 0; idx < m && hopeless; ++idx) hopeless = TimeAt(*w, list[idx]) > high;
   int outcome = -1;
   int16_t candidates[MAX_TAPE_TRACKS] = {};
   int picked = 0;
   for (int i = 1; i <= m && outcome < 0; ++i) {
     for (int attempt = 0; attempt < 10 && outcome < 0; ++attempt) {
-      uint8_t flags[MAX_TAPE_TRACKS];
-      if (PickPositions(m, i, S().fixedCountB, flags) != 0) return NO_SIDE_B;
+      bool escaped = false;  // the poll after this attempt has been made already
+      if (hopeless && i < m) {
+        const uint32_t before = g_dist.random;
+        g_dist.random = StateAfterDraws(before, DrawsOfPick(m, i, S().fixedCountB));
+        if (!EscapePressed()) continue;
+        escaped = true;
+        g_dist.random = before;  // the interrupted attempt's candidates are made after all
+      }
+      uint32_t mask = 0;
+      if (PickMask(m, i, S().fixedCountB, &mask) != 0) return NO_SIDE_B;
       picked = 0;
-      for (int idx = 0; idx < m; ++idx)
-        if (flags[idx]) candidates[picked++] = list[idx];
+      for (; mask; mask &= mask - 1) candidates[picked++] = list[__builtin_ctz(mask)];
       // The window test looks at the first i candidates only, also when a held count
       // made the pick one larger.
       const int tested = std::min(i, picked);
       int64_t total = TimeAt(*w, candidates[0]);
       for (int k = 1; k <= tested; ++k) {
+        // With no negative time a running total above the window stays above it.
+        if (nonNegative && total > high) break;
         if (InsideWindow(static_cast<int32_t>(total), w->target)) {
           std::memcpy(w->sideB, candidates, sizeof candidates);
           w->countB = static_cast<int16_t>(k);
@@ -189,7 +270,7 @@ int SearchSideB(DistributionResult* w) {
         }
         if (k < tested) total += TimeAt(*w, candidates[k]);
       }
-      if (outcome < 0 && EscapePressed()) {
+      if (outcome < 0 && (escaped || EscapePressed())) {
         std::memcpy(w->sideB, candidates, sizeof candidates);
         w->countB = static_cast<int16_t>(tested);
         w->countNotRecorded = static_cast<int16_t>(m - tested);
@@ -233,12 +314,11 @@ int SearchSideA(DistributionResult* w) {
     for (int j = s.fixedCountA; j <= count && outcome < 0; ++j) {
       for (int attempt = 0; attempt < 10 && outcome < 0; ++attempt) {
         w->countA = static_cast<int16_t>(j);
-        uint8_t flags[MAX_TAPE_TRACKS];
-        if (PickPositions(count, j, s.fixedCountA, flags) != 0) return NO_SIDE_A;
+        uint32_t mask = 0;
+        if (PickMask(count, j, s.fixedCountA, &mask) != 0) return NO_SIDE_A;
         std::memset(w->sideA, 0, sizeof w->sideA);
         int picked = 0;
-        for (int p = 0; p < count; ++p)
-          if (flags[p]) w->sideA[picked++] = static_cast<int16_t>(p + 1);
+        for (; mask; mask &= mask - 1) w->sideA[picked++] = static_cast<int16_t>(__builtin_ctz(mask) + 1);
         lastTotal = SideTotal(*w, w->sideA, picked);
         if (s.sideAOptimiseOff == 1) {
           w->countB = static_cast<int16_t>(count - j);

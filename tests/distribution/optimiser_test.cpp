@@ -181,6 +181,20 @@ TEST_F(OptimiserTest, EscapeInSideBKeepsTheCandidatesTested) {
             5);
 }
 
+// ESC in a side-B search that cannot succeed (every track alone is above the window) is
+// seen as in any other, and the interrupted attempt's candidates are side B.
+TEST_F(OptimiserTest, EscapeInAHopelessSideBSearchInterruptsIt) {
+  Tracks({100, 3000, 3000, 3000});
+  Settings().targetSeconds = 100;
+  Settings().effectiveDifference = 0;
+  int polls = 0;
+  distribution_state().pollKey = [&polls] { return ++polls == 5 ? int{key::ESC} : 0; };
+  EXPECT_EQ(Run(1), INTERRUPTED);
+  EXPECT_EQ(A(), (std::vector<int>{100}));
+  EXPECT_GE(B().size(), 1u);
+  EXPECT_EQ(A().size() + B().size() + NR().size(), 4u);
+}
+
 // An attempt that found no side A is never kept as the best balance: the best balance of a
 // failed run is always a consistent result.
 TEST_F(OptimiserTest, TheBestBalanceIsAlwaysAConsistentResult) {
