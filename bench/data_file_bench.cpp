@@ -1,5 +1,7 @@
 // Loading and saving a full database of 10 000 records (D = 20), scrambled and plain.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -41,20 +43,51 @@ struct FullDatabase {
   }
 };
 
-void BM_SaveDatabase(benchmark::State& state) {
-  FullDatabase db;
-  velm::data_file_state().scramble = state.range(0) != 0;
-  for (auto _ : state) velm::SaveList(velm::DATA, nullptr);
+double Seconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
-BENCHMARK(BM_SaveDatabase)->Arg(1)->Arg(0)->ArgName("scrambled")->Unit(benchmark::kMillisecond);
 
-void BM_LoadDatabase(benchmark::State& state) {
-  FullDatabase db;
-  velm::data_file_state().scramble = state.range(0) != 0;
-  velm::SaveList(velm::DATA, nullptr);
-  int loaded = 0;
-  for (auto _ : state) velm::LoadList(velm::DATA, nullptr, &loaded);
+// The baseline: the same file copied to a new one and flushed to disk.
+void CopyWithFsync(const char* from, const char* to) {
+  int in = open(from, O_RDONLY);
+  int out = open(to, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  char buffer[65536];
+  ssize_t n;
+  while ((n = read(in, buffer, sizeof buffer)) > 0)
+    if (write(out, buffer, static_cast<size_t>(n)) != n) break;
+  fsync(out);
+  close(out);
+  close(in);
 }
-BENCHMARK(BM_LoadDatabase)->Arg(1)->Arg(0)->ArgName("scrambled")->Unit(benchmark::kMillisecond);
+
+// Loading, saving and saving with the backup copy of the scrambled 10 000-record file,
+// each beside copying that file with an fsync in the same run.
+void BM_DataFileAgainstCopy(benchmark::State& state) {
+  FullDatabase db;
+  velm::data_file_state().scramble = true;
+  velm::SaveList(velm::DATA, nullptr);
+  const std::string file = velm::DataFilePath(velm::DATA);
+  const std::string host = db.dir + "/CD_SYS/CD_DATA.VLM";
+  const int what = static_cast<int>(state.range(0));  // 0 load, 1 save, 2 save with backup
+  double ours = 0, copy = 0;
+  int loaded = 0;
+  for (auto _ : state) {
+    double t0 = Seconds();
+    if (what == 0) velm::LoadList(velm::DATA, nullptr, &loaded);
+    if (what == 1) velm::SaveList(velm::DATA, nullptr);
+    if (what == 2) velm::SaveListWithBackup(velm::DATA, 0);
+    double t1 = Seconds();
+    CopyWithFsync(host.c_str(), (host + ".copy").c_str());
+    double t2 = Seconds();
+    ours += t1 - t0;
+    copy += t2 - t1;
+  }
+  state.counters["ours_ms"] = ours * 1000 / static_cast<double>(state.iterations());
+  state.counters["copy_ms"] = copy * 1000 / static_cast<double>(state.iterations());
+  state.counters["ratio"] = copy > 0 ? ours / copy : 0;
+}
+BENCHMARK(BM_DataFileAgainstCopy)->Arg(0)->Arg(1)->Arg(2)->ArgName("load_save_backup")->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

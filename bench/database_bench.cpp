@@ -22,6 +22,12 @@
 namespace {
 
 
+double Seconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 struct FullDatabase {
   std::string dir;
   velm::EnterDevice device;
@@ -59,23 +65,104 @@ struct FullDatabase {
   }
 };
 
-void BM_SortList(benchmark::State& state) {
-  FullDatabase db;
-  int key = 0;
-  for (auto _ : state) velm::sort_list(velm::DATA, 10000, key++ % 6, false);
-}
-BENCHMARK(BM_SortList)->Unit(benchmark::kMillisecond);
-
-void BM_ReorganiseDatabase(benchmark::State& state) {
-  FullDatabase db;
-  for (auto _ : state) {
-    state.PauseTiming();
-    db.Fill();
-    state.ResumeTiming();
-    velm::reorganise_database(10000);
+// Random values in all six sort keys.
+void FillRandomKeys() {
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % 100000);
+  };
+  for (int i = 0; i < 10000; ++i) {
+    velm::CdRecord r;
+    velm::ClearRecord(&r);
+    std::snprintf(r.barcode, sizeof r.barcode, "49%06d", next());
+    std::snprintf(r.artistCode, sizeof r.artistCode, "ART%05d", next());
+    r.dataRegistrationDate = 19900101 + next() % 300000;
+    r.releaseDate = 19900101 + next() % 300000;
+    r.rentalStartDate = 19900101 + next() % 300000;
+    r.trackPosition = static_cast<int16_t>(1 + next() % 20);
+    r.infoAttribute = static_cast<int16_t>(next() % 3);
+    r.inUse = 1;
+    velm::PutListRecord(velm::DATA, i, r);
   }
 }
-BENCHMARK(BM_ReorganiseDatabase)->Unit(benchmark::kMillisecond);
+
+// The order of each sort key as the sort of the Part gives it (plain direction).
+bool Before(int key, const velm::CdRecord& x, const velm::CdRecord& y) {
+  auto position = [](const velm::CdRecord& r) { return r.trackPosition + (r.infoAttribute == 1 ? 0 : 100); };
+  switch (key) {
+    case 0: return std::strncmp(x.barcode, y.barcode, 16) < 0;
+    case 1: return std::strncmp(x.artistCode, y.artistCode, 32) < 0;
+    case 2: return x.dataRegistrationDate > y.dataRegistrationDate;
+    case 3: return x.releaseDate > y.releaseDate;
+    case 4: return x.rentalStartDate > y.rentalStartDate;
+    default: return position(x) < position(y);
+  }
+}
+
+// The literal sort of the Part over the record store: pack, then straight insertion from
+// the end, each record moved one slot at a time.
+void LiteralSort(int count, std::initializer_list<int> keys) {
+  velm::CdRecord r, x, y;
+  int n = 0;
+  for (int i = 0; i < count; ++i) {
+    velm::GetListRecord(velm::DATA, i, &r);
+    if (r.inUse) velm::PutListRecord(velm::DATA, n++, r);
+  }
+  velm::ClearRecord(&r);
+  for (int i = n; i < count; ++i) velm::PutListRecord(velm::DATA, i, r);
+  for (int key : keys) {
+    for (int i = n - 2; i >= 0; --i) {
+      velm::GetListRecord(velm::DATA, i, &x);
+      int j = i + 1;
+      for (; j < n; ++j) {
+        velm::GetListRecord(velm::DATA, j, &y);
+        if (!Before(key, y, x)) break;
+        velm::PutListRecord(velm::DATA, j - 1, y);
+      }
+      velm::PutListRecord(velm::DATA, j - 1, x);
+    }
+  }
+}
+
+// Our sort and reorganisation against the literal one over the same store, on random keys
+// (arg 0) and on a list already in order (arg 1). Each run starts from the same list.
+void SortAgainstLiteral(benchmark::State& state, bool reorganise) {
+  FullDatabase db;
+  const bool ordered = state.range(0) == 1;
+  const int key = static_cast<int>(state.range(1));
+  double ours = 0, literal = 0;
+  for (auto _ : state) {
+    FillRandomKeys();
+    if (ordered) reorganise ? velm::reorganise_database(10000) : velm::sort_list(velm::DATA, 10000, key, false);
+    double t0 = Seconds();
+    reorganise ? velm::reorganise_database(10000) : velm::sort_list(velm::DATA, 10000, key, false);
+    double t1 = Seconds();
+    FillRandomKeys();
+    if (ordered) reorganise ? velm::reorganise_database(10000) : velm::sort_list(velm::DATA, 10000, key, false);
+    double t2 = Seconds();
+    if (reorganise)
+      LiteralSort(10000, {5, 0, 4});
+    else
+      LiteralSort(10000, {key});
+    double t3 = Seconds();
+    ours += t1 - t0;
+    literal += t3 - t2;
+  }
+  state.counters["ours_ms"] = ours * 1000 / static_cast<double>(state.iterations());
+  state.counters["literal_ms"] = literal * 1000 / static_cast<double>(state.iterations());
+  state.counters["ratio"] = literal > 0 ? ours / literal : 0;
+}
+
+void BM_SortAgainstLiteral(benchmark::State& state) { SortAgainstLiteral(state, false); }
+BENCHMARK(BM_SortAgainstLiteral)
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4, 5}})
+    ->ArgNames({"ordered", "key"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_ReorganiseAgainstLiteral(benchmark::State& state) { SortAgainstLiteral(state, true); }
+BENCHMARK(BM_ReorganiseAgainstLiteral)->ArgsProduct({{0, 1}, {0}})->ArgNames({"ordered", "key"})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_CollectMatches(benchmark::State& state) {
   FullDatabase db;
@@ -106,12 +193,6 @@ void BM_ReadCsv4000Lines(benchmark::State& state) {
   state.counters["imported"] = velm::csv_import_state().imported;
 }
 BENCHMARK(BM_ReadCsv4000Lines)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-double Seconds() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 // The same 4 000 lines parsed by the import's rules into a plain vector: what an import
 // costs without the file, the screen and the addition list.

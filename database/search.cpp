@@ -86,24 +86,53 @@ Before OrderOf(int keyChoice, bool reverse) {
   }
 }
 
-// The used records of the first `count` slots, in slot order.
-int ReadUsed(int kind, int count, std::vector<CdRecord>* used) {
-  used->clear();
+// The used records of the first `count` slots, in slot order, with the slots they came
+// from.
+struct UsedRecords {
+  std::vector<CdRecord> records;
+  std::vector<int> slots;
+};
+int ReadUsed(int kind, int count, UsedRecords* used) {
+  used->records.clear();
+  used->slots.clear();
+  used->records.reserve(static_cast<size_t>(count));
+  used->slots.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     CdRecord r;
     if (GetListRecord(kind, i, &r) != 0) return -1;
-    if (r.inUse) used->push_back(r);
+    if (!r.inUse) continue;
+    used->records.push_back(r);
+    used->slots.push_back(i);
   }
   return 0;
 }
 
-int WriteBack(int kind, int count, const std::vector<CdRecord>& used) {
-  for (size_t i = 0; i < used.size(); ++i)
-    if (PutListRecord(kind, static_cast<int>(i), used[i]) != 0) return -1;
+// The positions of the used records in their new order (stable passes, one per key).
+std::vector<int> SortedOrder(const UsedRecords& used, std::initializer_list<std::pair<int, bool>> passes) {
+  std::vector<int> order(used.records.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  for (const auto& [key, reverse] : passes) {
+    const Before before = OrderOf(key, reverse);
+    auto comes = [&](int x, int y) { return before(used.records[static_cast<size_t>(x)], used.records[static_cast<size_t>(y)]); };
+    if (!std::is_sorted(order.begin(), order.end(), comes)) std::stable_sort(order.begin(), order.end(), comes);
+  }
+  return order;
+}
+
+// Packs the records into the front in their new order. Only slots whose record changes
+// are written: a list already in order (and packed) is left as it is.
+int WriteBack(int kind, const UsedRecords& used, const std::vector<int>& order) {
+  const int n = static_cast<int>(order.size());
+  for (int i = 0; i < n; ++i) {
+    const size_t from = static_cast<size_t>(order[static_cast<size_t>(i)]);
+    if (used.slots[from] == i) continue;
+    if (PutListRecord(kind, i, used.records[from]) != 0) return -1;
+  }
   CdRecord cleared;
   ClearRecord(&cleared);
-  for (int i = static_cast<int>(used.size()); i < count; ++i)
-    if (PutListRecord(kind, i, cleared) != 0) return -1;
+  // Behind the packed records only slots that held a record need clearing.
+  for (auto it = std::lower_bound(used.slots.begin(), used.slots.end(), n); it != used.slots.end(); ++it)
+    if (PutListRecord(kind, *it, cleared) != 0) return -1;
   return 0;
 }
 
@@ -220,21 +249,24 @@ int run_extraction(const CdRecord& key, ExtractSpec* query) {
   return 0;
 }
 
+// The sorts' working copy, kept between sorts so that its memory is had once.
+UsedRecords& SortBuffer() {
+  static UsedRecords buffer;
+  return buffer;
+}
+
 int sort_list(int kind, int count, int keyChoice, bool reverse) {
-  std::vector<CdRecord> used;
+  UsedRecords& used = SortBuffer();
   if (ReadUsed(kind, count, &used) != 0) return -1;
-  std::stable_sort(used.begin(), used.end(), OrderOf(keyChoice, reverse));
-  return WriteBack(kind, count, used);
+  return WriteBack(kind, used, SortedOrder(used, {{keyChoice, reverse}}));
 }
 
 int reorganise_database(int count) {
   if (system_control().databaseSort() == 1) return 0;  // "しない"
-  std::vector<CdRecord> used;
+  UsedRecords& used = SortBuffer();
   if (ReadUsed(DATA, count, &used) != 0) return -1;
-  std::stable_sort(used.begin(), used.end(), OrderOf(SORT_POSITION, false));
-  std::stable_sort(used.begin(), used.end(), OrderOf(SORT_BARCODE, false));
-  std::stable_sort(used.begin(), used.end(), OrderOf(SORT_RENTAL_START, false));
-  return WriteBack(DATA, count, used);
+  return WriteBack(DATA, used,
+                   SortedOrder(used, {{SORT_POSITION, false}, {SORT_BARCODE, false}, {SORT_RENTAL_START, false}}));
 }
 
 }  // namespace velm

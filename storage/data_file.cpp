@@ -325,8 +325,23 @@ int SaveList(int kind, const char* path) {
     std::memset(info.comment, 0, sizeof info.comment);
     std::strncpy(info.comment, g_data.comment.c_str(), 60);
   }
+  // The records first, into memory (counted as they come), then the file in one write.
+  std::vector<uint8_t> records;
+  records.reserve(static_cast<size_t>(ListCapacity(kind)) * CD_RECORD_SIZE);
   int count = 0;
-  if (CountInUse(kind, &count) != 0) return -1;
+  for (int i = 0; i < ListCapacity(kind); ++i) {
+    CdRecord r;
+    if (GetStoreCdRecord(kind, i, &r) != 0) {
+      ShowStoreError(kind);
+      return -1;
+    }
+    if (!r.inUse) continue;
+    uint8_t image[CD_RECORD_SIZE];
+    EncodeRecord(r, image);
+    if (g_data.scramble) ScrambleRecordImage(image, kind);
+    records.insert(records.end(), image, image + CD_RECORD_SIZE);
+    ++count;
+  }
 
   std::FILE* f = OpenWriteBinary(file.c_str());
   if (!f) return Shown(LastFileError());
@@ -340,21 +355,7 @@ int SaveList(int kind, const char* path) {
   EncodeInfo(info, infoBytes);
   if (g_data.scramble) ScrambleInfoBlock(infoBytes, kind);
   if (LastFileError() == 0) WriteBlock(infoBytes, sizeof infoBytes, f, file.c_str());
-  for (int i = 0; i < ListCapacity(kind) && LastFileError() == 0; ++i) {
-    CdRecord r;
-    if (GetStoreCdRecord(kind, i, &r) != 0) {
-      SetFileError(27);
-      CloseFile(f, file.c_str());  // the unfinished file is dropped
-      SetFileError(0);
-      ShowStoreError(kind);
-      return -1;
-    }
-    if (!r.inUse) continue;
-    uint8_t image[CD_RECORD_SIZE];
-    EncodeRecord(r, image);
-    if (g_data.scramble) ScrambleRecordImage(image, kind);
-    WriteBlock(image, sizeof image, f, file.c_str());
-  }
+  if (LastFileError() == 0 && !records.empty()) WriteBlock(records.data(), records.size(), f, file.c_str());
   int writeError = LastFileError();
   int closeError = CloseFile(f, file.c_str());
   int error = writeError != 0 ? writeError : closeError;

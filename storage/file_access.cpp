@@ -760,6 +760,15 @@ int MakeBackup(const char* path) {
   if (!FileExists(path)) return Fail(29, path);
   std::string backup = BackupName(path);
   if (FileExists(backup.c_str())) DeleteFile(backup.c_str());
+  // A second name for the old file is its backup: every save writes a new file and
+  // renames it over the old name, so the backup keeps the old contents without a copy.
+  // Where a file system has no hard links, the file is copied.
+  const std::string main = WriteTarget(HostPath(path));
+  const std::string linked = HostPath(backup.c_str());
+  if (linkat(AT_FDCWD, main.c_str(), AT_FDCWD, linked.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    SyncDirectoryOf(linked);
+    return Succeed();
+  }
   if (CopyFile(backup.c_str(), path) != 0) {
     if (g_files.error == 31) return 31;
     return Fail(42, path);

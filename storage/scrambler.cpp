@@ -28,16 +28,56 @@ const int kBitCounts[8] = {3, 1, 6, 2, 7, 5, 4, 1};
 
 int BitCount(int kind, int position) { return kBitCounts[((kind + position) % 8 + 8) % 8]; }
 
-void Scramble(uint8_t* base, const FieldKey& f, int bits) {
-  XorBytes(base + f.offset, f.size, f.key);
-  RotateBytesRight(base + f.offset, f.size, f.byteCount);
-  RotateBitsRight(base + f.offset, f.size, bits);
+// Every byte of a 64-bit word xor'ed with `key` and rotated right (or left) by r bits.
+uint64_t XorRotateRight(uint64_t w, uint64_t keys, int r) {
+  w ^= keys;
+  if (r == 0) return w;
+  const uint64_t low = 0x0101010101010101ull * (0xFFu >> r);
+  return ((w >> r) & low) | ((w << (8 - r)) & ~low);
+}
+uint64_t RotateLeftXor(uint64_t w, uint64_t keys, int r) {
+  if (r != 0) {
+    const uint64_t high = 0x0101010101010101ull * ((0xFFu << r) & 0xFFu);
+    w = ((w << r) & high) | ((w >> (8 - r)) & ~high);
+  }
+  return w ^ keys;
 }
 
+// The three steps (xor, byte rotation right by k, bit rotation right) on a field: the
+// bytes are transformed eight at a time, then byte i lands at (i + k) mod n.
+void Scramble(uint8_t* base, const FieldKey& f, int bits) {
+  uint8_t* field = base + f.offset;
+  const int n = f.size, k = f.byteCount % f.size, r = bits & 7;
+  const uint64_t keys = 0x0101010101010101ull * f.key;
+  uint8_t work[136];
+  std::memcpy(work, field, static_cast<size_t>(n));
+  std::memset(work + n, 0, 8);
+  for (int i = 0; i < n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, work + i, 8);
+    w = XorRotateRight(w, keys, r);
+    std::memcpy(work + i, &w, 8);
+  }
+  std::memcpy(field + k, work, static_cast<size_t>(n - k));
+  std::memcpy(field, work + n - k, static_cast<size_t>(k));
+}
+
+// The steps undone in the opposite order: byte j came from (j - k) mod n.
 void Unscramble(uint8_t* base, const FieldKey& f, int bits) {
-  RotateBitsLeft(base + f.offset, f.size, bits);
-  RotateBytesLeft(base + f.offset, f.size, f.byteCount);
-  XorBytes(base + f.offset, f.size, f.key);
+  uint8_t* field = base + f.offset;
+  const int n = f.size, k = f.byteCount % f.size, r = bits & 7;
+  const uint64_t keys = 0x0101010101010101ull * f.key;
+  uint8_t work[136];
+  std::memcpy(work, field + k, static_cast<size_t>(n - k));
+  std::memcpy(work + n - k, field, static_cast<size_t>(k));
+  std::memset(work + n, 0, 8);
+  for (int i = 0; i < n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, work + i, 8);
+    w = RotateLeftXor(w, keys, r);
+    std::memcpy(work + i, &w, 8);
+  }
+  std::memcpy(field, work, static_cast<size_t>(n));
 }
 
 }  // namespace

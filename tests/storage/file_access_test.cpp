@@ -197,7 +197,8 @@ TEST_F(FileAccessTest, CopyBackupAndRestore) {
 
   ASSERT_EQ(MakeBackup("DATA.VLM"), 0);
   EXPECT_EQ(dir.Read("DATA.BAK"), data);
-  dir.Write("DATA.VLM", "ruined");
+  ASSERT_EQ(WriteWholeFile("DATA.VLM", "ruined", 6), 0);  // a save replaces the file
+  EXPECT_EQ(dir.Read("DATA.BAK"), data);
   ASSERT_EQ(MakeBackup("COPY.VLM"), 0);
   ASSERT_EQ(RestoreBackup("DATA.VLM"), 0);
   EXPECT_EQ(dir.Read("DATA.VLM"), data);
