@@ -5,14 +5,19 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
+#include "core/correction.h"
+#include "storage/system_control.h"
 #include "ui/console.h"
 #include "ui/console/terminal_device.h"
 
@@ -116,31 +121,73 @@ double CpuSeconds(pid_t pid) {
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-void BM_IdleWaitCpu(benchmark::State& state) {
+// A folder in which velm starts straight into its main menu: the settings file with the
+// correction times set, and the three data directories.
+std::string MainMenuFolder() {
+  std::string dir = "/tmp/velm-idle-" + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  char cwd[4096];
+  std::string previous = getcwd(cwd, sizeof cwd) ? cwd : "/";
+  if (chdir(dir.c_str()) == 0) {
+    velm::FillSystemDefaults(&velm::system_control());
+    velm::system_control().correction.referenceDiscTime = 3820;
+    velm::system_control().correction.machineTime = 3825;
+    velm::system_control().correction.correctionRatio = velm::CorrectionRatio(3820, 3825);
+    velm::SaveSystemControl();
+    for (const char* d : {"CD_SYS", "CD_ADD", "CD_TXT"}) std::filesystem::create_directory(d);
+    if (chdir(previous.c_str()) != 0) std::abort();
+  }
+  return dir;
+}
+
+// The processor time of a program over 20 seconds: velm at its main menu in a terminal,
+// and `sleep 20` in the same run.
+double ChildCpuSeconds(const char* path, const char* arg, const std::string& dir, bool terminal) {
+  int master = -1;
+  struct winsize ws {};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  pid_t pid = terminal ? forkpty(&master, nullptr, nullptr, &ws) : fork();
+  if (pid == 0) {
+    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
+    setenv("TERM", "xterm-256color", 1);
+    execl(path, path, arg, static_cast<char*>(nullptr));
+    _exit(127);
+  }
   double cpu = 0;
-  for (auto _ : state) {
-    int master;
-    struct winsize ws {};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-    if (pid == 0) {
-      setenv("TERM", "xterm-256color", 1);
-      execl(VELM_PATH, VELM_PATH, static_cast<char*>(nullptr));
-      _exit(127);
-    }
+  if (terminal) {
     fcntl(master, F_SETFL, O_NONBLOCK);
-    for (int i = 0; i < 50; ++i) Drain(master);  // one second to settle
+    for (int i = 0; i < 50; ++i) Drain(master);  // one second to reach the main menu
     double before = CpuSeconds(pid);
-    for (int i = 0; i < 500; ++i) Drain(master);  // ten seconds of waiting
+    for (int i = 0; i < 1000; ++i) Drain(master);  // twenty seconds of waiting
     cpu = CpuSeconds(pid) - before;
     kill(pid, SIGTERM);
-    int status;
-    waitpid(pid, &status, 0);
-    close(master);
   }
-  state.counters["cpu_seconds_in_10s"] = cpu;
+  int status;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  if (!terminal)
+    cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  if (master >= 0) close(master);
+  return cpu;
 }
-BENCHMARK(BM_IdleWaitCpu)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_IdleAtTheMainMenu(benchmark::State& state) {
+  const std::string dir = MainMenuFolder();
+  double velm = 0, sleeping = 0;
+  for (auto _ : state) {
+    velm = ChildCpuSeconds(VELM_PATH, "-END", dir, true);
+    sleeping = ChildCpuSeconds("/bin/sleep", "20", "", false);
+  }
+  std::filesystem::remove_all(dir);
+  const double above = std::max(0.0, velm - sleeping);
+  state.counters["velm_cpu_s"] = velm;
+  state.counters["sleep_cpu_s"] = sleeping;
+  state.counters["percent_of_a_core_above_sleep"] = above / 20 * 100;
+  // The goal is 1 % of a core: the ratio is the share of that allowance used.
+  state.counters["ratio"] = above / (0.01 * 20);
+}
+BENCHMARK(BM_IdleAtTheMainMenu)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
