@@ -11,9 +11,11 @@
 
 namespace {
 
+// The usage text and the version line need no terminal.
 bool AsksForUsage(const std::vector<std::string>& args) {
   for (const std::string& a : args)
-    if (a.size() >= 2 && (a[0] == '-' || a[0] == '/') && (a[1] == 'h' || a[1] == 'H' || a[1] == '?' || a == "--help"))
+    if (a == "--help" || a == "--version" ||
+        (a.size() >= 2 && (a[0] == '-' || a[0] == '/') && (a[1] == 'h' || a[1] == 'H' || a[1] == '?')))
       return true;
   return false;
 }

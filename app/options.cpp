@@ -15,7 +15,20 @@ const char PROGRAM_TITLE_LINE[] = "VELM  ｶｾｯﾄﾃｰﾌﾟ振り分けｼ
 Options ParseOptions(const std::vector<std::string>& args) {
   Options o;
   bool zoneGiven = false;
-  for (const std::string& arg : args) {
+  for (size_t at = 0; at < args.size(); ++at) {
+    const std::string& arg = args[at];
+    if (arg == "--version") {
+      o.version = true;
+      continue;
+    }
+    if (arg == "--help") {
+      o.usage = true;
+      continue;
+    }
+    if ((arg == "-C" || arg == "-c") && at + 1 < args.size()) {
+      o.directory = args[++at];
+      continue;
+    }
     if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) continue;
     std::string option = arg.substr(1);
     for (char& c : option) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -68,7 +81,11 @@ std::string UsageText() {
   text += "            : -tz0 / -tz1 * 時刻をこの機械の時間帯 / 日本時間で扱う.\n";
   text += "            : -lp=出力先    * 一覧印刷の出力先 (ﾌｧｲﾙ, /dev/...,  cmd:ｺﾏﾝﾄﾞ)\n";
   text += "            : -label=出力先 * ﾗﾍﾞﾙ印刷の出力先 (既定 VELM_LP.PRN / VELM_LBL.PRN)\n";
+  text += "            : -C ﾌｫﾙﾀﾞ   * ﾃﾞｰﾀﾌｫﾙﾀﾞ (既定 起動したﾌｫﾙﾀﾞ. 無いﾌｫﾙﾀﾞは作成しない)\n";
+  text += "            : --version  * ﾊﾞｰｼﾞｮﾝ表示.\n";
   return text;
 }
+
+std::string VersionLine() { return std::string("VELM Version ") + PROGRAM_VERSION + "\n"; }
 
 }  // namespace velm

@@ -12,6 +12,8 @@ struct Options {
   bool scramble = true;
   bool japanZone = true;
   bool usage = false;  // print the usage text and end with status 1
+  bool version = false;  // --version: print the version line and end with status 0
+  std::string directory;  // -C DIR: the data folder to work in (empty: the current one)
   std::string listPrinter;   // -LP=target: where list printing goes (empty: the default file)
   std::string labelPrinter;  // -LABEL=target: where labels go
 };
@@ -25,6 +27,7 @@ void ApplyOptions(const Options& options);
 
 // The usage text (Shift-JIS).
 std::string UsageText();
+std::string VersionLine();
 extern const char PROGRAM_VERSION[];
 extern const char PROGRAM_TITLE_LINE[];
 

@@ -1,5 +1,7 @@
 #include "app/velm_program.h"
 
+#include <unistd.h>
+
 #include "app/main_menu.h"
 #include "app/options.h"
 #include "app/settings_screens.h"
@@ -32,6 +34,15 @@ int RunVelm(const std::vector<std::string>& args, const ProgramConsole& console)
   Options options = ParseOptions(args);
   if (options.usage) {
     console.print(UsageText());
+    return 1;
+  }
+  if (options.version) {
+    console.print(VersionLine());
+    return 0;
+  }
+  // The data folder: nothing is created when it does not exist.
+  if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
+    console.print("velm: ﾃﾞｰﾀﾌｫﾙﾀﾞがありません: " + options.directory + "\n");
     return 1;
   }
   ApplyOptions(options);

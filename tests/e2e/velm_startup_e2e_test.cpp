@@ -200,5 +200,29 @@ TEST(VelmStartupE2E, SettingsScreensOpenFromTheMenu) {
   EXPECT_EQ(status, 0);
 }
 
+TEST(VelmStartupE2E, ANamedDataFolderHoldsTheFirstStartAndAMissingOneIsRefused) {
+  std::string start = MakeTempDir("startfolder");
+  std::string data = MakeTempDir("datafolder");
+  {
+    TerminalSession t(VELM_PATH, {"-C", data}, start);
+    FirstStart(t);
+    t.SendText("5");
+    int status = -1;
+    ASSERT_TRUE(t.WaitForExit(&status, 10000));
+    EXPECT_EQ(status, 0);
+  }
+  EXPECT_EQ(std::filesystem::file_size(data + "/DAXOMSYS.DAT"), 2048u);
+  for (const char* d : {"CD_SYS", "CD_ADD", "CD_TXT"}) EXPECT_TRUE(std::filesystem::is_directory(data + "/" + d));
+  EXPECT_TRUE(std::filesystem::is_empty(start));
+
+  TerminalSession t(VELM_PATH, {"-C", data + "/missing"}, start);
+  int status = -1;
+  ASSERT_TRUE(t.WaitForExit(&status));
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(t.Screen().find("ﾃﾞｰﾀﾌｫﾙﾀﾞがありません"), std::string::npos) << t.Screen();
+  EXPECT_FALSE(Exists(data + "/missing"));
+  EXPECT_TRUE(std::filesystem::is_empty(start));
+}
+
 }  // namespace
 }  // namespace velm::test

@@ -1,5 +1,7 @@
 #include "tools/daxo/daxo.h"
 
+#include <string>
+
 #include "core/correction.h"
 #include "core/error_reporter.h"
 #include "core/time_values.h"
@@ -36,6 +38,10 @@ int PrintUsage(std::FILE* out) {
 }  // namespace
 
 int RunDaxo(int argc, const char* const* argv, std::FILE* out) {
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::fputs("DAXO Version 1.00 for Linux\n", out);
+    return 0;
+  }
   if (argc < 4) return PrintUsage(out);
 
   StreamReporter reporter(out);
