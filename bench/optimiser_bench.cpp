@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "distribution/best_split.h"
 #include "distribution/distribution.h"
 #include "storage/data_file.h"
 #include "storage/record_store.h"
@@ -105,5 +106,35 @@ void BM_SlowestRun(benchmark::State& state) {
   velm::ReleaseRecordStore(9);
 }
 BENCHMARK(BM_SlowestRun)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The exact best split of 18 tracks beside the enumeration of all 2^17 splits: a tape
+// whose sides can be filled (arg 0), and one whose target no split reaches (arg 1).
+void BM_BestSplit18(benchmark::State& state) {
+  std::vector<int32_t> times = {245, 312, 198, 420, 275, 301, 188, 356, 233, 290, 264, 319, 207, 341, 228, 296, 252, 310};
+  std::vector<int> plain(times.begin(), times.end());
+  int64_t total = 0;
+  for (int32_t t : times) total += t;
+  velm::SplitRules rules;
+  rules.low = state.range(0) == 0 ? static_cast<int32_t>(total / 2) : static_cast<int32_t>(total);
+  rules.high = rules.low + 5;
+  double search = 0, baseline = 0;
+  volatile int sink = 0;
+  bool inside = false;
+  for (auto _ : state) {
+    double t0 = Seconds();
+    velm::BestSplit best = velm::FindBestSplit(times, rules);
+    double t1 = Seconds();
+    sink = sink + Enumerate(plain, rules.low, rules.high);
+    double t2 = Seconds();
+    inside = best.inside;
+    search += t1 - t0;
+    baseline += t2 - t1;
+  }
+  state.counters["inside"] = inside;
+  state.counters["search_ms"] = search * 1000 / static_cast<double>(state.iterations());
+  state.counters["enumeration_ms"] = baseline * 1000 / static_cast<double>(state.iterations());
+  state.counters["ratio"] = baseline > 0 ? search / baseline : 0;
+}
+BENCHMARK(BM_BestSplit18)->Arg(0)->Arg(1)->ArgName("unreachable")->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

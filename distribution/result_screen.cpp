@@ -1,9 +1,13 @@
 #include "distribution/result_screen.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 #include <memory>
 
 #include "database/file_names.h"
+#include "distribution/best_split.h"
 #include "distribution/distribution.h"
 #include "distribution/optimisation_settings.h"
 #include "distribution/report.h"
@@ -35,6 +39,8 @@ int Menu(int column, int row, const char* const* entries, int count, int width) 
 
 struct ResultScreen {
   int shuffle = 1;
+  BestSplit best;
+  int64_t gained = 0;  // seconds the best split gains over the shown result
 
   DistributionState& D() { return distribution_state(); }
 
@@ -50,6 +56,28 @@ struct ResultScreen {
     ShowShuffleNumber();
     SeedRandom(static_cast<uint32_t>(n));
     RunDistribution();
+    ShowBestMark();
+  }
+
+  // The best possible split of the input under the settings, and whether the shown result
+  // is as good: "最良" between the title and the targets line.
+  std::vector<int32_t> Times() {
+    std::vector<int32_t> times;
+    for (int i = 0; i < D().input.count && i < MAX_TAPE_TRACKS; ++i) times.push_back(D().input.records[i].time);
+    return times;
+  }
+  SplitRules Rules() { return RulesFromSettings(D().settings, D().input.count, D().input.target); }
+  void ShowBestMark() {
+    best = FindBestSplit(Times(), Rules());
+    uint32_t maskA = 0, maskB = 0;
+    const DistributionResult& w = D().working;
+    for (int i = 0; i < w.countA && i < MAX_TAPE_TRACKS; ++i)
+      if (w.sideA[i] >= 1) maskA |= 1u << w.order[w.sideA[i] - 1];
+    for (int i = 0; i < w.countB && i < MAX_TAPE_TRACKS; ++i)
+      if (w.sideB[i] >= 1) maskB |= 1u << w.order[w.sideB[i] - 1];
+    const BestSplit shown = MeasureSplit(Times(), Rules(), maskA, maskB);
+    gained = SecondsGained(shown, best);
+    put_text_at(19, 1, best.found && CompareQuality(shown, best) <= 0 ? "最良" : "    ");
   }
 
   void Print() {
@@ -84,9 +112,16 @@ struct ResultScreen {
   }
 
   void Plain() {
-    static const char* const kEntries[3] = {"1:振分無し", "2:２分割", "0:取り消し"};
-    int choice = Menu(56, 18, kEntries, 3, 10);
+    char bestEntry[32] = "3:最良解";
+    if (gained > 0) std::snprintf(bestEntry, sizeof bestEntry, "3:最良解(-%lld秒)", static_cast<long long>(gained));
+    const char* const entries[4] = {"1:振分無し", "2:２分割", bestEntry, "0:取り消し"};
+    const int width = std::max<int>(10, static_cast<int>(std::strlen(bestEntry)));
+    int choice = Menu(56, 18, entries, 4, width);
     if (choice < 0) return;
+    if (choice == 2) {
+      ShowBest();
+      return;
+    }
     blank_rect(0, 1, SCREEN_COLUMNS, 21);
     D().working = D().input;
     shuffle = 0;
@@ -103,6 +138,16 @@ struct ResultScreen {
         SplitInTwo(D().input, &D().working);
       ShowReport(0, 2, D().input, &D().working, RESULT_OK, true);
     }
+  }
+
+  // "3:最良解": the best split laid out and reported as the split in two is.
+  void ShowBest() {
+    blank_rect(0, 1, SCREEN_COLUMNS, 21);
+    screen_title_draw(6, 1);
+    shuffle = 0;
+    best = FindBestSplit(Times(), Rules());
+    ApplyBestSplit(D().input, best, &D().working);
+    ShowReport(0, 2, D().input, &D().working, RESULT_OK, true);
   }
 
   void SideShuffle() {

@@ -32,9 +32,10 @@ const char TITLE_BAR_CREDIT[] = " Linux版 ";
 
 const int COMMAND_BAR_COLUMNS[10] = {4, 11, 18, 25, 32, 42, 49, 56, 63, 70};
 
-const char* const SCREEN_TITLES[6] = {
+const char* const SCREEN_TITLES[7] = {
     "[ ﾃﾞｰﾀ登録 ]",     "[ 振り分けﾃﾞｰﾀ選択 ]", "[ 振り分け結果 ]",
     "[ ﾊﾞｰｺｰﾄﾞ入力  ]", "[ 振り分けなし ]",     "[ ２分割結果   ]",
+    "[ 最良解       ]",
 };
 
 void title_bar_draw(int) {
@@ -59,7 +60,7 @@ void title_bar_draw(int) {
 
 void screen_title_draw(int index, int show) {
   row_clear(1);
-  if (show != 1 || index < 0 || index > 5) return;
+  if (show != 1 || index < 0 || index > 6) return;
   TextAttribute saved = get_attribute();
   set_attribute(attr::NORMAL);
   put_text_at(2, 1, SCREEN_TITLES[index]);

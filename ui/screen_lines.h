@@ -13,7 +13,7 @@ extern const char TITLE_BAR_CREDIT[];
 
 // Columns of the ten labels of row 23 and of the five labels of row 24.
 extern const int COMMAND_BAR_COLUMNS[10];
-extern const char* const SCREEN_TITLES[6];
+extern const char* const SCREEN_TITLES[7];
 
 void title_bar_draw(int mode);
 void screen_title_draw(int index, int show);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "distribution/best_split.h"
 #include "distribution/distribution.h"
 #include "storage/data_file.h"
 #include "storage/record_store.h"
@@ -252,6 +253,96 @@ TEST_F(DistributionWalk, TheResultScreenShowsWhatTheOptimiserGivesForEachShuffle
   Type("q");
   ASSERT_TRUE(t->WaitForText("最適化処理"));
   Quit();
+}
+
+// A working set on which shuffle number 1 misses a split inside the window that exists:
+// the first such of a seeded series, found with the optimiser and the best split here.
+std::vector<FileRecord> SetThatShuffleOneMisses(std::vector<int32_t>* times, BestSplit* best) {
+  static EnterDevice device;
+  console_attach(&device);
+  uint32_t seed = 99;
+  for (int attempt = 0; attempt < 2000; ++attempt) {
+    std::vector<FileRecord> set;
+    times->clear();
+    for (int i = 0; i < 9; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      char title[8];
+      std::snprintf(title, sizeof title, "TRK%02d", i + 1);
+      set.push_back(Track("", title, 150 + static_cast<int>((seed >> 8) % 300)));
+      times->push_back(set.back().time);
+    }
+    ReleaseRecordStore(9);
+    ResetRecordStoreForTesting();
+    std::string message;
+    PrepareRecordStore(1, &message);
+    AllocateRecordStore();
+    ResetDataFileStateForTesting();
+    ResetDistributionStateForTesting();
+    FillSystemDefaults(&system_control());
+    for (size_t i = 0; i < set.size(); ++i) {
+      CdRecord r;
+      ClearRecord(&r);
+      r.time = set[i].time;
+      r.inUse = 1;
+      PutListRecord(SHUF, static_cast<int>(i), r);
+    }
+    DistributionState& d = distribution_state();
+    LoadDistributionSettings();
+    LoadInputSet(&d.input);
+    SeedRandom(1);
+    const int code = RunDistribution();
+    *best = FindBestSplit(*times, RulesFromSettings(d.settings, d.input.count, d.input.target));
+    ReleaseRecordStore(9);
+    if (code != RESULT_OK && best->inside) return set;
+  }
+  return {};
+}
+
+TEST_F(DistributionWalk, TheBestSplitIsFoundWhereShuffleOneMissesIt) {
+  std::vector<int32_t> times;
+  BestSplit best;
+  std::vector<FileRecord> set = SetThatShuffleOneMisses(&times, &best);
+  ASSERT_FALSE(set.empty());
+  std::string dir = MakeVelmFolder("best");
+  WriteDataFile(dir + "/CD_SYS/CD_SHUF.VLM", 2, set);
+  WriteDataFile(dir + "/CD_SYS/CD_DATA.VLM", 1, {});
+  Launch(dir);
+  OpenScreen(false);
+  Fn(6);
+  ASSERT_TRUE(t->WaitForText("[ 振り分け結果 ]"));
+  DismissResultMessage();
+  EXPECT_EQ(t->Row(1).find("最良"), std::string::npos) << t->Row(1);
+  Fn(8);
+  ASSERT_TRUE(t->WaitForText("3:最良解"));
+  Type("3");
+  ASSERT_TRUE(t->WaitForText("[ 最良解       ]"));
+  t->Settle();
+  Sides shown = SidesOnScreen(*t);
+  EXPECT_FALSE(shown.a.empty());
+  EXPECT_FALSE(shown.b.empty());
+  Fn(5);
+  ASSERT_TRUE(t->WaitForText("振分け結果を設定します。"));
+  Type("y");
+  ASSERT_TRUE(t->WaitForText("振り分けﾃﾞｰﾀ"));
+  t->Settle();
+  Key(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(t->WaitForText("終了します  S.登録終了  Q.破棄終了"));
+  Type("s");
+  ASSERT_TRUE(t->WaitForText("最適化処理"));
+  Quit();
+  // Written back: side A, then side B, each total inside the window.
+  auto saved = ReadDataFile(dir + "/CD_SYS/CD_SHUF.VLM");
+  int64_t total = 0;
+  for (int32_t x : times) total += x;
+  const int64_t target = total / 2;  // AB均等, 5 s above with plus-only
+  int64_t a = 0, b = 0;
+  size_t k = 0;
+  for (; k < shown.a.size(); ++k) a += saved[k].time;
+  for (size_t j = 0; j < shown.b.size(); ++j, ++k) b += saved[k].time;
+  EXPECT_GE(a, target);
+  EXPECT_LE(a, target + 5);
+  EXPECT_GE(b, target);
+  EXPECT_LE(b, target + 5);
 }
 
 }  // namespace

@@ -1,0 +1,341 @@
+#include "distribution/best_split.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <unordered_map>
+
+namespace velm {
+namespace {
+
+// One assignment of a group of tracks: the side totals, the tracks left out and the
+// sides' track masks (in the positions of the whole set).
+struct Part {
+  int64_t a = 0, b = 0;
+  int unrecorded = 0;
+  uint32_t maskA = 0, maskB = 0;
+};
+
+int64_t Distance(int64_t x, const SplitRules& r) { return x < r.low ? r.low - x : x > r.high ? x - r.high : 0; }
+bool Inside(int64_t x, const SplitRules& r) { return x >= r.low && x <= r.high; }
+
+// Side A holds the earlier tracks: the first track where two masks differ is on x's side A.
+bool EarlierOnA(uint32_t x, uint32_t y) {
+  const uint32_t d = x ^ y;
+  return d != 0 && (x & d & (0u - d)) != 0;
+}
+
+BestSplit Measure(int64_t a, int64_t b, int unrecorded, uint32_t maskA, uint32_t maskB, const SplitRules& r) {
+  BestSplit s;
+  s.found = true;
+  s.inside = Inside(a, r) && Inside(b, r);
+  s.unrecorded = unrecorded;
+  s.distance = Distance(a, r) + Distance(b, r);
+  s.difference = std::llabs(a - b);
+  s.maskA = maskA;
+  s.maskB = maskB;
+  return s;
+}
+
+bool Better(const BestSplit& x, const BestSplit& y) {
+  if (!y.found) return x.found;
+  if (!x.found) return false;
+  if (int q = CompareQuality(x, y); q != 0) return q < 0;
+  if (x.maskA != y.maskA) return EarlierOnA(x.maskA, y.maskA);
+  return EarlierOnA(x.maskB, y.maskB);
+}
+
+// Every assignment of tracks [from, to) that the held tracks allow, grown in place.
+std::vector<Part> Enumerate(const std::vector<int32_t>& times, int from, int to, const SplitRules& r) {
+  size_t size = 1;
+  for (int p = from; p < to; ++p) size *= 3;
+  std::vector<Part> parts;
+  parts.reserve(size);
+  parts.push_back(Part{});
+  for (int p = from; p < to; ++p) {
+    const bool onlyA = p < r.heldA, onlyB = !onlyA && p < r.heldA + r.heldB;
+    const int32_t t = times[static_cast<size_t>(p)];
+    const uint32_t bit = 1u << p;
+    const size_t n = parts.size();
+    for (size_t i = 0; i < n; ++i) {
+      Part base = parts[i];
+      if (!onlyA) {
+        Part x = base;
+        x.b += t;
+        x.maskB |= bit;
+        parts.push_back(x);
+      }
+      if (!onlyA && !onlyB) {
+        Part x = base;
+        ++x.unrecorded;
+        parts.push_back(x);
+      }
+      if (onlyB) {
+        parts[i] = parts.back();  // the B variant takes this place
+        parts.pop_back();
+      } else {
+        parts[i].a += t;
+        parts[i].maskA |= bit;
+      }
+    }
+  }
+  return parts;
+}
+
+// Of the parts with the same totals only the best can be part of the best split: with
+// `byUnrecorded` fewest tracks left out first (inside the window), then the earliest on A.
+std::vector<Part> Deduplicate(const std::vector<Part>& parts, bool byUnrecorded) {
+  auto better = [byUnrecorded](const Part& p, const Part& k) {
+    if (byUnrecorded && p.unrecorded != k.unrecorded) return p.unrecorded < k.unrecorded;
+    return p.maskA != k.maskA ? EarlierOnA(p.maskA, k.maskA) : EarlierOnA(p.maskB, k.maskB);
+  };
+  std::vector<Part> sorted = parts;
+  std::sort(sorted.begin(), sorted.end(), [&](const Part& x, const Part& y) {
+    if (x.a != y.a) return x.a < y.a;
+    if (x.b != y.b) return x.b < y.b;
+    return better(x, y);  // the best of equal totals first
+  });
+  std::vector<Part> kept;
+  kept.reserve(sorted.size());
+  for (const Part& p : sorted)
+    if (kept.empty() || kept.back().a != p.a || kept.back().b != p.b) kept.push_back(p);
+  return kept;
+}
+
+// The second group's parts in a grid of square cells, for box queries over the totals.
+class Grid {
+ public:
+  Grid(const std::vector<Part>& parts, int64_t cell) : parts_(parts), cell_(std::max<int64_t>(cell, 1)) {
+    for (size_t i = 0; i < parts.size(); ++i) cells_[Key(parts[i].a / cell_, parts[i].b / cell_)].push_back(i);
+    for (const Part& p : parts) {
+      maxA_ = std::max(maxA_, p.a);
+      maxB_ = std::max(maxB_, p.b);
+    }
+  }
+  // Calls f for every part with aLo <= a <= aHi and bLo <= b <= bHi.
+  template <typename F>
+  void Box(int64_t aLo, int64_t aHi, int64_t bLo, int64_t bHi, F f) const {
+    aLo = std::max<int64_t>(aLo, 0);
+    bLo = std::max<int64_t>(bLo, 0);
+    aHi = std::min(aHi, maxA_);
+    bHi = std::min(bHi, maxB_);
+    if (aLo > aHi || bLo > bHi) return;
+    for (int64_t x = aLo / cell_; x <= aHi / cell_; ++x)
+      for (int64_t y = bLo / cell_; y <= bHi / cell_; ++y) {
+        auto it = cells_.find(Key(x, y));
+        if (it == cells_.end()) continue;
+        for (size_t i : it->second) {
+          const Part& p = parts_[i];
+          if (p.a >= aLo && p.a <= aHi && p.b >= bLo && p.b <= bHi) f(p);
+        }
+      }
+  }
+  int64_t maxA() const { return maxA_; }
+  int64_t maxB() const { return maxB_; }
+
+ private:
+  static uint64_t Key(int64_t x, int64_t y) { return static_cast<uint64_t>(x) << 32 ^ static_cast<uint64_t>(y); }
+  const std::vector<Part>& parts_;
+  int64_t cell_;
+  int64_t maxA_ = 0, maxB_ = 0;
+  std::unordered_map<uint64_t, std::vector<size_t>> cells_;
+};
+
+// The second group's parts in a tree of boxes, for the nearest split when none fits the
+// window: a box whose nearest possible split is further away (or as far and less even)
+// than the best found is not looked into.
+class BoxTree {
+ public:
+  explicit BoxTree(std::vector<Part> parts) : parts_(std::move(parts)) {
+    if (!parts_.empty()) Build(0, parts_.size(), 0);
+  }
+  template <typename Bound, typename Visit>
+  void Search(const Bound& bound, const Visit& visit) const {
+    if (!nodes_.empty()) Walk(0, bound, visit);
+  }
+  struct Node {
+    int64_t a0, a1, b0, b1;
+    size_t begin, end;
+    int left = -1, right = -1;
+  };
+
+ private:
+  int Build(size_t begin, size_t end, int depth) {
+    Node n{INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN, begin, end};
+    for (size_t i = begin; i < end; ++i) {
+      n.a0 = std::min(n.a0, parts_[i].a);
+      n.a1 = std::max(n.a1, parts_[i].a);
+      n.b0 = std::min(n.b0, parts_[i].b);
+      n.b1 = std::max(n.b1, parts_[i].b);
+    }
+    const int index = static_cast<int>(nodes_.size());
+    nodes_.push_back(n);
+    if (end - begin > 8) {
+      const size_t middle = begin + (end - begin) / 2;
+      const bool byA = depth % 2 == 0;
+      std::nth_element(parts_.begin() + static_cast<long>(begin), parts_.begin() + static_cast<long>(middle),
+                       parts_.begin() + static_cast<long>(end),
+                       [byA](const Part& x, const Part& y) { return byA ? x.a < y.a : x.b < y.b; });
+      const int left = Build(begin, middle, depth + 1);
+      const int right = Build(middle, end, depth + 1);
+      nodes_[static_cast<size_t>(index)].left = left;
+      nodes_[static_cast<size_t>(index)].right = right;
+    }
+    return index;
+  }
+  template <typename Bound, typename Visit>
+  void Walk(int index, const Bound& bound, const Visit& visit) const {
+    const Node& n = nodes_[static_cast<size_t>(index)];
+    if (bound(n) == kPruned) return;
+    if (n.left < 0) {
+      for (size_t i = n.begin; i < n.end; ++i) visit(parts_[i]);
+      return;
+    }
+    // The nearer box first, so that the best found soon prunes the other.
+    const Node& l = nodes_[static_cast<size_t>(n.left)];
+    const Node& rr = nodes_[static_cast<size_t>(n.right)];
+    if (bound(rr) < bound(l)) {
+      Walk(n.right, bound, visit);
+      Walk(n.left, bound, visit);
+    } else {
+      Walk(n.left, bound, visit);
+      Walk(n.right, bound, visit);
+    }
+  }
+
+ public:
+  static constexpr int64_t kPruned = INT64_MAX;
+
+ private:
+  std::vector<Part> parts_;
+  std::vector<Node> nodes_;
+};
+
+// The distance outside the window of a side whose total lies somewhere in [lo, hi].
+int64_t DistanceOfRange(int64_t lo, int64_t hi, const SplitRules& r) {
+  return hi < r.low ? r.low - hi : lo > r.high ? lo - r.high : 0;
+}
+
+// The best split of the first m tracks (the rest not recorded): the two halves are
+// enumerated apart and joined, first through box queries inside the window, then, when
+// no split fits, through the nearest-split search of the box tree.
+BestSplit SearchPrefix(const std::vector<int32_t>& times, int m, const SplitRules& r, bool insideOnly) {
+  const int total = static_cast<int>(times.size());
+  const int half = m / 2;
+  const int64_t width = std::max<int64_t>(r.high - r.low, 0);
+  BestSplit best;
+  auto consider = [&](const Part& x, const Part& y) {
+    BestSplit s = Measure(x.a + y.a, x.b + y.b, x.unrecorded + y.unrecorded + (total - m), x.maskA | y.maskA,
+                          x.maskB | y.maskB, r);
+    if (Better(s, best)) best = s;
+  };
+  const std::vector<Part> first = Enumerate(times, 0, half, r), second = Enumerate(times, half, m, r);
+  // Both sides together hold at most the positive times: when those cannot fill both
+  // windows, no split fits and the inside search is skipped.
+  int64_t positive = 0;
+  for (int p = 0; p < m; ++p) positive += std::max(times[static_cast<size_t>(p)], 0);
+  const bool noneInside = positive < 2 * int64_t{r.low};
+  if (!noneInside) {
+    const std::vector<Part> one = Deduplicate(first, true), two = Deduplicate(second, true);
+    Grid grid(two, width + 1);
+    for (const Part& x : one)
+      grid.Box(r.low - x.a, r.high - x.a, r.low - x.b, r.high - x.b, [&](const Part& y) { consider(x, y); });
+  }
+  if (best.found || insideOnly) return best;
+  const std::vector<Part> one = Deduplicate(first, false);
+  const BoxTree tree(Deduplicate(second, false));
+  for (const Part& x : one) {
+    // The box's nearest possible distance, or kPruned when it cannot hold a better split.
+    tree.Search(
+        [&](const BoxTree::Node& n) -> int64_t {
+          const int64_t a0 = x.a + n.a0, a1 = x.a + n.a1, b0 = x.b + n.b0, b1 = x.b + n.b1;
+          const int64_t distance = DistanceOfRange(a0, a1, r) + DistanceOfRange(b0, b1, r);
+          if (!best.found || distance < best.distance) return distance;
+          if (distance > best.distance) return BoxTree::kPruned;
+          const int64_t difference = std::max<int64_t>({0, a0 - b1, b0 - a1});
+          return difference <= best.difference ? distance : BoxTree::kPruned;
+        },
+        [&](const Part& y) { consider(x, y); });
+  }
+  return best;
+}
+
+}  // namespace
+
+SplitRules RulesFromSettings(const DistributionSettings& s, int count, int32_t target) {
+  SplitRules r;
+  r.low = s.plusOnly == 1 ? target : target - s.effectiveDifference;
+  r.high = target + s.effectiveDifference;
+  if (s.forceLeading == 1) {
+    r.heldA = std::max(std::min<int>(count, s.startCountA), 0);
+    r.heldB = std::max(std::min<int>(count - r.heldA, s.startCountB), 0);
+  }
+  r.registrationOrderFirst = s.registrationOrderFirst == 1;
+  r.firstCount = std::max(std::min<int>(count, s.startCountA), 1);
+  return r;
+}
+
+BestSplit FindBestSplit(const std::vector<int32_t>& times, const SplitRules& rules) {
+  const int n = std::min<int>(static_cast<int>(times.size()), MAX_TAPE_TRACKS);
+  if (n == 0) return BestSplit{};
+  if (rules.registrationOrderFirst) {
+    // The shortest prefix that splits inside the window wins; without one, all tracks.
+    for (int m = std::min(rules.firstCount, n); m <= n; ++m) {
+      BestSplit s = SearchPrefix(times, m, rules, true);
+      if (s.found) {
+        s.considered = m;
+        return s;
+      }
+    }
+  }
+  BestSplit s = SearchPrefix(times, n, rules, false);
+  s.considered = n;
+  return s;
+}
+
+BestSplit MeasureSplit(const std::vector<int32_t>& times, const SplitRules& rules, uint32_t maskA, uint32_t maskB) {
+  int64_t a = 0, b = 0;
+  int unrecorded = 0;
+  for (size_t p = 0; p < times.size(); ++p) {
+    if (maskA >> p & 1)
+      a += times[p];
+    else if (maskB >> p & 1)
+      b += times[p];
+    else
+      ++unrecorded;
+  }
+  BestSplit s = Measure(a, b, unrecorded, maskA, maskB, rules);
+  s.considered = static_cast<int>(times.size());
+  return s;
+}
+
+int CompareQuality(const BestSplit& x, const BestSplit& y) {
+  if (x.inside != y.inside) return x.inside ? -1 : 1;
+  if (x.inside && x.unrecorded != y.unrecorded) return x.unrecorded < y.unrecorded ? -1 : 1;
+  if (!x.inside && x.distance != y.distance) return x.distance < y.distance ? -1 : 1;
+  if (x.difference != y.difference) return x.difference < y.difference ? -1 : 1;
+  return 0;
+}
+
+int64_t SecondsGained(const BestSplit& shown, const BestSplit& best) {
+  if (CompareQuality(best, shown) >= 0) return 0;
+  if (!shown.inside || !best.inside) return std::max<int64_t>(shown.distance - best.distance, 0);
+  return std::max<int64_t>(shown.difference - best.difference, 0);
+}
+
+void ApplyBestSplit(const DistributionResult& input, const BestSplit& split, DistributionResult* w) {
+  *w = input;
+  w->countA = w->countB = w->countNotRecorded = 0;
+  for (int p = 0; p < input.count && p < MAX_TAPE_TRACKS; ++p) {
+    w->order[p] = static_cast<int16_t>(p);
+    const auto position = static_cast<int16_t>(p + 1);
+    if (split.maskA >> p & 1)
+      w->sideA[w->countA++] = position;
+    else if (split.maskB >> p & 1)
+      w->sideB[w->countB++] = position;
+    else
+      w->notRecorded[w->countNotRecorded++] = position;
+  }
+}
+
+}  // namespace velm
