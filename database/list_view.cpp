@@ -61,6 +61,7 @@ EmptyForm EmptyFormOf(const ListView& v) {
     case ROWS_EXTRACTION:
     case ROWS_ADDITION: return {4, 72};
     case ROWS_DISTRIBUTION: return {2, 74};
+    case ROWS_FILL: return {5, 57};
   }
   return {4, 0};
 }
@@ -101,6 +102,7 @@ const char* list_heading(const ListView& v) {
     case ROWS_NEW_REGISTRATION: return " 位置[  タイトル      ][ アーチスト ][  時間  ][位置 ][登録日時        ] ";
     case ROWS_ADDITION: return " 位置[  タイトル      ][ アーチスト ][  時間  ][位置 ][  発売日  ][ﾚﾝﾀﾙ開始] ";
     case ROWS_DISTRIBUTION: return " No[      タ  イ  ト  ル      ][    ア  ー  チ  ス  ト    ][  時間  ][位置 ] ";
+    case ROWS_FILL: return " 位置 [  タイトル      ][  アーチスト    ][  時間  ][  残り  ] ";
   }
   return "";
 }
@@ -145,6 +147,11 @@ std::string list_row_text(const ListView& v, int position, const CdRecord& r) {
     case ROWS_DISTRIBUTION:
       std::snprintf(line, sizeof line, " %2d[%s][%s][%-8s][%2d/%2d] ", n, Clip(r.title, 26).c_str(),
                     Clip(r.artist, 26).c_str(), time.c_str(), r.trackPosition, r.trackCount);
+      break;
+    case ROWS_FILL:  // numbered by the database position the candidate came from
+      std::snprintf(line, sizeof line, " %5d[%s][%s][%-8s][%-8s] ", r.registrationPosition + 1,
+                    Clip(r.title, 16).c_str(), Clip(r.artist, 16).c_str(), time.c_str(),
+                    FormatPlayingTime(static_cast<PlayingTime>(v.reference - r.time)).c_str());
       break;
   }
   return line;

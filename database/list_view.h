@@ -24,6 +24,7 @@ enum RowFormat {
   ROWS_NEW_REGISTRATION,
   ROWS_ADDITION,
   ROWS_DISTRIBUTION,
+  ROWS_FILL,  // tracks that fit the time left on a tape, with what would still be left
 };
 
 enum RangeOperation { RANGE_COPY = 0, RANGE_MOVE = 1, RANGE_ERASE = 2 };
@@ -44,6 +45,7 @@ struct ListView {
   int kind = 0;  // the record list shown (a DataKind)
   RowFormat format = ROWS_DATABASE_WIDE;
   int keyType = 0;  // the extraction list's columns and heading
+  int64_t reference = 0;  // the fill list: the free time the rows are measured against
   int jumpTarget = 1;
   RangeSelection range;
   TextAttribute rangeAttribute = 0;

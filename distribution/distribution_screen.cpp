@@ -14,6 +14,7 @@
 #include "database/record_screen.h"
 #include "database/search.h"
 #include "distribution/distribution.h"
+#include "distribution/fill_suggestions.h"
 #include "distribution/optimisation_settings.h"
 #include "distribution/result_screen.h"
 #include "distribution/shuffle.h"
@@ -305,6 +306,8 @@ struct DistributionScreen {
       Open();
     } else if (k == FKey(7) || k == FKey(12)) {
       ChooseTapeLength();
+    } else if (k == ShiftFKey(7)) {
+      fill_suggestions();
     } else if (k == FKey(8) || k == FKey(13)) {
       ClearLast();
     } else if (k == FKey(9) || k == FKey(14)) {

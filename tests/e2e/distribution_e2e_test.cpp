@@ -345,5 +345,38 @@ TEST_F(DistributionWalk, TheBestSplitIsFoundWhereShuffleOneMissesIt) {
   EXPECT_LE(b, target + 5);
 }
 
+TEST_F(DistributionWalk, WhatElseFitsFillsTheNextFreeSlot) {
+  std::string dir = MakeVelmFolder("fits");
+  WriteDataFile(dir + "/CD_SYS/CD_DATA.VLM", 1,
+                {Track("111", "SHORT ONE", 200), Track("222", "GOOD FIT", 500), Track("333", "TOO LONG", 1000)});
+  WriteDataFile(dir + "/CD_SYS/CD_SHUF.VLM", 2,
+                {Track("", "TRK01", 1000), Track("", "TRK02", 1000), Track("", "TRK03", 1000)});
+  Launch(dir);
+  OpenScreen(false);
+  EXPECT_TRUE(Shows("総時間=[   50:00]"));
+  Fn(7, VTERM_MOD_SHIFT);
+  ASSERT_TRUE(t->WaitForText("4:６０( 30:00)"));  // no tape chosen yet: the tape menu first
+  Type("4");
+  ASSERT_TRUE(t->WaitForText("2:２曲で埋める"));
+  Type("1");
+  ASSERT_TRUE(t->WaitForText("残り時間に合う曲"));
+  t->Settle();
+  EXPECT_TRUE(Shows("残り時間=[   10:10]  合う曲=[    2]"));  // 2 x (30:00 + 0:05) - 50:00
+  int first = RowOf("GOOD FIT");
+  ASSERT_GT(first, 0);
+  EXPECT_LT(first, RowOf("SHORT ONE"));  // the closest fit first
+  EXPECT_FALSE(Shows("TOO LONG"));
+  Enter();
+  ASSERT_TRUE(t->WaitForText("振り分けﾃﾞｰﾀ"));
+  t->Settle();
+  EXPECT_TRUE(StartsWith(t->Row(6), "│  4[GOOD FIT")) << t->Row(6);
+  EXPECT_TRUE(Shows("総時間=[   58:19]"));  // 500 s corrected to 499 by the settings' ratio
+  EXPECT_TRUE(Shows("目標=[   30:00]"));
+  Key(VTERM_KEY_ESCAPE);
+  Type("q");
+  ASSERT_TRUE(t->WaitForText("最適化処理"));
+  Quit();
+}
+
 }  // namespace
 }  // namespace velm::test

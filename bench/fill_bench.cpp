@@ -1,0 +1,72 @@
+// "What else fits" over a full database of 10 000 records (D = 20): the single tracks that
+// fit and the best pair, beside one linear scan of the same store in the same run.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <cstdio>
+
+#include "distribution/fill_suggestions.h"
+#include "storage/data_file.h"
+#include "storage/record_store.h"
+#include "storage/system_control.h"
+#include "ui/console.h"
+#include "ui/scripted_device.h"
+
+namespace {
+
+double Seconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void BM_FillAgainstScan(benchmark::State& state) {
+  static velm::EnterDevice device;
+  velm::console_attach(&device);
+  velm::ResetRecordStoreForTesting();
+  std::string message;
+  velm::PrepareRecordStore(20, &message);
+  velm::AllocateRecordStore();
+  velm::ResetDataFileStateForTesting();
+  velm::data_file_state().databaseCount = 20;
+  velm::FillSystemDefaults(&velm::system_control());
+  uint32_t seed = 1;
+  for (int i = 0; i < 10000; ++i) {
+    velm::CdRecord r;
+    velm::ClearRecord(&r);
+    std::snprintf(r.barcode, sizeof r.barcode, "49%06d", i);
+    seed = seed * 1103515245u + 12345u;
+    r.time = 120 + static_cast<int>((seed >> 8) % 480);
+    r.inUse = 1;
+    velm::PutListRecord(velm::DATA, i, r);
+  }
+  double ours = 0, scan = 0;
+  size_t fits = 0;
+  volatile int64_t sink = 0;
+  for (auto _ : state) {
+    double t0 = Seconds();
+    std::vector<velm::FillCandidate> singles = velm::FindSingleFits(610, {});
+    velm::FillCandidate a, b;
+    velm::FindBestPair(singles, 610, &a, &b);
+    double t1 = Seconds();
+    int64_t total = 0;
+    for (int i = 0; i < 10000; ++i) {
+      velm::CdRecord r;
+      velm::GetListRecord(velm::DATA, i, &r);
+      total += r.time;
+    }
+    double t2 = Seconds();
+    sink = sink + total;
+    fits = singles.size();
+    ours += t1 - t0;
+    scan += t2 - t1;
+  }
+  state.counters["fits"] = static_cast<double>(fits);
+  state.counters["ours_ms"] = ours * 1000 / static_cast<double>(state.iterations());
+  state.counters["scan_ms"] = scan * 1000 / static_cast<double>(state.iterations());
+  state.counters["ratio"] = scan > 0 ? ours / scan : 0;
+  velm::ReleaseRecordStore(9);
+}
+BENCHMARK(BM_FillAgainstScan)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
