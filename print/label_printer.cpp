@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "print/pdf_renderer.h"
 #include "print/printer_target.h"
 #include "storage/record_store.h"
 #include "storage/system_control.h"
@@ -551,7 +552,31 @@ void EndLabelJob() {
   }
 }
 
+namespace {
+
+// A label job to a PDF target: the three forms as three J-cards.
+int PrintLabelsToPdf(const LabelSettings& s, const DistributionResult& result, CalendarDate labelDate) {
+  static int jobs = 0;
+  std::vector<JCard> cards;
+  char title[64];
+  std::memcpy(title, s.labelTitle, sizeof s.labelTitle);
+  title[61] = '\0';
+  for (int form : {0, 1, 2}) {
+    JCard card;
+    card.lines = LabelFormLines(s, result, labelDate, form);
+    card.title = s.printTitle ? trim_right(title) : "";
+    card.date = s.printDate ? FormatShortDate(labelDate) : "";
+    cards.push_back(card);
+  }
+  if (WriteJCards(PdfFileName(printer_targets().label.path, ++jobs), cards)) return 0;
+  message_box(20, 10, 0x40, 4, "PDFﾌｧｲﾙを書き込めませんでした。", nullptr);
+  return -1;
+}
+
+}  // namespace
+
 int PrintLabels(const LabelSettings& s, const DistributionResult& result, CalendarDate labelDate) {
+  if (printer_targets().label.kind == PrinterTargetSpec::PDF) return PrintLabelsToPdf(s, result, labelDate);
   if (BeginLabelJob(s) != 0) return -1;
   PrinterSink printer;
   VerticalForm(printer, s, result, labelDate, false);
@@ -564,8 +589,8 @@ int PrintLabels(const LabelSettings& s, const DistributionResult& result, Calend
 std::vector<std::string> LabelFormLines(const LabelSettings& s, const DistributionResult& result,
                                         CalendarDate labelDate, int form) {
   ImageSink image;
-  if (form == 0) {
-    VerticalForm(image, s, result, labelDate, false);
+  if (form == 0 || form == 2) {
+    VerticalForm(image, s, result, labelDate, form == 2);
   } else if (result.count > 0) {
     HorizontalForm(image, s, result, labelDate);
   } else {

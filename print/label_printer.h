@@ -68,7 +68,8 @@ void EndLabelJob();
 int PrintLabels(const LabelSettings& s, const DistributionResult& result, CalendarDate labelDate);
 int ShowLabelImage(const LabelSettings& s, const DistributionResult& result, CalendarDate labelDate, int form);
 
-// The lines of the forms as text (the image, and the tests), without line feeds.
+// The lines of the forms as text (the image, the PDF J-cards and the tests), without line
+// feeds: form 0 vertical, 1 horizontal, 2 vertical with the user codes.
 std::vector<std::string> LabelFormLines(const LabelSettings& s, const DistributionResult& result,
                                         CalendarDate labelDate, int form);
 

@@ -53,6 +53,7 @@ void NoteGaveUp() {
 ListPrinterState& list_printer_state() { return g_printer; }
 void ResetListPrinterForTesting() {
   g_printer.job.reset();
+  g_printer.pdf.reset();
   g_printer = ListPrinterState{};
 }
 
@@ -80,6 +81,13 @@ void PrinterPutByte(uint8_t b) {
 
 int OpenPrinter(const PrinterSettings& s) {
   g_printer.gaveUp = false;
+  if (printer_targets().list.kind == PrinterTargetSpec::PDF) {
+    // A renderer, not a byte sink: the lines and pages go into a PDF, no printer codes.
+    g_printer.escpMode = false;
+    g_printer.pdf = std::make_unique<PdfListDocument>(PdfFileName(printer_targets().list.path, ++g_printer.pdfJobs),
+                                                      s.linesPerPage, s.charsPerLine);
+    return 0;
+  }
   for (;;) {
     g_printer.job = std::make_unique<PrintJob>(false);
     if (g_printer.job->Start()) break;
@@ -121,6 +129,10 @@ int OpenPrinter(const PrinterSettings& s) {
 }
 
 void PrintText(const char* text) {
+  if (g_printer.pdf) {
+    g_printer.pdf->Text(text);
+    return;
+  }
   bool kanji = false;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
     if (is_lead_byte(p[0]) && p[1]) {
@@ -144,17 +156,33 @@ void PrintText(const char* text) {
 }
 
 void PrintSpaces(int n) {
+  if (g_printer.pdf) {
+    g_printer.pdf->Spaces(n);
+    return;
+  }
   for (int i = 0; i < n; ++i) PrinterPutByte(' ');
 }
 
 void PrintNewLines(int n) {
-  for (int i = 0; i < n; ++i) PutBytes({0x0D, 0x0A});
+  if (g_printer.pdf)
+    g_printer.pdf->NewLines(n);
+  else
+    for (int i = 0; i < n; ++i) PutBytes({0x0D, 0x0A});
   update_clock();
 }
 
-void FormFeed() { PrinterPutByte(0x0C); }
+void FormFeed() {
+  if (g_printer.pdf)
+    g_printer.pdf->FormFeed();
+  else
+    PrinterPutByte(0x0C);
+}
 
 void SetBold(bool on) {
+  if (g_printer.pdf) {
+    g_printer.pdf->Bold(on);
+    return;
+  }
   if (g_printer.escpMode) {
     PutBytes({ESC, static_cast<uint8_t>(on ? 'E' : 'F')});
   } else {
@@ -206,6 +234,13 @@ void CheckPageBreak(const PrinterSettings& s, int* lines, int* page, int reserve
 }
 
 void EndPrint(const PrinterSettings& s, int lines) {
+  if (g_printer.pdf) {
+    // One PDF per job: nothing stays open for the next one.
+    if (!g_printer.pdf->Finish()) message_box(20, 10, 0x40, 4, "PDFﾌｧｲﾙを書き込めませんでした。", nullptr);
+    g_printer.pdf.reset();
+    g_printer.pendingLines = 0;
+    return;
+  }
   bool keepOpen = s.pageBreak != 0 || ((s.model == PR_201H || s.model == EMULATION) && lines >= s.paperLines);
   if (keepOpen) {
     g_printer.pendingLines += lines;

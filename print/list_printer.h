@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/cd_record.h"
+#include "print/pdf_renderer.h"
 #include "print/printer_target.h"
 
 namespace velm {
@@ -35,6 +36,8 @@ struct ListPrinterState {
   int pendingLines = 0;
   bool lbpInitialised = false;
   std::unique_ptr<PrintJob> job;
+  std::unique_ptr<PdfListDocument> pdf;  // the running job, when the target is a PDF
+  int pdfJobs = 0;
   bool gaveUp = false;  // the running job's printer stopped taking bytes
   // The printer settings screen that S of the print question opens (none: asks again).
   std::function<void()> settingsScreen;

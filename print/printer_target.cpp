@@ -178,6 +178,9 @@ PrinterTargetSpec ParsePrinterTarget(const std::string& value) {
     where.kind = PrinterTargetSpec::COMMAND;
     std::istringstream words(value.substr(4));
     for (std::string w; words >> w;) where.command.push_back(w);
+  } else if (value.rfind("PDF:", 0) == 0 || value.rfind("pdf:", 0) == 0) {
+    where.kind = PrinterTargetSpec::PDF;
+    where.path = value.substr(4);
   } else if (value.rfind("/dev/", 0) == 0) {
     where.kind = PrinterTargetSpec::DEVICE;
     where.path = value;
@@ -192,7 +195,8 @@ std::unique_ptr<PrinterTarget> MakePrinterTarget(const PrinterTargetSpec& where)
   switch (where.kind) {
     case PrinterTargetSpec::COMMAND: return std::make_unique<CommandTarget>(where.command);
     case PrinterTargetSpec::DEVICE: return std::make_unique<FileTarget>(where.path, true);
-    case PrinterTargetSpec::MEMORY: return nullptr;
+    case PrinterTargetSpec::MEMORY:
+    case PrinterTargetSpec::PDF: return nullptr;
     default: return std::make_unique<FileTarget>(where.path, false);
   }
 }

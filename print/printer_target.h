@@ -13,8 +13,8 @@
 namespace velm {
 
 struct PrinterTargetSpec {
-  enum Kind { FILE_TARGET, DEVICE, COMMAND, MEMORY } kind = FILE_TARGET;
-  std::string path;                   // file or device
+  enum Kind { FILE_TARGET, DEVICE, COMMAND, MEMORY, PDF } kind = FILE_TARGET;
+  std::string path;                   // file or device; a PDF file ("%n": the job number)
   std::vector<std::string> command;   // program and its arguments
 };
 
@@ -40,8 +40,8 @@ struct PrinterTargets {
 };
 PrinterTargets& printer_targets();
 
-// A target from an option value: "CMD:program args..." for a command, a path under /dev
-// for a device, any other text for a file.
+// A target from an option value: "CMD:program args..." for a command, "PDF:file" for a
+// PDF renderer (not a byte sink), a path under /dev for a device, any other text for a file.
 PrinterTargetSpec ParsePrinterTarget(const std::string& value);
 
 // The bytes of one print job, collected and handed to the target in blocks.

@@ -378,5 +378,45 @@ TEST_F(DistributionWalk, WhatElseFitsFillsTheNextFreeSlot) {
   Quit();
 }
 
+TEST_F(DistributionWalk, TheResultAndItsLabelPrintToPdf) {
+  std::string dir = MakeVelmFolder("pdf");
+  std::vector<FileRecord> set;
+  for (int i = 0; i < 4; ++i) set.push_back(Track("", "TRK0" + std::to_string(i + 1), 200 + 10 * i));
+  WriteDataFile(dir + "/CD_SYS/CD_SHUF.VLM", 2, set);
+  WriteDataFile(dir + "/CD_SYS/CD_DATA.VLM", 1, {});
+  Launch(dir, {"-END", "-NOTCIPHER", "-lp=pdf:" + dir + "/RESULT-%n.pdf", "-label=pdf:" + dir + "/LABEL.pdf"});
+  OpenScreen(false);
+  Fn(6);
+  ASSERT_TRUE(t->WaitForText("[ 振り分け結果 ]"));
+  DismissResultMessage();
+  Fn(2);
+  ASSERT_TRUE(t->WaitForText("印刷します。"));
+  Type("y");
+  Fn(3);
+  ASSERT_TRUE(t->WaitForText("ﾗﾍﾞﾙ印刷します。"));
+  Type("y");
+  for (int i = 0; i < 3 && (Shows("ﾗﾍﾞﾙﾀｲﾄﾙ") || Shows("ﾗﾍﾞﾙ日付")); ++i) Enter();
+  Fn(1);
+  ASSERT_TRUE(t->WaitForText("振り分けﾃﾞｰﾀ"));
+  t->Settle();
+  Key(VTERM_KEY_ESCAPE);
+  Type("q");
+  ASSERT_TRUE(t->WaitForText("最適化処理"));
+  Quit();
+  for (const std::string& pdf : {dir + "/RESULT-1.pdf", dir + "/LABEL.pdf"}) {
+    std::string command = "pdfinfo " + pdf + " 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buffer[4096] = {};
+    size_t n = fread(buffer, 1, sizeof buffer - 1, p);
+    EXPECT_EQ(pclose(p), 0) << pdf;
+    const std::string info(buffer, n);
+    EXPECT_NE(info.find("(A4)"), std::string::npos) << pdf << info;
+    EXPECT_NE(info.find("Pages:"), std::string::npos) << pdf << info;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir + "/VELM_LP.PRN"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/VELM_LBL.PRN"));
+}
+
 }  // namespace
 }  // namespace velm::test

@@ -1,0 +1,145 @@
+// Printing to PDF: list pages on A4 and cassette labels as J-cards, checked with the
+// poppler tools; the pages are also written as PNG under the build folder to look at.
+#include <cstdio>
+#include <array>
+#include <filesystem>
+#include <regex>
+
+#include "print/label_printer.h"
+#include "print/list_printer.h"
+#include "print/pdf_renderer.h"
+#include "tests/print/print_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace velm {
+namespace {
+
+// pdftotext speaks UTF-8; the literals of this file are Shift-JIS.
+std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+#define U8(x) U8(u8##x)
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  pclose(p);
+  return out;
+}
+
+class PdfTest : public test::PrintTest {
+ protected:
+  void Pictures(const std::string& pdf, const std::string& name) {
+    std::filesystem::create_directories(PDF_PNG_DIR);
+    Shell("pdftoppm -png -r 60 " + pdf + " " + std::string(PDF_PNG_DIR) + "/" + name);
+  }
+  test::TempWorkDir dir;
+};
+
+TEST_F(PdfTest, AListJobOfTwoPagesOnA4WithItsLinesInOrder) {
+  Settings(LBP_406E, 30, 30);
+  for (int i = 0; i < 40; ++i) {
+    CdRecord r = Record(("49" + std::to_string(100 + i)).c_str());
+    std::snprintf(r.title, sizeof r.title, "TITLE%03d", i);
+    std::strcpy(r.artist, "アーチスト");
+    r.time = 200 + i;
+    Put(DATA, i, r);
+  }
+  printer_targets().list = ParsePrinterTarget("pdf:" + dir.path() + "/LIST-%n.pdf");
+  ASSERT_EQ(printer_targets().list.kind, PrinterTargetSpec::PDF);
+  ASSERT_EQ(PrintRecordList(DATA, 40, 0), 0);
+  const std::string pdf = dir.path() + "/LIST-1.pdf";
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  const std::string info = Shell("pdfinfo " + pdf);
+  EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +2\n"))) << info;
+  EXPECT_NE(info.find("595.28 x 841.89 pts (A4)"), std::string::npos) << info;
+  const std::string text = Shell("pdftotext -layout " + pdf + " -");
+  size_t at = 0;
+  for (int i = 0; i < 40; ++i) {
+    char title[16];
+    std::snprintf(title, sizeof title, "TITLE%03d", i);
+    size_t next = text.find(title, at);
+    ASSERT_NE(next, std::string::npos) << title;
+    at = next;
+  }
+  EXPECT_NE(text.find(U8("アーチスト")), std::string::npos);
+  EXPECT_NE(text.find("Printed by VELM Version 1.08"), std::string::npos);
+  EXPECT_NE(text.find("Page -    2 -"), std::string::npos);
+  EXPECT_EQ(Printed(), "");  // no printer codes anywhere
+  Pictures(pdf, "list");
+  // The next job gets the next number; no temporary file is left.
+  ASSERT_EQ(PrintRecordList(DATA, 5, 0), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/LIST-2.pdf"));
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+TEST_F(PdfTest, LabelsAreJCardsWithTheirPanels) {
+  DistributionResult r;
+  r.count = 3;
+  for (int i = 0; i < 3; ++i) {
+    ClearRecord(&r.records[i]);
+    std::snprintf(r.records[i].title, sizeof r.records[i].title, "SONG%d", i + 1);
+    std::strcpy(r.records[i].artist, "SINGER");
+    std::snprintf(r.records[i].userCode, sizeof r.records[i].userCode, "UC%d", i + 1);
+    r.records[i].time = 180 + 60 * i;
+    r.order[i] = static_cast<int16_t>(i);
+  }
+  r.countA = 2;
+  r.countB = 1;
+  r.sideA[0] = 1;
+  r.sideA[1] = 2;
+  r.sideB[0] = 3;
+  LabelSettings s = CurrentLabelSettings();
+  s.printTitle = 1;
+  std::strcpy(s.labelTitle, "MIXTAPE");
+  printer_targets().label = ParsePrinterTarget("pdf:" + dir.path() + "/LABEL.pdf");
+  ASSERT_EQ(PrintLabels(s, r, 19970224), 0);
+  const std::string pdf = dir.path() + "/LABEL.pdf";
+  const std::string info = Shell("pdfinfo " + pdf);
+  EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +2\n"))) << info;  // three J-cards, two a page
+  EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
+  const std::string text = Shell("pdftotext -layout " + pdf + " -");
+  const size_t a = text.find(U8("Ａ面")), b = text.find(U8("Ｂ面")), song1 = text.find("SONG1"), song3 = text.find("SONG3");
+  ASSERT_NE(a, std::string::npos);
+  ASSERT_NE(b, std::string::npos);
+  EXPECT_LT(a, song1);
+  EXPECT_LT(b, song3);
+  EXPECT_NE(text.find("UC1"), std::string::npos);  // the third card carries the user codes
+  // Word boxes: the tracks lie on the front panel, the title on the spine.
+  const std::string boxes = Shell("pdftotext -bbox " + pdf + " -");
+  const double left = (595.28 - (JCARD_FRONT + JCARD_SPINE + JCARD_FLAP)) / 2;
+  auto box = [&](const std::string& word) {
+    std::smatch m;
+    std::regex re("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">" + word + "<");
+    EXPECT_TRUE(std::regex_search(boxes, m, re)) << word;
+    return std::array<double, 4>{std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
+  };
+  auto song = box("SONG1");
+  EXPECT_GE(song[0], left);
+  EXPECT_LE(song[2], left + JCARD_FRONT);
+  // The title is on the front panel's title line and, turned, on the spine.
+  int onSpine = 0;
+  std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">MIXTAPE<");
+  for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it)
+    if (std::stod((*it)[1]) >= left + JCARD_FRONT - 1 && std::stod((*it)[2]) <= left + JCARD_FRONT + JCARD_SPINE + 1)
+      ++onSpine;
+  EXPECT_EQ(onSpine, 3) << boxes.substr(0, 2000);
+  EXPECT_EQ(Labelled(), "");
+  Pictures(pdf, "label");
+}
+
+TEST_F(PdfTest, AFileThatCannotBeWrittenLeavesNothing) {
+  printer_targets().list = ParsePrinterTarget("pdf:" + dir.path() + "/NO/SUCH/DIR/X.pdf");
+  Put(DATA, 0, Record("1"));
+  device.PushKey(key::RETURN);
+  PrintRecordList(DATA, 1, 0);
+  EXPECT_TRUE(Shown("PDFﾌｧｲﾙを書き込めませんでした。"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/NO"));
+  EXPECT_EQ(PdfFileName("A-%n-%n.pdf", 7), "A-7-7.pdf");
+}
+
+}  // namespace
+}  // namespace velm
