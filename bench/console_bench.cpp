@@ -1,6 +1,8 @@
 // What the terminal side costs: bytes sent for a full redraw and for one moved highlight
 // bar, and the processor time velm uses while it waits 10 seconds for a key.
 #include <benchmark/benchmark.h>
+
+#include "bench/bench_support.h"
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -23,18 +25,8 @@
 
 namespace {
 
-size_t Drain(int fd) {
-  size_t total = 0;
-  char buffer[8192];
-  for (;;) {
-    struct pollfd p = {fd, POLLIN, 0};
-    if (poll(&p, 1, 20) <= 0) break;
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    total += static_cast<size_t>(n);
-  }
-  return total;
-}
+using velm::bench::Drain;
+using velm::bench::Seconds;
 
 struct Pty {
   int master = -1, slave = -1;

@@ -1,5 +1,7 @@
 // Loading and saving a full database of 10 000 records (D = 20), scrambled and plain.
 #include <benchmark/benchmark.h>
+
+#include "bench/bench_support.h"
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -13,6 +15,9 @@
 #include "ui/scripted_device.h"
 
 namespace {
+
+using velm::bench::Drain;
+using velm::bench::Seconds;
 
 struct FullDatabase {
   std::string dir;
@@ -42,12 +47,6 @@ struct FullDatabase {
     if (chdir("/") == 0) std::filesystem::remove_all(dir);
   }
 };
-
-double Seconds() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 // The baseline: the same file copied to a new one and flushed to disk.
 void CopyWithFsync(const char* from, const char* to) {

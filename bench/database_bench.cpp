@@ -1,6 +1,8 @@
 // The database engine over a full database of 10 000 records (D = 20): sorting,
 // reorganising, collecting matches, and CSV export and import.
 #include <benchmark/benchmark.h>
+
+#include "bench/bench_support.h"
 #include <time.h>
 #include <unistd.h>
 
@@ -21,12 +23,9 @@
 
 namespace {
 
+using velm::bench::Drain;
+using velm::bench::Seconds;
 
-double Seconds() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 struct FullDatabase {
   std::string dir;

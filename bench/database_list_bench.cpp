@@ -3,6 +3,8 @@
 // it concerns, and the bytes of one ROLL UP against repainting the whole list window,
 // both measured in the same run.
 #include <benchmark/benchmark.h>
+
+#include "bench/bench_support.h"
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -23,18 +25,8 @@
 
 namespace {
 
-size_t Drain(int fd) {
-  size_t total = 0;
-  char buffer[8192];
-  for (;;) {
-    struct pollfd p = {fd, POLLIN, 0};
-    if (poll(&p, 1, 20) <= 0) break;
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    total += static_cast<size_t>(n);
-  }
-  return total;
-}
+using velm::bench::Drain;
+using velm::bench::Seconds;
 
 struct FullList {
   int master = -1, slave = -1;
@@ -52,13 +44,7 @@ struct FullList {
     device = std::make_unique<velm::terminal::TerminalDevice>(slave, out, "xterm-256color");
     velm::console_attach(device.get());
     device->Start();
-    velm::ResetRecordStoreForTesting();
-    std::string message;
-    velm::PrepareRecordStore(20, &message);
-    velm::AllocateRecordStore();
-    velm::ResetDataFileStateForTesting();
-    velm::data_file_state().databaseCount = 20;
-    velm::FillSystemDefaults(&velm::system_control());
+    velm::bench::PrepareStore(20, false);
     for (int i = 0; i < 10000; ++i) {
       velm::CdRecord r;
       velm::ClearRecord(&r);

@@ -1,6 +1,8 @@
 // "What else fits" over a full database of 10 000 records (D = 20): the single tracks that
 // fit and the best pair, beside one linear scan of the same store in the same run.
 #include <benchmark/benchmark.h>
+
+#include "bench/bench_support.h"
 #include <time.h>
 
 #include <cstdio>
@@ -14,22 +16,11 @@
 
 namespace {
 
-double Seconds() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using velm::bench::Drain;
+using velm::bench::Seconds;
 
 void BM_FillAgainstScan(benchmark::State& state) {
-  static velm::EnterDevice device;
-  velm::console_attach(&device);
-  velm::ResetRecordStoreForTesting();
-  std::string message;
-  velm::PrepareRecordStore(20, &message);
-  velm::AllocateRecordStore();
-  velm::ResetDataFileStateForTesting();
-  velm::data_file_state().databaseCount = 20;
-  velm::FillSystemDefaults(&velm::system_control());
+  velm::bench::PrepareStore(20);
   uint32_t seed = 1;
   for (int i = 0; i < 10000; ++i) {
     velm::CdRecord r;

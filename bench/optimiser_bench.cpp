@@ -2,6 +2,8 @@
 // there can be (18 tracks, registration order first, no window reachable).
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include <time.h>
 
 #include <cstring>
@@ -16,6 +18,9 @@
 #include "ui/scripted_device.h"
 
 namespace {
+
+using velm::bench::Drain;
+using velm::bench::Seconds;
 
 
 void Setup(const std::vector<int>& times) {
@@ -55,12 +60,6 @@ void BM_TypicalRun(benchmark::State& state) {
   velm::ReleaseRecordStore(9);
 }
 BENCHMARK(BM_TypicalRun)->Unit(benchmark::kMillisecond);
-
-double Seconds() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 // Every split of 18 tracks over two sides, 2^17 bit patterns (the first track fixed on
 // side A), each summed track by track and compared with the window.

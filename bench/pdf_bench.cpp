@@ -1,6 +1,8 @@
 // A 10 000-record list printed to PDF beside the same job to a byte-stream file, in the
 // same run: the time per page of each.
 #include <benchmark/benchmark.h>
+
+#include "bench/bench_support.h"
 #include <time.h>
 #include <unistd.h>
 
@@ -17,24 +19,13 @@
 
 namespace {
 
-double Seconds() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using velm::bench::Drain;
+using velm::bench::Seconds;
 
 void BM_ListToPdfAgainstBytes(benchmark::State& state) {
-  static velm::EnterDevice device;
-  velm::console_attach(&device);
   const std::string dir = std::filesystem::temp_directory_path() / ("velm-pdf-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  velm::ResetRecordStoreForTesting();
-  std::string message;
-  velm::PrepareRecordStore(20, &message);
-  velm::AllocateRecordStore();
-  velm::ResetDataFileStateForTesting();
-  velm::data_file_state().databaseCount = 20;
-  velm::FillSystemDefaults(&velm::system_control());
+  velm::bench::PrepareStore(20);
   for (int i = 0; i < 10000; ++i) {
     velm::CdRecord r;
     velm::ClearRecord(&r);

@@ -106,6 +106,19 @@ int AskAt17(const char* message) {
   return answer == 1;
 }
 
+// The match list over the matches just collected, at its place on the page, with the
+// screen under it saved and restored.
+int OpenMatchList(SearchSpec* spec, int mode, const CdRecord& key) {
+  spec->listColumn = 18;
+  spec->listRow = 10;
+  spec->listMode = static_cast<int16_t>(mode);
+  spec->listCount = static_cast<int16_t>(search_state().matchCount);
+  PushScreen();
+  int status = match_list(spec, key);
+  PopScreen();
+  return status;
+}
+
 SearchSpec BarcodeSpec() {
   SearchSpec spec;
   spec.keyField = 2;
@@ -253,13 +266,7 @@ int lookup_code(int useMatchList, int keepRecord, int column, int row, CdRecord*
     return 0;
   }
   if (useMatchList) {
-    spec.listColumn = 18;
-    spec.listRow = 10;
-    spec.listMode = 2;
-    spec.listCount = static_cast<int16_t>(search_state().matchCount);
-    PushScreen();
-    status = match_list(&spec, copy);
-    PopScreen();
+    status = OpenMatchList(&spec, 2, copy);
     if (status != 0) return status;
     CdRecord entry;
     if (spec.listResult == 0 && GetListRecord(BAGR, spec.chosenEntry, &entry) == 0 &&
@@ -345,13 +352,7 @@ int find_registration_slot(const CdRecord& record, int* position, int* status) {
     *status = 1;
     return first_free_slot(position);
   }
-  spec.listColumn = 18;
-  spec.listRow = 10;
-  spec.listMode = 0;
-  spec.listCount = static_cast<int16_t>(matches);
-  PushScreen();
-  r = match_list(&spec, record);
-  PopScreen();
+  r = OpenMatchList(&spec, 0, record);
   if (r != 0) return r;
   *status = spec.listResult;
   if (spec.listResult == 0) {
@@ -397,14 +398,7 @@ int delete_by_barcode(const CdRecord& record) {
   SearchSpec spec = BarcodeSpec();
   int r = collect_matches(record, &spec);
   if (r != 0 || search_state().matchCount == 0) return r;
-  spec.listColumn = 18;
-  spec.listRow = 10;
-  spec.listMode = 3;
-  spec.listCount = static_cast<int16_t>(search_state().matchCount);
-  PushScreen();
-  r = match_list(&spec, record);
-  PopScreen();
-  return r;
+  return OpenMatchList(&spec, 3, record);
 }
 
 int record_screen(int existing, int position) {

@@ -19,6 +19,15 @@ const char kFont[] = "IPAGothic";  // monospaced: a half-width character is half
 // A temporary name beside the file; renamed over it once the document is complete.
 std::string TemporaryName(const std::string& path) { return path + ".velm-" + std::to_string(getpid()) + ".tmp"; }
 
+// An A4 PDF surface on the temporary name; nullptr (and no file) when it cannot be made.
+cairo_surface_t* OpenDocument(const std::string& temporary) {
+  cairo_surface_t* surface = cairo_pdf_surface_create(temporary.c_str(), kA4Width, kA4Height);
+  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) return surface;
+  cairo_surface_destroy(surface);
+  std::remove(temporary.c_str());
+  return nullptr;
+}
+
 bool Complete(cairo_surface_t* surface, const std::string& temporary, const std::string& path) {
   cairo_surface_finish(surface);
   const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
@@ -87,12 +96,8 @@ bool PdfListDocument::Finish() {
   if (!line_.empty()) NewLines(1);
   while (pages_.size() > 1 && pages_.back().empty()) pages_.pop_back();
   const std::string temporary = TemporaryName(path_);
-  cairo_surface_t* surface = cairo_pdf_surface_create(temporary.c_str(), kA4Width, kA4Height);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    std::remove(temporary.c_str());
-    return false;
-  }
+  cairo_surface_t* surface = OpenDocument(temporary);
+  if (!surface) return false;
   cairo_t* cr = cairo_create(surface);
   const double lineHeight = (kA4Height - 2 * kMargin) / linesPerPage_;
   // The characters per line fill the width: a column is half the font size.
@@ -112,12 +117,8 @@ bool PdfListDocument::Finish() {
 
 bool WriteJCards(const std::string& path, const std::vector<JCard>& cards) {
   const std::string temporary = TemporaryName(path);
-  cairo_surface_t* surface = cairo_pdf_surface_create(temporary.c_str(), kA4Width, kA4Height);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    std::remove(temporary.c_str());
-    return false;
-  }
+  cairo_surface_t* surface = OpenDocument(temporary);
+  if (!surface) return false;
   cairo_t* cr = cairo_create(surface);
   const double width = JCARD_FRONT + JCARD_SPINE + JCARD_FLAP;
   const double cellHeight = JCARD_HEIGHT + 2 * JCARD_BLEED + 24;  // room for the marks

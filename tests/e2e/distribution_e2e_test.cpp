@@ -66,6 +66,19 @@ class DistributionWalk : public VelmWalk {
     ASSERT_TRUE(t->WaitForText("ﾊﾞｰｺｰﾄﾞ  ["));
     t->Settle();
   }
+  // F5 on the result screen, then S on the distribution screen, then the end of velm.
+  void WriteBackSaveAndQuit() {
+    Fn(5);
+    ASSERT_TRUE(t->WaitForText("振分け結果を設定します。"));
+    Type("y");
+    ASSERT_TRUE(t->WaitForText("振り分けﾃﾞｰﾀ"));
+    t->Settle();
+    Key(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(t->WaitForText("終了します  S.登録終了  Q.破棄終了"));
+    Type("s");
+    ASSERT_TRUE(t->WaitForText("最適化処理"));
+    Quit();
+  }
   // A run that missed its window says so in a box that waits for a key.
   void DismissResultMessage() {
     t->Settle();
@@ -141,16 +154,7 @@ TEST_F(DistributionWalk, TheTypicalTaskFromAnEmptyFolder) {
   Type("y");
   for (int i = 0; i < 3 && (Shows("ﾗﾍﾞﾙﾀｲﾄﾙ") || Shows("ﾗﾍﾞﾙ日付")); ++i) Enter();
   Sides shown = SidesOnScreen(*t);
-  Fn(5);
-  ASSERT_TRUE(t->WaitForText("振分け結果を設定します。"));
-  Type("y");
-  ASSERT_TRUE(t->WaitForText("振り分けﾃﾞｰﾀ"));
-  t->Settle();
-  Key(VTERM_KEY_ESCAPE);
-  ASSERT_TRUE(t->WaitForText("終了します  S.登録終了  Q.破棄終了"));
-  Type("s");
-  ASSERT_TRUE(t->WaitForText("最適化処理"));
-  Quit();
+  ASSERT_NO_FATAL_FAILURE(WriteBackSaveAndQuit());
 
   std::string list = ReadBytes(dir + "/VELM_LP.PRN");
   ASSERT_GE(list.size(), 4u);
@@ -320,16 +324,7 @@ TEST_F(DistributionWalk, TheBestSplitIsFoundWhereShuffleOneMissesIt) {
   Sides shown = SidesOnScreen(*t);
   EXPECT_FALSE(shown.a.empty());
   EXPECT_FALSE(shown.b.empty());
-  Fn(5);
-  ASSERT_TRUE(t->WaitForText("振分け結果を設定します。"));
-  Type("y");
-  ASSERT_TRUE(t->WaitForText("振り分けﾃﾞｰﾀ"));
-  t->Settle();
-  Key(VTERM_KEY_ESCAPE);
-  ASSERT_TRUE(t->WaitForText("終了します  S.登録終了  Q.破棄終了"));
-  Type("s");
-  ASSERT_TRUE(t->WaitForText("最適化処理"));
-  Quit();
+  ASSERT_NO_FATAL_FAILURE(WriteBackSaveAndQuit());
   // Written back: side A, then side B, each total inside the window.
   auto saved = ReadDataFile(dir + "/CD_SYS/CD_SHUF.VLM");
   int64_t total = 0;
