@@ -14,6 +14,7 @@
 #include "ui/dialog.h"
 #include "ui/line_editor.h"
 #include "ui/screen_lines.h"
+#include "ui/settings_form.h"
 #include "ui/text_util.h"
 #include "ui/window.h"
 
@@ -26,9 +27,6 @@ const char PATH_CHARACTERS[] = "$&#%'-@_^(){}~!.\\:";
 namespace {
 
 const char* const kExitOnly[10] = {" 終了", "", "", "", "", "", "", "", "", ""};
-constexpr KeyCode KANA_Q = 0xC0;
-
-bool IsLeaveKey(KeyCode k) { return k == key::ESC || k == key::F1 || k == 'Q' || k == 'q' || k == KANA_Q; }
 
 void Title(const char* text) {
   set_attribute(0xA1);
@@ -39,20 +37,10 @@ void Title(const char* text) {
 // The leave question of a settings screen. `save` writes the working copy back and
 // returns the file result. Returns -1 to stay, or the screen's result.
 int AskLeave(int row, bool* saveFailed, const std::function<int()>& save) {
-  DialogStyle& s = dialog_style();
-  s.row = static_cast<int16_t>(row);
-  int answer = ask_exit_save(s);
-  dialog_style_reset();
-  if (answer == 27) return -1;
-  if (answer == 1) {
-    if (save() == 0) return 0;
-    *saveFailed = true;
-    return -1;
-  }
-  return *saveFailed ? LoadSystemControl(0) : 0;
+  return form_ask_leave(row, saveFailed, save, [] { return LoadSystemControl(0); });
 }
 
-void MarkRow(int row, int from, int width, bool current) { paint_rect(from, row, width, 1, current ? 0xC5 : 0xE1); }
+void MarkRow(int row, int from, int width, bool current) { form_mark({from, row, width}, current); }
 
 // ---- modes ----
 
@@ -108,11 +96,7 @@ void DrawPrinterValue(PrinterSettings& p, int field) {
     put_text_at(24, f.row, text);
     return;
   }
-  for (int k = 0; k < f.choiceCount; ++k) {
-    int column = 24 + k * (f.choiceWidth + 2);
-    put_text_at(column, f.row, f.choices[k]);
-    paint_rect(column - 1, f.row, f.choiceWidth + 2, 1, k == value ? 0x85 : 0xE1);
-  }
+  form_choices(23, f.row, f.choiceWidth + 2, f.choiceWidth + 2, f.choiceCount, value, f.choices);
 }
 
 // ---- correction ----
@@ -184,18 +168,15 @@ int EditModeSettings() {
   int result = -1;
   while (result < 0) {
     for (int row = 0; row < 5; ++row) {
-      for (int v = 0; v < 2; ++v) paint_rect(21 + 8 * v, 6 + row, 8, 1, v == value(row) ? 0x85 : 0xE1);
+      form_choices(21, 6 + row, 8, 8, 2, value(row));
       MarkRow(6 + row, 3, 16, row == current);
     }
     KeyCode k = read_key(0);
     bool shiftHeld = shift_pressed(shift::SHIFT);
-    if (k == key::UP) {
-      current = shiftHeld ? 0 : current > 0 ? current - 1 : 0;
-    } else if (k == key::DOWN) {
-      current = shiftHeld ? 4 : current < 4 ? current + 1 : 4;
+    if (form_move(&current, 5, k, shiftHeld, false)) {
     } else if (k == key::LEFT || k == key::RIGHT) {
       PutLe16(work + kModeRows[current].offset - 128, k == key::RIGHT ? 1 : 0);
-    } else if (IsLeaveKey(k)) {
+    } else if (form_leave_key(k)) {
       result = AskLeave(13, &saveFailed, [&] {
         std::memcpy(sc.bytes + 128, work, sizeof work);
         return SaveSystemControlSafely(sc.backupFiles());
@@ -282,10 +263,7 @@ int EditCorrectionSettings() {
     for (int row = 0; row < 3; ++row) MarkRow(6 + row, 3, 14, row == current);
     KeyCode k = read_key(0);
     bool shiftHeld = shift_pressed(shift::SHIFT);
-    if (k == key::UP) {
-      current = shiftHeld ? 0 : (current + 2) % 3;
-    } else if (k == key::DOWN) {
-      current = shiftHeld ? 2 : (current + 1) % 3;
+    if (form_move(&current, 3, k, shiftHeld)) {
     } else if (k == key::RETURN && current == 2) {
       current = 0;
     } else if (k == key::RETURN) {
@@ -299,7 +277,7 @@ int EditCorrectionSettings() {
         time = MinuteSecondToSeconds(f.value);
         current = (current + 1) % 3;
       }
-    } else if (IsLeaveKey(k)) {
+    } else if (form_leave_key(k)) {
       result = AskLeave(11, &saveFailed, [&] {
         sc.correction = work;
         return SaveSystemControlSafely(sc.backupFiles());
@@ -334,17 +312,12 @@ int EditPrinterSettings() {
     bool shiftHeld = shift_pressed(shift::SHIFT);
     const PrinterField& f = kPrinterFields[current];
     int16_t* value = PrinterValue(work, current);
-    if (k == key::UP) {
-      current = shiftHeld ? 0 : (current + 7) % 8;
-    } else if (k == key::DOWN) {
-      current = shiftHeld ? 7 : (current + 1) % 8;
-    } else if ((k == key::LEFT || k == key::RIGHT) && f.choiceWidth > 0) {
-      if (k == key::LEFT && *value > 0) --*value;
-      if (k == key::RIGHT && *value < f.choiceCount - 1) ++*value;
+    if (form_move(&current, 8, k, shiftHeld)) {
+    } else if (f.choiceWidth > 0 && form_step_choice(value, f.choiceCount, k)) {
     } else if (k == key::RETURN && f.choiceWidth == 0) {
       NumberField n{f.minimum, f.maximum, *value, f.minimum, 3};
       if (number_field(24, f.row, n) == 13) *value = static_cast<int16_t>(n.value);
-    } else if (IsLeaveKey(k)) {
+    } else if (form_leave_key(k)) {
       result = AskLeave(17, &saveFailed, [&] {
         if (work.paperLines < work.linesPerPage) work.linesPerPage = work.paperLines;
         StorePrinterSettings(work);

@@ -8,6 +8,7 @@
 #include "ui/dialog.h"
 #include "ui/line_editor.h"
 #include "ui/screen_lines.h"
+#include "ui/settings_form.h"
 #include "ui/window.h"
 
 namespace velm {
@@ -52,12 +53,11 @@ void ShowValue(DistributionSettings& s, int field) {
     std::snprintf(text, sizeof text, "%2d", *WordValue(s, field));
     put_text_at(f.valueColumn, f.row, text);
   } else {
-    int value = *WordValue(s, field) != 0 ? 1 : 0;
-    for (int v = 0; v < 2; ++v) paint_rect(f.valueColumn + v * 8 - 1, f.row, 8, 1, v == value ? 0x85 : 0xE1);
+    form_choices(f.valueColumn - 1, f.row, 8, 8, 2, *WordValue(s, field) != 0 ? 1 : 0);
   }
 }
 
-void Mark(int field, bool on) { paint_rect(kFields[field].labelColumn - 1, kFields[field].row, 16, 1, on ? 0xC5 : 0xE1); }
+void Mark(int field, bool on) { form_mark({kFields[field].labelColumn - 1, kFields[field].row, 16}, on); }
 
 }  // namespace
 
@@ -82,21 +82,16 @@ int EditOptimisationSettings() {
   int& current = g_field;
   if (current < 0 || current > 8) current = 0;
   Mark(current, true);
-  bool done = false;
-  while (!done) {
+  bool saveFailed = false;
+  for (int result = -1; result < 0;) {
     KeyCode k = read_key(0);
     bool shiftHeld = shift_pressed(shift::SHIFT);
     const Field& f = kFields[current];
     if (k == key::UP || k == key::DOWN) {
       Mark(current, false);
-      if (k == key::UP) current = shiftHeld ? 0 : (current + 8) % 9;
-      if (k == key::DOWN) current = shiftHeld ? 8 : (current + 1) % 9;
+      form_move(&current, 9, k, shiftHeld);
       Mark(current, true);
-    } else if (k == key::LEFT && f.kind == CHOICE && *WordValue(work, current) > 0) {
-      --*WordValue(work, current);
-      ShowValue(work, current);
-    } else if (k == key::RIGHT && f.kind == CHOICE && *WordValue(work, current) <= 0) {
-      ++*WordValue(work, current);
+    } else if (f.kind == CHOICE && form_step_choice(WordValue(work, current), 2, k)) {
       ShowValue(work, current);
     } else if (k == key::RETURN && f.kind == TIME) {
       int32_t* seconds = TimeValue(work, current);
@@ -110,19 +105,19 @@ int EditOptimisationSettings() {
       NumberField n{1, 18, *WordValue(work, current), 1, 2};
       if (number_field(f.valueColumn, f.row, n) == 13) *WordValue(work, current) = static_cast<int16_t>(n.value);
       for (int i = 0; i < 4; ++i) ShowValue(work, i);
-    } else if (k == key::F1 || k == key::ESC || k == 'q' || k == 'Q') {
-      DialogStyle& s = dialog_style();
-      s.row = 18;
-      int answer = ask_exit_save(s);
-      dialog_style_reset();
-      if (answer == 1) {
-        EncodeDistributionSettings(work, system_control().DistributionSettings());
-        status = SaveSystemControlSafely(system_control().backupFiles());
-        done = status == 0;
-      } else if (answer == 0) {
-        status = LoadSystemControl(0);
-        done = true;
-      }
+    } else if (form_leave_key(k)) {
+      result = form_ask_leave(
+          18, &saveFailed,
+          [&] {
+            EncodeDistributionSettings(work, system_control().DistributionSettings());
+            status = SaveSystemControlSafely(system_control().backupFiles());
+            return status;
+          },
+          [&] {
+            status = LoadSystemControl(0);
+            return 0;  // leaves, whatever the reload gave
+          },
+          true);
     }
   }
   PopScreen();

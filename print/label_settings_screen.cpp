@@ -12,6 +12,7 @@
 #include "ui/dialog.h"
 #include "ui/line_editor.h"
 #include "ui/screen_lines.h"
+#include "ui/settings_form.h"
 #include "ui/window.h"
 
 namespace velm {
@@ -125,16 +126,12 @@ struct Editor {
       put_text_at(f.valueColumn, f.row, text);
       return;
     }
-    for (int k = 0; k < f.choiceCount; ++k) {
-      int column = f.valueColumn + k * (f.width + 2);
-      put_text_at(column, f.row, f.choices[k]);
-      paint_rect(column - 1, f.row, f.width + 2, 1, k == value ? 0x85 : 0xE1);
-    }
+    form_choices(f.valueColumn - 1, f.row, f.width + 2, f.width + 2, f.choiceCount, value, f.choices);
   }
 
   void Mark(int field, bool on) {
     const Field& f = Fields()[field];
-    paint_rect(f.column - 1, f.row, LabelWidth(), 1, on ? 0xC5 : 0xE1);
+    form_mark({f.column - 1, f.row, LabelWidth()}, on);
   }
 
   void Draw() {
@@ -219,13 +216,9 @@ struct Editor {
       const Field& f = Fields()[current];
       if (k == key::UP || k == key::DOWN) {
         Mark(current, false);
-        if (k == key::UP) current = shiftHeld ? 0 : (current + Count() - 1) % Count();
-        if (k == key::DOWN) current = shiftHeld ? Count() - 1 : (current + 1) % Count();
+        form_move(&current, Count(), k, shiftHeld);
         Mark(current, true);
-      } else if ((k == key::LEFT || k == key::RIGHT) && f.kind == CHOICE) {
-        int16_t* v = Value(current);
-        if (k == key::LEFT && *v > 0) --*v;
-        if (k == key::RIGHT && *v < f.choiceCount - 1) ++*v;
+      } else if (f.kind == CHOICE && form_step_choice(Value(current), f.choiceCount, k)) {
         DrawValue(current);
       } else if (k == key::RETURN && f.kind == NUMBER) {
         NumberField n{0, 999, *Value(current), 0, static_cast<int16_t>(f.width)};
@@ -249,8 +242,7 @@ struct Editor {
         AroundCurrent([&](LabelSettings* s) {
           ShowLabelImage(*s, *result, label_date(), k == key::SHIFT_F1 + 2 ? 0 : 1);
         });
-      } else if (k == key::F1 + 5 || k == key::F1 + 6 || k == key::F1 + 7 || k == key::ESC || k == 'q' ||
-                 k == 'Q' || k == key::F1) {
+      } else if (k == key::F1 + 5 || k == key::F1 + 6 || k == key::F1 + 7 || form_leave_key(k)) {
         return k;
       }
     }
@@ -314,23 +306,21 @@ int EditLabelSettings(int fromPrintQuestion, const DistributionResult* result) {
       e.screen = 0;
       continue;
     }
-    DialogStyle& s = dialog_style();
-    s.row = static_cast<int16_t>(e.screen == 0 ? 15 : 18);
-    int answer = ask_exit_save(s);
-    dialog_style_reset();
-    if (answer == 27) {
+    bool saveFailed = false;
+    const int result = form_ask_leave(
+        e.screen == 0 ? 15 : 18, &saveFailed,
+        [&] {
+          EncodeLabelSettings(e.work, system_control().LabelSettings());
+          return outcome = SaveSystemControlSafely(system_control().backupFiles());
+        },
+        [&] {
+          outcome = LoadSystemControl(0);
+          return 0;  // leaves, whatever the reload gave
+        },
+        true);
+    if (result < 0) {
       draw = false;
       continue;
-    }
-    if (answer == 1) {
-      EncodeLabelSettings(e.work, system_control().LabelSettings());
-      outcome = SaveSystemControlSafely(system_control().backupFiles());
-      if (outcome != 0) {
-        draw = false;
-        continue;
-      }
-    } else {
-      outcome = LoadSystemControl(0);
     }
     break;
   }

@@ -1,0 +1,64 @@
+#include "ui/settings_form.h"
+
+#include "ui/dialog.h"
+#include "ui/screen_lines.h"
+
+namespace velm {
+namespace {
+constexpr KeyCode KANA_Q = 0xC0;
+}
+
+bool form_move(int* current, int count, KeyCode k, bool shiftHeld, bool wrap) {
+  if (k != key::UP && k != key::DOWN) return false;
+  if (shiftHeld) {
+    *current = k == key::UP ? 0 : count - 1;
+  } else if (wrap) {
+    *current = (*current + (k == key::UP ? count - 1 : 1)) % count;
+  } else {
+    *current = k == key::UP ? (*current > 0 ? *current - 1 : 0) : (*current < count - 1 ? *current + 1 : count - 1);
+  }
+  return true;
+}
+
+void form_mark(const FormPlace& place, bool current) {
+  paint_rect(place.column, place.row, place.width, 1, current ? 0xC5 : 0xE1);
+}
+
+void form_choices(int column, int row, int width, int step, int count, int value, const char* const* words) {
+  for (int k = 0; k < count; ++k) {
+    const int cell = column + k * step;
+    if (words) put_text_at(cell + 1, row, words[k]);
+    paint_rect(cell, row, width, 1, k == value ? 0x85 : 0xE1);
+  }
+}
+
+bool form_step_choice(int16_t* value, int count, KeyCode k) {
+  if (k == key::LEFT) {
+    if (*value > 0) --*value;
+    return true;
+  }
+  if (k == key::RIGHT) {
+    if (*value < count - 1) ++*value;
+    return true;
+  }
+  return false;
+}
+
+bool form_leave_key(KeyCode k) { return k == key::ESC || k == key::F1 || k == 'Q' || k == 'q' || k == KANA_Q; }
+
+int form_ask_leave(int row, bool* saveFailed, const std::function<int()>& save, const std::function<int()>& reload,
+                   bool reloadOnDiscard) {
+  DialogStyle& s = dialog_style();
+  s.row = static_cast<int16_t>(row);
+  int answer = ask_exit_save(s);
+  dialog_style_reset();
+  if (answer == 27) return -1;
+  if (answer == 1) {
+    if (save() == 0) return 0;
+    *saveFailed = true;
+    return -1;
+  }
+  return *saveFailed || reloadOnDiscard ? reload() : 0;
+}
+
+}  // namespace velm
