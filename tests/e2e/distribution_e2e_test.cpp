@@ -367,6 +367,15 @@ TEST_F(DistributionWalk, WhatElseFitsFillsTheNextFreeSlot) {
   EXPECT_TRUE(StartsWith(t->Row(6), "│  4[GOOD FIT")) << t->Row(6);
   EXPECT_TRUE(Shows("総時間=[   58:19]"));  // 500 s corrected to 499 by the settings' ratio
   EXPECT_TRUE(Shows("目標=[   30:00]"));
+  // The record viewer on the slot: the page of the record, the slot's number above it.
+  Key(VTERM_KEY_DOWN);
+  Key(VTERM_KEY_DOWN);
+  Key(VTERM_KEY_DOWN);
+  Fn(8, VTERM_MOD_SHIFT);
+  ASSERT_TRUE(t->WaitForText("[ CDﾃﾞｰﾀ位置     4 ]"));
+  EXPECT_NE(t->Row(8).find("GOOD FIT"), std::string::npos) << t->Row(8);
+  Key(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(t->WaitForText("振り分けﾃﾞｰﾀ"));
   Key(VTERM_KEY_ESCAPE);
   Type("q");
   ASSERT_TRUE(t->WaitForText("最適化処理"));

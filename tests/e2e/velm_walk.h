@@ -21,10 +21,14 @@ class VelmWalk : public ::testing::Test {
     ASSERT_TRUE(t->WaitForText("最適化処理"));
     t->Settle();
   }
+  // A sanitizer build answers more slowly: it is given longer to fall quiet.
+#ifndef VELM_SETTLE_MS
+#define VELM_SETTLE_MS 120
+#endif
   template <typename F>
   void Step(F send) {
     send();
-    t->Settle(120);
+    t->Settle(VELM_SETTLE_MS);
   }
   void Key(VTermKey k, VTermModifier m = VTERM_MOD_NONE) { Step([&] { t->SendKey(k, m); }); }
   void Fn(int n, VTermModifier m = VTERM_MOD_NONE) { Step([&] { t->SendFunctionKey(n, m); }); }
