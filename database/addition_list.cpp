@@ -67,10 +67,10 @@ void SelectDatabaseRecord(ListView& v) {
   if (GetListRecord(ADD_, v.current, &entry) != 0) return;
   int position = g_state.lastPick;
   if (entry.inUse) {
-    SearchSpec spec;
-    spec.keyField = 2;
-    spec.ignoreBlanks = 0;
-    if (find_first_match(entry, &spec) == 0 && spec.found) position = spec.foundPosition;
+    SearchSpec query;
+    query.keyField = 2;
+    query.ignoreBlanks = 0;
+    if (find_first_match(entry, &query) == 0 && query.found) position = query.foundPosition;
   }
   int chosen = position;
   CdRecord record;

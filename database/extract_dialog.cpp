@@ -72,9 +72,9 @@ bool EnterDateRange() {
   std::unique_ptr<SavedArea> bar = save_area(0, 23, SCREEN_COLUMNS, 1);
   command_bar_label(" 0ｸﾘｱ", 0xA4, 8);
   command_bar_label(" 取消", 0xA4, 9);
-  ExtractSpec& spec = g_state.spec;
-  NumberField from{0, 99999999, spec.fromDate, TodayDate(), 8};
-  NumberField to{0, 99999999, spec.toDate, TodayDate(), 8};
+  ExtractSpec& query = g_state.query;
+  NumberField from{0, 99999999, query.fromDate, TodayDate(), 8};
+  NumberField to{0, 99999999, query.toDate, TodayDate(), 8};
   char text[32];
   std::snprintf(text, sizeof text, "%8ld ～ %8ld", static_cast<long>(from.value), static_cast<long>(to.value));
   put_text_at(6, 21, text);
@@ -89,29 +89,29 @@ bool EnterDateRange() {
   if (bar) restore_area(*bar);
   text_wind_close_saved(w, save);
   if (done) {
-    spec.fromDate = from.value;
-    spec.toDate = to.value;
+    query.fromDate = from.value;
+    query.toDate = to.value;
   }
   return done;
 }
 
-void ShowExtraction(ExtractSpec* spec, int listMode, int column, int row) {
+void ShowExtraction(ExtractSpec* query, int listMode, int column, int row) {
   wait_box(0, 0, 1, 0xA0, 4);
-  int status = run_extraction(g_state.keyRecord, spec);
+  int status = run_extraction(g_state.keyRecord, query);
   wait_box(0, 0, 0, 0, 0);
   if (status != 0) return;
-  spec->listColumn = static_cast<int16_t>(column);
-  spec->listRow = static_cast<int16_t>(row);
-  spec->listMode = static_cast<int16_t>(listMode);
-  spec->listCount = static_cast<int16_t>(search_state().extractionCount);
+  query->listColumn = static_cast<int16_t>(column);
+  query->listRow = static_cast<int16_t>(row);
+  query->listMode = static_cast<int16_t>(listMode);
+  query->listCount = static_cast<int16_t>(search_state().extractionCount);
   PushScreen();
-  extraction_list(spec, g_state.keyRecord);
+  extraction_list(query, g_state.keyRecord);
   PopScreen();
 }
 
 void Initialise() {
   if (g_state.initialised) return;
-  g_state.spec = ExtractSpec{};
+  g_state.query = ExtractSpec{};
   ClearRecord(&g_state.keyRecord);
   g_state.initialised = true;
 }
@@ -130,37 +130,37 @@ int extract_dialog(int listMode, int* key, ExtractSpec* result) {
   *key = 27;
   if (!DatabaseReady()) return -1;
   Initialise();
-  ExtractSpec& spec = g_state.spec;
-  spec.chosenEntry = 0;
-  spec.listResult = 1;
+  ExtractSpec& query = g_state.query;
+  query.chosenEntry = 0;
+  query.listResult = 1;
   for (;;) {
-    int kind = numbered_menu(30, 13, 14, kKindEntries, 7, "", spec.mode == 0 ? spec.kindFilter : 0);
+    int kind = numbered_menu(30, 13, 14, kKindEntries, 7, "", query.mode == 0 ? query.kindFilter : 0);
     if (kind < 0) break;
-    int keyType = numbered_menu(44, 13, 16, kKeyEntries, 8, "", spec.keyType);
+    int keyType = numbered_menu(44, 13, 16, kKeyEntries, 8, "", query.keyType);
     if (keyType == -2) break;
     if (keyType < 0) continue;
     if (!(keyType < 4 ? EnterKeyText(keyType) : EnterDateRange())) continue;
-    spec.mode = 0;
-    spec.kindFilter = static_cast<int16_t>(kind);
-    spec.keyType = static_cast<int16_t>(keyType);
-    spec.startPosition = 0;
-    ShowExtraction(&spec, listMode, 0, 10);
+    query.mode = 0;
+    query.kindFilter = static_cast<int16_t>(kind);
+    query.keyType = static_cast<int16_t>(keyType);
+    query.startPosition = 0;
+    ShowExtraction(&query, listMode, 0, 10);
     *key = 13;
     break;
   }
-  *result = spec;
+  *result = query;
   return 0;
 }
 
 int latest_data_query(int latestKind, int latestRange) {
   if (!DatabaseReady()) return -1;
   Initialise();
-  ExtractSpec& spec = g_state.spec;
-  spec.mode = 1;
-  spec.latestKind = static_cast<int16_t>(latestKind);
-  spec.latestRange = static_cast<int16_t>(latestRange);
-  spec.startPosition = 0;
-  ShowExtraction(&spec, 1, 0, 3);
+  ExtractSpec& query = g_state.query;
+  query.mode = 1;
+  query.latestKind = static_cast<int16_t>(latestKind);
+  query.latestRange = static_cast<int16_t>(latestRange);
+  query.startPosition = 0;
+  ShowExtraction(&query, 1, 0, 3);
   return 0;
 }
 

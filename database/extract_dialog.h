@@ -7,7 +7,7 @@
 namespace velm {
 
 // listMode: the extraction list's mode (2 pick, 3 mark, 4 go to). *key 13 when a
-// condition was entered, 27 otherwise; *result gets the spec with chosenEntry/listResult.
+// condition was entered, 27 otherwise; *result gets the query with chosenEntry/listResult.
 int extract_dialog(int listMode, int* key, ExtractSpec* result);
 // The latest data of a kind (0-4, 5 all) within a period (0-3), shown in the extraction
 // list's information form. 0, or the extraction's error.
@@ -18,7 +18,7 @@ int sort_menu(int column, int row, int kind, int count, bool reverse, int* choic
 // The dialog's condition and key record, kept for the whole run.
 struct ExtractDialogState {
   bool initialised = false;
-  ExtractSpec spec;
+  ExtractSpec query;
   CdRecord keyRecord{};
   int sortChoice = 0;
 };

@@ -215,16 +215,16 @@ void record_page_over_list(ListView& v, const char* headerFormat) {
   list_draw(v);
 }
 
-int match_list(SearchSpec* spec, const CdRecord& keyRecord) {
-  const int mode = std::clamp<int>(spec->listMode, 0, 3);
-  int matches = spec->listCount;
+int match_list(SearchSpec* query, const CdRecord& keyRecord) {
+  const int mode = std::clamp<int>(query->listMode, 0, 3);
+  int matches = query->listCount;
   ClearListFrom(BAGR, matches);
-  ListView v = make_list_view(BAGR, ROWS_MATCH, spec->listColumn, spec->listRow, 61, 13, "一致ﾃﾞｰﾀ");
+  ListView v = make_list_view(BAGR, ROWS_MATCH, query->listColumn, query->listRow, 61, 13, "一致ﾃﾞｰﾀ");
   auto recount = [&] { v.count = std::max(matches, 10); };
   recount();
   v.drawBottom = [&] {
     BottomText(v, 2, FoundText(matches).c_str());
-    BottomText(v, 20, KeyText(SearchFieldText(keyRecord, spec->keyField), 30).c_str());
+    BottomText(v, 20, KeyText(SearchFieldText(keyRecord, query->keyField), 30).c_str());
   };
   text_wind_open(v.window);
   list_place(v, AgreeingEntry(matches, keyRecord));
@@ -266,7 +266,7 @@ int match_list(SearchSpec* spec, const CdRecord& keyRecord) {
       } else if (k == FKey(9) && used && AskAt17("追加登録します。")) {
         return 1;
       } else if (k == FKey(4)) {
-        SearchSpec again = *spec;
+        SearchSpec again = *query;
         collect_matches(keyRecord, &again);
         matches = search_state().matchCount;
         ClearListFrom(BAGR, matches);
@@ -292,9 +292,9 @@ int match_list(SearchSpec* spec, const CdRecord& keyRecord) {
     return -1;
   });
   search_state().matchCount = matches;
-  spec->listCount = static_cast<int16_t>(matches);
-  spec->chosenEntry = static_cast<int16_t>(v.current);
-  spec->listResult = static_cast<int16_t>(result);
+  query->listCount = static_cast<int16_t>(matches);
+  query->chosenEntry = static_cast<int16_t>(v.current);
+  query->listResult = static_cast<int16_t>(result);
   row24_clear();
   return 0;
 }
@@ -331,25 +331,25 @@ void ConvertToAdditionFile() {
 
 }  // namespace
 
-int extraction_list(ExtractSpec* spec, const CdRecord& keyRecord) {
-  const int mode = std::clamp<int>(spec->listMode, 1, 4);
-  const bool latest = spec->mode == 1;
-  const int found = spec->listCount;
+int extraction_list(ExtractSpec* query, const CdRecord& keyRecord) {
+  const int mode = std::clamp<int>(query->listMode, 1, 4);
+  const bool latest = query->mode == 1;
+  const int found = query->listCount;
   std::memset(g_marks, 0, sizeof g_marks);
   ClearListFrom(REF_, found);
-  ListView v = make_list_view(REF_, ROWS_EXTRACTION, spec->listColumn, mode == 1 ? 3 : spec->listRow, 79,
+  ListView v = make_list_view(REF_, ROWS_EXTRACTION, query->listColumn, mode == 1 ? 3 : query->listRow, 79,
                               mode == 1 ? 18 : 13, latest ? "情報ﾃﾞｰﾀ" : "抽出ﾃﾞｰﾀ");
-  v.keyType = latest ? 6 : spec->keyType;
+  v.keyType = latest ? 6 : query->keyType;
   v.count = std::max(visible_rows(v), found);
   v.marks = g_marks;
   v.drawBottom = [&] {
     BottomText(v, 2, FoundText(found).c_str());
-    BottomText(v, 22, KeyText(kKindFilterTexts[std::clamp<int>(latest ? spec->latestKind : spec->kindFilter, 0, 5)], 10).c_str());
-    const char* key = latest ? kLatestTexts[std::clamp<int>(spec->latestRange, 0, 3)]
-                      : spec->keyType >= 4 ? kDateKeyTexts[std::clamp(spec->keyType - 4, 0, 2)]
-                      : spec->keyType == 0 ? keyRecord.barcode
-                      : spec->keyType == 1 ? keyRecord.userCode
-                      : spec->keyType == 2 ? keyRecord.artistCode
+    BottomText(v, 22, KeyText(kKindFilterTexts[std::clamp<int>(latest ? query->latestKind : query->kindFilter, 0, 5)], 10).c_str());
+    const char* key = latest ? kLatestTexts[std::clamp<int>(query->latestRange, 0, 3)]
+                      : query->keyType >= 4 ? kDateKeyTexts[std::clamp(query->keyType - 4, 0, 2)]
+                      : query->keyType == 0 ? keyRecord.barcode
+                      : query->keyType == 1 ? keyRecord.userCode
+                      : query->keyType == 2 ? keyRecord.artistCode
                                            : keyRecord.artist;
     BottomText(v, 38, KeyText(key, 30).c_str());
   };
@@ -391,8 +391,8 @@ int extraction_list(ExtractSpec* spec, const CdRecord& keyRecord) {
     }
     return -1;
   });
-  spec->chosenEntry = static_cast<int16_t>(v.current);
-  spec->listResult = static_cast<int16_t>(result);
+  query->chosenEntry = static_cast<int16_t>(v.current);
+  query->listResult = static_cast<int16_t>(result);
   row24_clear();
   return 0;
 }

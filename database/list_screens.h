@@ -7,12 +7,12 @@
 
 namespace velm {
 
-// The match list over spec->listCount matches, at spec->listColumn/listRow, in
-// spec->listMode 0 (registration), 1 (distribution), 2 (code lookup) or 3 (deletion).
+// The match list over query->listCount matches, at query->listColumn/listRow, in
+// query->listMode 0 (registration), 1 (distribution), 2 (code lookup) or 3 (deletion).
 // Sets chosenEntry and listResult.
-int match_list(SearchSpec* spec, const CdRecord& keyRecord);
+int match_list(SearchSpec* query, const CdRecord& keyRecord);
 // The extraction list in mode 1 (distribution view), 2 (pick), 3 (mark) or 4 (go to).
-int extraction_list(ExtractSpec* spec, const CdRecord& keyRecord);
+int extraction_list(ExtractSpec* query, const CdRecord& keyRecord);
 bool is_marked(int entry);
 // mode 0 edit, 1 pick; *result 0 for a taken entry (pick) or a close (edit), 1 cancelled.
 // -1 when the list cannot be loaded.

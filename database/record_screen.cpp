@@ -108,22 +108,22 @@ int AskAt17(const char* message) {
 
 // The match list over the matches just collected, at its place on the page, with the
 // screen under it saved and restored.
-int OpenMatchList(SearchSpec* spec, int mode, const CdRecord& key) {
-  spec->listColumn = 18;
-  spec->listRow = 10;
-  spec->listMode = static_cast<int16_t>(mode);
-  spec->listCount = static_cast<int16_t>(search_state().matchCount);
+int OpenMatchList(SearchSpec* query, int mode, const CdRecord& key) {
+  query->listColumn = 18;
+  query->listRow = 10;
+  query->listMode = static_cast<int16_t>(mode);
+  query->listCount = static_cast<int16_t>(search_state().matchCount);
   PushScreen();
-  int status = match_list(spec, key);
+  int status = match_list(query, key);
   PopScreen();
   return status;
 }
 
 SearchSpec BarcodeSpec() {
-  SearchSpec spec;
-  spec.keyField = 2;
-  spec.ignoreBlanks = 0;
-  return spec;
+  SearchSpec query;
+  query.keyField = 2;
+  query.ignoreBlanks = 0;
+  return query;
 }
 
 // One field of the form edited in place; true when it ended with Enter.
@@ -246,15 +246,15 @@ int lookup_code(int useMatchList, int keepRecord, int column, int row, CdRecord*
   if (*key != key::RETURN) return 0;
   const std::string typed = Trimmed(text);
   SetText(artistMode ? copy.artistCode : copy.barcode, artistMode ? 32 : 16, typed);
-  SearchSpec spec = BarcodeSpec();
+  SearchSpec query = BarcodeSpec();
   if (artistMode) {
-    spec.keyField = 3;
-    spec.ignoreBlanks = 1;
+    query.keyField = 3;
+    query.ignoreBlanks = 1;
   }
   *found = 0;
-  int status = useMatchList ? collect_matches(copy, &spec) : find_first_match(copy, &spec);
+  int status = useMatchList ? collect_matches(copy, &query) : find_first_match(copy, &query);
   if (status != 0) return status;
-  if (!spec.found) {
+  if (!query.found) {
     CdRecord empty;
     ClearRecord(&empty);
     if (useMatchList) {
@@ -266,10 +266,10 @@ int lookup_code(int useMatchList, int keepRecord, int column, int row, CdRecord*
     return 0;
   }
   if (useMatchList) {
-    status = OpenMatchList(&spec, 2, copy);
+    status = OpenMatchList(&query, 2, copy);
     if (status != 0) return status;
     CdRecord entry;
-    if (spec.listResult == 0 && GetListRecord(BAGR, spec.chosenEntry, &entry) == 0 &&
+    if (query.listResult == 0 && GetListRecord(BAGR, query.chosenEntry, &entry) == 0 &&
         GetListRecord(DATA, entry.registrationPosition, record) == 0) {
       *position = entry.registrationPosition;
       *found = 1;
@@ -279,11 +279,11 @@ int lookup_code(int useMatchList, int keepRecord, int column, int row, CdRecord*
     }
     return 0;
   }
-  status = GetListRecord(DATA, spec.foundPosition, record);
+  status = GetListRecord(DATA, query.foundPosition, record);
   if (status != 0) return status;
   std::memcpy(record->barcode, copy.barcode, sizeof record->barcode);
   std::memcpy(record->artistCode, copy.artistCode, sizeof record->artistCode);
-  *position = spec.foundPosition;
+  *position = query.foundPosition;
   *found = 1;
   return 0;
 }
@@ -341,8 +341,8 @@ int edit_record_form(CdRecord* record, int position) {
 }
 
 int find_registration_slot(const CdRecord& record, int* position, int* status) {
-  SearchSpec spec = BarcodeSpec();
-  int r = collect_matches(record, &spec);
+  SearchSpec query = BarcodeSpec();
+  int r = collect_matches(record, &query);
   if (r != 0) return r;
   const int matches = search_state().matchCount;
   if (matches >= ListCapacity(BAGR))
@@ -352,14 +352,14 @@ int find_registration_slot(const CdRecord& record, int* position, int* status) {
     *status = 1;
     return first_free_slot(position);
   }
-  r = OpenMatchList(&spec, 0, record);
+  r = OpenMatchList(&query, 0, record);
   if (r != 0) return r;
-  *status = spec.listResult;
-  if (spec.listResult == 0) {
+  *status = query.listResult;
+  if (query.listResult == 0) {
     CdRecord entry;
-    if ((r = GetListRecord(BAGR, spec.chosenEntry, &entry)) != 0) return r;
+    if ((r = GetListRecord(BAGR, query.chosenEntry, &entry)) != 0) return r;
     *position = entry.registrationPosition;
-  } else if (spec.listResult == 1) {
+  } else if (query.listResult == 1) {
     return first_free_slot(position);
   }
   return 0;
@@ -395,10 +395,10 @@ int register_record(CdRecord* record) {
 
 int delete_by_barcode(const CdRecord& record) {
   if (!AskAt17("削除します。")) return 0;
-  SearchSpec spec = BarcodeSpec();
-  int r = collect_matches(record, &spec);
+  SearchSpec query = BarcodeSpec();
+  int r = collect_matches(record, &query);
   if (r != 0 || search_state().matchCount == 0) return r;
-  return OpenMatchList(&spec, 3, record);
+  return OpenMatchList(&query, 3, record);
 }
 
 int record_screen(int existing, int position) {

@@ -150,36 +150,36 @@ struct DistributionScreen {
     CdRecord key;
     ClearRecord(&key);
     std::string code = typed.substr(0, typed.find_last_not_of(' ') + 1);
-    SearchSpec spec;
+    SearchSpec query;
     if (system_control().searchCodeMode() == 1) {
       std::snprintf(key.artistCode, sizeof key.artistCode, "%s", code.c_str());
-      spec.keyField = 3;
-      spec.ignoreBlanks = 1;
+      query.keyField = 3;
+      query.ignoreBlanks = 1;
     } else {
       std::snprintf(key.barcode, sizeof key.barcode, "%s", code.c_str());
     }
-    if (collect_matches(key, &spec) != 0) return;
+    if (collect_matches(key, &query) != 0) return;
     const int matches = search_state().matchCount;
     if (matches == 0) {
       NewTrackBox(true);
       return;
     }
-    spec.listColumn = 18;
-    spec.listRow = 10;
-    spec.listMode = 1;
-    spec.listCount = static_cast<int16_t>(matches);
+    query.listColumn = 18;
+    query.listRow = 10;
+    query.listMode = 1;
+    query.listCount = static_cast<int16_t>(matches);
     PushScreen();
-    match_list(&spec, key);
+    match_list(&query, key);
     PopScreen();
-    if (spec.listResult == 0) {
+    if (query.listResult == 0) {
       CdRecord entry, r;
       int slot = FirstFree();
-      if (slot >= 0 && GetListRecord(BAGR, spec.chosenEntry, &entry) == 0 &&
+      if (slot >= 0 && GetListRecord(BAGR, query.chosenEntry, &entry) == 0 &&
           GetListRecord(DATA, entry.registrationPosition, &r) == 0)
         PutTrack(slot, r);
-    } else if (spec.listResult == 1) {
-      TakeAll(spec.listCount);
-    } else if (spec.listResult == 2) {
+    } else if (query.listResult == 1) {
+      TakeAll(query.listCount);
+    } else if (query.listResult == 2) {
       NewTrackBox(false);
     }
   }
@@ -189,8 +189,8 @@ struct DistributionScreen {
     if (GetListRecord(SHUF, view.current, &current) != 0) return;
     int position = rememberedPosition;
     if (current.inUse) {
-      SearchSpec spec;
-      if (find_first_match(current, &spec) == 0 && spec.found) position = spec.foundPosition;
+      SearchSpec query;
+      if (find_first_match(current, &query) == 0 && query.found) position = query.foundPosition;
     }
     int chosen = position;
     CdRecord r;
