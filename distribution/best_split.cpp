@@ -130,8 +130,6 @@ class Grid {
         }
       }
   }
-  int64_t maxA() const { return maxA_; }
-  int64_t maxB() const { return maxB_; }
 
  private:
   static uint64_t Key(int64_t x, int64_t y) { return static_cast<uint64_t>(x) << 32 ^ static_cast<uint64_t>(y); }
