@@ -2,10 +2,13 @@
 // What the benchmarks share: a monotonic clock in seconds, a record store laid out for D
 // databases on a console that answers every question with Enter, and reading a pseudo
 // terminal until it is quiet.
+#include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "storage/data_file.h"
@@ -49,5 +52,26 @@ inline size_t Drain(int fd) {
   }
   return total;
 }
+
+// An 80 x 25 pseudo terminal: the program side (slave, out) and the reading side (master).
+struct Pty {
+  int master = -1, slave = -1;
+  std::FILE* out = nullptr;
+  Pty() {
+    struct winsize ws {};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    openpty(&master, &slave, nullptr, nullptr, &ws);
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    out = fdopen(dup(slave), "w");
+  }
+  ~Pty() {
+    std::fclose(out);
+    close(slave);
+    close(master);
+  }
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+};
 
 }  // namespace velm::bench

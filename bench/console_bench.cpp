@@ -28,23 +28,7 @@ namespace {
 using velm::bench::Drain;
 using velm::bench::Seconds;
 
-struct Pty {
-  int master = -1, slave = -1;
-  std::FILE* out = nullptr;
-  Pty() {
-    struct winsize ws {};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    openpty(&master, &slave, nullptr, nullptr, &ws);
-    fcntl(master, F_SETFL, O_NONBLOCK);
-    out = fdopen(dup(slave), "w");
-  }
-  ~Pty() {
-    fclose(out);
-    close(slave);
-    close(master);
-  }
-};
+using velm::bench::Pty;
 
 void FillScreen() {
   for (int row = 1; row < 23; ++row) {

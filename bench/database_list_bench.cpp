@@ -29,19 +29,13 @@ using velm::bench::Drain;
 using velm::bench::Seconds;
 
 struct FullList {
-  int master = -1, slave = -1;
-  std::FILE* out = nullptr;
+  velm::bench::Pty pty;
+  int master = pty.master;
   std::unique_ptr<velm::terminal::TerminalDevice> device;
   velm::ListView view;
 
   FullList() {
-    struct winsize ws {};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    openpty(&master, &slave, nullptr, nullptr, &ws);
-    fcntl(master, F_SETFL, O_NONBLOCK);
-    out = fdopen(dup(slave), "w");
-    device = std::make_unique<velm::terminal::TerminalDevice>(slave, out, "xterm-256color");
+    device = std::make_unique<velm::terminal::TerminalDevice>(pty.slave, pty.out, "xterm-256color");
     velm::console_attach(device.get());
     device->Start();
     velm::bench::PrepareStore(20, false);
@@ -67,9 +61,6 @@ struct FullList {
     device->End();
     velm::console_attach(nullptr);
     velm::ReleaseRecordStore(9);
-    fclose(out);
-    close(slave);
-    close(master);
   }
   size_t Flush() {
     velm::console_flush();

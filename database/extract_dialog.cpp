@@ -35,12 +35,7 @@ char* KeyField(CdRecord* r, int keyType) {
 }
 
 Window SmallWindow(int width, const char* title) {
-  Window w;
-  w.column = 4;
-  w.row = 20;
-  w.width = static_cast<int16_t>(width);
-  w.height = 3;
-  w.frameAttribute = w.titleAttribute = w.normalAttribute = 0xE1;
+  Window w = box_window(4, 20, width, 3, 0xE1);
   w.title = title;
   return w;
 }

@@ -307,12 +307,7 @@ bool list_move(ListView& v, KeyCode k, bool rangeMode) {
 }
 
 void jump_to_position(ListView& v) {
-  Window w;
-  w.column = 18;
-  w.row = 20;
-  w.width = 10;
-  w.height = 3;
-  w.frameAttribute = w.titleAttribute = w.normalAttribute = 0xE1;
+  Window w = box_window(18, 20, 10, 3, 0xE1);
   w.title = "№";
   std::unique_ptr<SavedArea> save;
   if (text_wind_open_saved(w, save) != 0) return;

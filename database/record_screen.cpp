@@ -203,12 +203,7 @@ MinuteSecond ShownMinuteSecond(PlayingTime stored) { return SecondsToMinuteSecon
 PlayingTime StoredTime(MinuteSecond typed) { return ApplyCorrection(1, MinuteSecondToSeconds(typed)); }
 
 void open_record_page() {
-  Window w;
-  w.column = 0;
-  w.row = 3;
-  w.width = 80;
-  w.height = 17;
-  w.frameAttribute = w.titleAttribute = w.normalAttribute = 0xA5;
+  Window w = box_window(0, 3, 80, 17, 0xA5);
   text_wind_open(w);
 }
 

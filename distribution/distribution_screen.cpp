@@ -92,12 +92,7 @@ struct DistributionScreen {
   }
 
   void NewTrackBox(bool note) {
-    Window w;
-    w.column = 17;
-    w.row = 6;
-    w.width = 46;
-    w.height = 11;
-    w.frameAttribute = w.titleAttribute = w.normalAttribute = 0xA5;
+    Window w = box_window(17, 6, 46, 11, 0xA5);
     std::unique_ptr<SavedArea> save;
     if (text_wind_open_saved(w, save) != 0) return;
     std::unique_ptr<SavedArea> bar = save_area(0, 23, SCREEN_COLUMNS, 1);

@@ -112,7 +112,7 @@ struct ResultScreen {
   }
 
   void Plain() {
-    char bestEntry[32] = "3:最良解";
+    char bestEntry[48] = "3:最良解";
     if (gained > 0) std::snprintf(bestEntry, sizeof bestEntry, "3:最良解(-%lld秒)", static_cast<long long>(gained));
     const char* const entries[4] = {"1:振分無し", "2:２分割", bestEntry, "0:取り消し"};
     const int width = std::max<int>(10, static_cast<int>(std::strlen(bestEntry)));
@@ -178,12 +178,7 @@ int ChooseTapeLength() {
   if (choice < 8) {
     target = kMinutes[choice] / 2 * 60;
   } else {
-    Window w;
-    w.column = 16;
-    w.row = 6;
-    w.width = 46;
-    w.height = 10;
-    w.frameAttribute = w.titleAttribute = w.normalAttribute = 0xA5;
+    Window w = box_window(16, 6, 46, 10, 0xA5);
     std::unique_ptr<SavedArea> save;
     if (text_wind_open_saved(w, save) != 0) return 0;
     set_attribute(0xA5);

@@ -251,6 +251,16 @@ MenuList menu_list(int entryWidth, int count, const char* const* entries) {
   return l;
 }
 
+Window box_window(int column, int row, int width, int height, TextAttribute colour) {
+  Window w;
+  w.column = static_cast<int16_t>(column);
+  w.row = static_cast<int16_t>(row);
+  w.width = static_cast<int16_t>(width);
+  w.height = static_cast<int16_t>(height);
+  w.frameAttribute = w.titleAttribute = w.normalAttribute = colour;
+  return w;
+}
+
 void text_wind_open(Window& w) {
   show_cursor(0);
   if (w.column & 1) --w.column;

@@ -55,6 +55,8 @@ void set_quiet_screen(bool quiet);
 // A menu window in the program's usual colours: white reverse rows, a yellow bar, green
 // marked entries, and the bar on a marked entry in magenta.
 Window menu_window(int column, int row, int width, int height, TextAttribute shadow = 0);
+// A box of one colour (frame, title and inside), for the input boxes over a screen.
+Window box_window(int column, int row, int width, int height, TextAttribute colour);
 
 // The frame characters: one-column codes of the PC-98 line-drawing row.
 extern const char FRAME_TOP_LEFT[], FRAME_HORIZONTAL[], FRAME_TOP_RIGHT[], FRAME_VERTICAL[],

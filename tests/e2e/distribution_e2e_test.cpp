@@ -66,6 +66,16 @@ class DistributionWalk : public VelmWalk {
     ASSERT_TRUE(t->WaitForText("ﾊﾞｰｺｰﾄﾞ  ["));
     t->Settle();
   }
+  // F2 and F3 on the result screen, answering the title and date boxes where they come.
+  void PrintResultAndLabels() {
+    Fn(2);
+    ASSERT_TRUE(t->WaitForText("印刷します。"));
+    Type("y");
+    Fn(3);
+    ASSERT_TRUE(t->WaitForText("ﾗﾍﾞﾙ印刷します。"));
+    Type("y");
+    for (int i = 0; i < 3 && (Shows("ﾗﾍﾞﾙﾀｲﾄﾙ") || Shows("ﾗﾍﾞﾙ日付")); ++i) Enter();
+  }
   // F5 on the result screen, then S on the distribution screen, then the end of velm.
   void WriteBackSaveAndQuit() {
     Fn(5);
@@ -146,13 +156,7 @@ TEST_F(DistributionWalk, TheTypicalTaskFromAnEmptyFolder) {
   Type("4");
   ASSERT_TRUE(t->WaitForText("目標=[   30:00]"));
   DismissResultMessage();
-  Fn(2);
-  ASSERT_TRUE(t->WaitForText("印刷します。"));
-  Type("y");
-  Fn(3);
-  ASSERT_TRUE(t->WaitForText("ﾗﾍﾞﾙ印刷します。"));
-  Type("y");
-  for (int i = 0; i < 3 && (Shows("ﾗﾍﾞﾙﾀｲﾄﾙ") || Shows("ﾗﾍﾞﾙ日付")); ++i) Enter();
+  ASSERT_NO_FATAL_FAILURE(PrintResultAndLabels());
   Sides shown = SidesOnScreen(*t);
   ASSERT_NO_FATAL_FAILURE(WriteBackSaveAndQuit());
 
@@ -393,13 +397,7 @@ TEST_F(DistributionWalk, TheResultAndItsLabelPrintToPdf) {
   Fn(6);
   ASSERT_TRUE(t->WaitForText("[ 振り分け結果 ]"));
   DismissResultMessage();
-  Fn(2);
-  ASSERT_TRUE(t->WaitForText("印刷します。"));
-  Type("y");
-  Fn(3);
-  ASSERT_TRUE(t->WaitForText("ﾗﾍﾞﾙ印刷します。"));
-  Type("y");
-  for (int i = 0; i < 3 && (Shows("ﾗﾍﾞﾙﾀｲﾄﾙ") || Shows("ﾗﾍﾞﾙ日付")); ++i) Enter();
+  ASSERT_NO_FATAL_FAILURE(PrintResultAndLabels());
   Fn(1);
   ASSERT_TRUE(t->WaitForText("振り分けﾃﾞｰﾀ"));
   t->Settle();
