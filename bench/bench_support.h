@@ -8,6 +8,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <string>
 
@@ -37,6 +39,16 @@ inline void PrepareStore(int databases, bool attachEnterDevice = true) {
   ResetDataFileStateForTesting();
   data_file_state().databaseCount = databases;
   FillSystemDefaults(&system_control());
+}
+
+// Reports the time per iteration of the measured work and of its baseline, in
+// milliseconds under `<name>_ms`, and their ratio (measured / baseline).
+inline void ReportAgainstBaseline(benchmark::State& state, const char* measuredName, double measured,
+                                  const char* baselineName, double baseline) {
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters[std::string(measuredName) + "_ms"] = measured * 1000 / iterations;
+  state.counters[std::string(baselineName) + "_ms"] = baseline * 1000 / iterations;
+  state.counters["ratio"] = baseline > 0 ? measured / baseline : 0;
 }
 
 // Reads what a terminal's other side has written until nothing comes for 20 ms.

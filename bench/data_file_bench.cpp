@@ -83,9 +83,7 @@ void BM_DataFileAgainstCopy(benchmark::State& state) {
     ours += t1 - t0;
     copy += t2 - t1;
   }
-  state.counters["ours_ms"] = ours * 1000 / static_cast<double>(state.iterations());
-  state.counters["copy_ms"] = copy * 1000 / static_cast<double>(state.iterations());
-  state.counters["ratio"] = copy > 0 ? ours / copy : 0;
+  velm::bench::ReportAgainstBaseline(state, "ours", ours, "copy", copy);
 }
 BENCHMARK(BM_DataFileAgainstCopy)->Arg(0)->Arg(1)->Arg(2)->ArgName("load_save_backup")->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -148,9 +148,7 @@ void SortAgainstLiteral(benchmark::State& state, bool reorganise) {
     ours += t1 - t0;
     literal += t3 - t2;
   }
-  state.counters["ours_ms"] = ours * 1000 / static_cast<double>(state.iterations());
-  state.counters["literal_ms"] = literal * 1000 / static_cast<double>(state.iterations());
-  state.counters["ratio"] = literal > 0 ? ours / literal : 0;
+  velm::bench::ReportAgainstBaseline(state, "ours", ours, "literal", literal);
 }
 
 void BM_SortAgainstLiteral(benchmark::State& state) { SortAgainstLiteral(state, false); }
@@ -228,9 +226,7 @@ void BM_ImportAgainstParseBaseline(benchmark::State& state) {
   }
   state.counters["imported"] = velm::csv_import_state().imported;
   state.counters["baseline_records"] = static_cast<double>(parsed.size());
-  state.counters["import_ms"] = import * 1000 / static_cast<double>(state.iterations());
-  state.counters["baseline_ms"] = baseline * 1000 / static_cast<double>(state.iterations());
-  state.counters["ratio"] = baseline > 0 ? import / baseline : 0;
+  velm::bench::ReportAgainstBaseline(state, "import", import, "baseline", baseline);
 }
 BENCHMARK(BM_ImportAgainstParseBaseline)->Unit(benchmark::kMillisecond)->Iterations(5);
 

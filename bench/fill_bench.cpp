@@ -53,9 +53,7 @@ void BM_FillAgainstScan(benchmark::State& state) {
     scan += t2 - t1;
   }
   state.counters["fits"] = static_cast<double>(fits);
-  state.counters["ours_ms"] = ours * 1000 / static_cast<double>(state.iterations());
-  state.counters["scan_ms"] = scan * 1000 / static_cast<double>(state.iterations());
-  state.counters["ratio"] = scan > 0 ? ours / scan : 0;
+  velm::bench::ReportAgainstBaseline(state, "ours", ours, "scan", scan);
   velm::ReleaseRecordStore(9);
 }
 BENCHMARK(BM_FillAgainstScan)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -99,9 +99,7 @@ void BM_SlowestRun(benchmark::State& state) {
     baseline += t2 - t1;
   }
   state.counters["last_code"] = code;
-  state.counters["run_ms"] = run * 1000 / static_cast<double>(state.iterations());
-  state.counters["enumeration_ms"] = baseline * 1000 / static_cast<double>(state.iterations());
-  state.counters["ratio"] = baseline > 0 ? run / baseline : 0;
+  velm::bench::ReportAgainstBaseline(state, "run", run, "enumeration", baseline);
   velm::ReleaseRecordStore(9);
 }
 BENCHMARK(BM_SlowestRun)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -130,9 +128,7 @@ void BM_BestSplit18(benchmark::State& state) {
     baseline += t2 - t1;
   }
   state.counters["inside"] = inside;
-  state.counters["search_ms"] = search * 1000 / static_cast<double>(state.iterations());
-  state.counters["enumeration_ms"] = baseline * 1000 / static_cast<double>(state.iterations());
-  state.counters["ratio"] = baseline > 0 ? search / baseline : 0;
+  velm::bench::ReportAgainstBaseline(state, "search", search, "enumeration", baseline);
 }
 BENCHMARK(BM_BestSplit18)->Arg(0)->Arg(1)->ArgName("unreachable")->Unit(benchmark::kMillisecond)->Iterations(10);
 

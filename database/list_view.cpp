@@ -168,15 +168,10 @@ ListView make_list_view(int kind, RowFormat format, int column, int row, int wid
   ListView v;
   v.kind = kind;
   v.format = format;
+  v.window = box_window(column, row, width, height, 0xE1);
   Window& w = v.window;
-  w.column = static_cast<int16_t>(column);
-  w.row = static_cast<int16_t>(row);
-  w.width = static_cast<int16_t>(width);
-  w.height = static_cast<int16_t>(height);
   w.markedEntry = -1;
-  w.frameAttribute = 0xE1;
   w.titleAttribute = 0x85;
-  w.normalAttribute = 0xE1;
   w.barAttribute = 0xC9;
   w.markedAttribute = 0x81;
   w.barOnMarkedAttribute = 0x69;

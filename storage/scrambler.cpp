@@ -43,6 +43,19 @@ uint64_t RotateLeftXor(uint64_t w, uint64_t keys, int r) {
   return w ^ keys;
 }
 
+// Applies `step` to the n bytes of `work` eight at a time; the bytes past n are zeroed
+// first so that the last, partial word reads nothing stale (work holds n + 8 bytes).
+template <uint64_t (*step)(uint64_t, uint64_t, int)>
+void EachWord(uint8_t* work, int n, uint64_t keys, int r) {
+  std::memset(work + n, 0, 8);
+  for (int i = 0; i < n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, work + i, 8);
+    w = step(w, keys, r);
+    std::memcpy(work + i, &w, 8);
+  }
+}
+
 // The three steps (xor, byte rotation right by k, bit rotation right) on a field: the
 // bytes are transformed eight at a time, then byte i lands at (i + k) mod n.
 void Scramble(uint8_t* base, const FieldKey& f, int bits) {
@@ -51,13 +64,7 @@ void Scramble(uint8_t* base, const FieldKey& f, int bits) {
   const uint64_t keys = 0x0101010101010101ull * f.key;
   uint8_t work[136];
   std::memcpy(work, field, static_cast<size_t>(n));
-  std::memset(work + n, 0, 8);
-  for (int i = 0; i < n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, work + i, 8);
-    w = XorRotateRight(w, keys, r);
-    std::memcpy(work + i, &w, 8);
-  }
+  EachWord<XorRotateRight>(work, n, keys, r);
   std::memcpy(field + k, work, static_cast<size_t>(n - k));
   std::memcpy(field, work + n - k, static_cast<size_t>(k));
 }
@@ -70,13 +77,7 @@ void Unscramble(uint8_t* base, const FieldKey& f, int bits) {
   uint8_t work[136];
   std::memcpy(work, field + k, static_cast<size_t>(n - k));
   std::memcpy(work + n - k, field, static_cast<size_t>(k));
-  std::memset(work + n, 0, 8);
-  for (int i = 0; i < n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, work + i, 8);
-    w = RotateLeftXor(w, keys, r);
-    std::memcpy(work + i, &w, 8);
-  }
+  EachWord<RotateLeftXor>(work, n, keys, r);
   std::memcpy(field, work, static_cast<size_t>(n));
 }
 
