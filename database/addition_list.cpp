@@ -94,10 +94,7 @@ void RegisterEntry(ListView& v, bool lookForMatches) {
 
 // The finish question of the edit mode: true when the list is left.
 bool AskLeave() {
-  DialogStyle& s = dialog_style();
-  s.row = 12;
-  int answer = ask_exit_save(s);
-  dialog_style_reset();
+  int answer = ask_exit_save_at_row(12);
   if (answer == 1) {
     if (!ask_yes_no_at(20, 12, "登録終了します！")) return false;
     wait_box(0, 0, 1, 0xA0, 4);

@@ -161,10 +161,7 @@ int SaveAll() {
 
 // The exit question: 1 to leave (with *status), 0 to go back to the list.
 int AskLeave(int* status) {
-  DialogStyle& s = dialog_style();
-  s.row = 12;
-  int answer = ask_exit_save(s);
-  dialog_style_reset();
+  int answer = ask_exit_save_at_row(12);
   if (answer == 1) {
     const char* question = g_state.dataReRead ? "ﾃﾞｰﾀは読み替えられています。" : "登録終了します！";
     if (!ask_yes_no_at(20, 12, question)) return 0;

@@ -59,11 +59,7 @@ bool Used(const ListView& v, CdRecord* r = nullptr) {
 }
 
 int AskAt17(const char* message, const char* message2 = nullptr) {
-  DialogStyle& s = dialog_style();
-  s.row = 17;
-  int answer = ask_confirm(s, message, message2);
-  dialog_style_reset();
-  return answer == 1;
+  return ask_confirm_at_row(17, message, message2) == 1;
 }
 
 void PrintList(int kind, int count, int lineType) {

@@ -98,14 +98,6 @@ void SetText(char* slot, int size, const std::string& text) {
   std::snprintf(slot, size, "%s", text.c_str());
 }
 
-int AskAt17(const char* message) {
-  DialogStyle& s = dialog_style();
-  s.row = 17;
-  int answer = ask_confirm(s, message, nullptr);
-  dialog_style_reset();
-  return answer == 1;
-}
-
 // The match list over the matches just collected, at its place on the page, with the
 // screen under it saved and restored.
 int OpenMatchList(SearchSpec* query, int mode, const CdRecord& key) {
@@ -384,12 +376,12 @@ int register_into_database(CdRecord* record, bool lookForMatches) {
 }
 
 int register_record(CdRecord* record) {
-  if (!AskAt17("登録します。")) return -1;
+  if (ask_confirm_at_row(17, "登録します。") != 1) return -1;
   return register_into_database(record, true);
 }
 
 int delete_by_barcode(const CdRecord& record) {
-  if (!AskAt17("削除します。")) return 0;
+  if (ask_confirm_at_row(17, "削除します。") != 1) return 0;
   SearchSpec query = BarcodeSpec();
   int r = collect_matches(record, &query);
   if (r != 0 || search_state().matchCount == 0) return r;

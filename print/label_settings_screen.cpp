@@ -156,11 +156,7 @@ struct Editor {
   }
 
   void Defaults() {
-    DialogStyle& s = dialog_style();
-    s.row = 12;
-    int answer = ask_confirm(s, "初期化します。", nullptr);
-    dialog_style_reset();
-    if (answer != 1) return;
+    if (ask_confirm_at_row(12, "初期化します。") != 1) return;
     if (screen == 0) {
       SetLabelGeneralDefaults(&work);
     } else {

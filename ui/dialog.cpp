@@ -216,6 +216,22 @@ int ask_yes_no_at(int column, int row, const char* message) {
   return result == 1 ? 1 : 0;
 }
 
+int ask_confirm_at_row(int row, const char* message, const char* message2) {
+  DialogStyle& s = g_dialog.style;
+  s.row = static_cast<int16_t>(row);
+  int result = ask_confirm(s, message, message2);
+  dialog_style_reset();
+  return result;
+}
+
+int ask_exit_save_at_row(int row) {
+  DialogStyle& s = g_dialog.style;
+  s.row = static_cast<int16_t>(row);
+  int result = ask_exit_save(s);
+  dialog_style_reset();
+  return result;
+}
+
 int printer_not_ready() {
   DialogStyle& s = g_dialog.style;
   s.row = 12;

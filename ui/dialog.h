@@ -54,6 +54,9 @@ void notice_box2(DialogStyle& s, const char* message, const char* message2);
 void message_box(int column, int row, uint8_t colour, uint8_t flags, const char* message,
                  const char* message2);
 int ask_yes_no_at(int column, int row, const char* message);
+// ask_confirm and ask_exit_save with the box at `row`, the dialog style reset afterwards.
+int ask_confirm_at_row(int row, const char* message, const char* message2 = nullptr);
+int ask_exit_save_at_row(int row);
 int printer_not_ready();
 int check_abort_key(int column, int row);
 
