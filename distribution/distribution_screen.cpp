@@ -256,10 +256,7 @@ struct DistributionScreen {
 
   // The exit question: true when the screen is left, with *status set.
   bool AskLeave(int* status) {
-    DialogStyle& s = dialog_style();
-    s.row = 12;
-    int answer = ask_exit_save(s);
-    dialog_style_reset();
+    int answer = ask_exit_save_at_row(12);
     if (answer == 1) {
       saveTried = true;
       wait_box(0, 0, 1, 0xA0, 4);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 
 #include "distribution/best_split.h"
@@ -381,6 +383,103 @@ TEST_F(DistributionWalk, WhatElseFitsFillsTheNextFreeSlot) {
   Key(VTERM_KEY_ESCAPE);
   ASSERT_TRUE(t->WaitForText("振り分けﾃﾞｰﾀ"));
   Key(VTERM_KEY_ESCAPE);
+  Type("q");
+  ASSERT_TRUE(t->WaitForText("最適化処理"));
+  Quit();
+}
+
+// A date `days` from today as the data files hold it (yyyymmdd).
+int32_t DaysFromToday(int days) {
+  std::time_t when = std::time(nullptr) + static_cast<std::time_t>(days) * 86400;
+  std::tm local{};
+  localtime_r(&when, &local);
+  return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+}
+
+TEST_F(DistributionWalk, InformationListsTheLatestTitlesOfAKindAndPeriod) {
+  std::string dir = MakeVelmFolder("latest");
+  auto titleEntry = [](const std::string& title, int16_t kind, int days) {
+    FileRecord r = Track("", title, 240);
+    r.kind = kind;
+    r.infoAttribute = 2;
+    r.rentalStartDate = DaysFromToday(days);
+    return r;
+  };
+  std::vector<FileRecord> data = {titleEntry("NEWSINGLE", 0, -10), titleEntry("OLDSINGLE", 0, -200),
+                                  titleEntry("NEWALBUM", 1, -5), titleEntry("SOONSINGLE", 0, 20)};
+  FileRecord plain = titleEntry("PLAINSINGLE", 0, -3);
+  plain.infoAttribute = 0;  // a track entry, not a title entry
+  data.push_back(plain);
+  WriteDataFile(dir + "/CD_SYS/CD_DATA.VLM", 1, data);
+  WriteDataFile(dir + "/CD_SYS/CD_SHUF.VLM", 2, {Track("", "TRK01", 200)});
+  Launch(dir, {"-END", "-NOTCIPHER"});
+  OpenScreen(false);
+  struct Case {
+    const char* kind;
+    const char* period;
+    std::vector<std::string> shown, hidden;
+  };
+  const Case cases[] = {
+      {"1", "1", {"NEWSINGLE"}, {"OLDSINGLE", "NEWALBUM", "SOONSINGLE", "PLAINSINGLE"}},
+      {"1", "4", {"SOONSINGLE"}, {"NEWSINGLE", "OLDSINGLE", "NEWALBUM"}},
+      {"6", "3", {"NEWSINGLE", "NEWALBUM"}, {"OLDSINGLE", "SOONSINGLE", "PLAINSINGLE"}},
+  };
+  for (const Case& c : cases) {
+    Fn(9);
+    ASSERT_TRUE(t->WaitForText("6:全ての  最新ﾃﾞｰﾀ"));
+    Type(c.kind);
+    ASSERT_TRUE(t->WaitForText("4:入荷予定"));
+    Type(c.period);
+    ASSERT_TRUE(t->WaitForText("情報ﾃﾞｰﾀ")) << c.kind << c.period << "\n" << t->Screen();
+    char found[32];
+    std::snprintf(found, sizeof found, "検出ﾃﾞｰﾀ数=[%5zu]", c.shown.size());
+    EXPECT_TRUE(Shows(found)) << c.kind << c.period;
+    for (const std::string& title : c.shown) EXPECT_TRUE(Shows(title)) << title;
+    for (const std::string& title : c.hidden) EXPECT_FALSE(Shows(title)) << title;
+    Key(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(t->WaitForText("振り分けﾃﾞｰﾀ"));
+    t->Settle();
+  }
+  // Cancelling the period goes back to the kinds; cancelling the kind ends the question.
+  Fn(9);
+  ASSERT_TRUE(t->WaitForText("6:全ての  最新ﾃﾞｰﾀ"));
+  Type("1");
+  ASSERT_TRUE(t->WaitForText("4:入荷予定"));
+  Key(VTERM_KEY_ESCAPE);
+  t->Settle();
+  EXPECT_FALSE(Shows("4:入荷予定"));
+  EXPECT_TRUE(Shows("6:全ての  最新ﾃﾞｰﾀ"));
+  Key(VTERM_KEY_ESCAPE);
+  t->Settle();
+  EXPECT_FALSE(Shows("6:全ての  最新ﾃﾞｰﾀ"));
+  Key(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(t->WaitForText("S.登録終了"));
+  Type("q");
+  ASSERT_TRUE(t->WaitForText("最適化処理"));
+  Quit();
+}
+
+TEST_F(DistributionWalk, TheOptimisationSettingsSetTheTargetShownOnTheScreen) {
+  std::string dir = MakeVelmFolder("settings");
+  WriteDataFile(dir + "/CD_SYS/CD_DATA.VLM", 1, {});
+  WriteDataFile(dir + "/CD_SYS/CD_SHUF.VLM", 2, {Track("", "TRK01", 200)});
+  Launch(dir, {"-END", "-NOTCIPHER"});
+  OpenScreen(false);
+  EXPECT_TRUE(Shows("目標=[    1:40]"));  // half the total while no target is set
+  Fn(4);
+  ASSERT_TRUE(t->WaitForText("[ 最適化コントロール設定 ]"));
+  t->Settle();
+  Enter();  // the target field
+  Type("2530");
+  Enter();
+  ASSERT_TRUE(t->WaitForText("   25:30"));
+  Key(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(t->WaitForText("S.登録終了"));
+  Type("s");
+  ASSERT_TRUE(t->WaitForText("振り分けﾃﾞｰﾀ"));
+  ASSERT_TRUE(t->WaitForText("目標=[   25:30]")) << t->Screen();
+  Key(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(t->WaitForText("S.登録終了"));
   Type("q");
   ASSERT_TRUE(t->WaitForText("最適化処理"));
   Quit();
