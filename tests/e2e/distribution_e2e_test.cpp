@@ -485,6 +485,44 @@ TEST_F(DistributionWalk, TheOptimisationSettingsSetTheTargetShownOnTheScreen) {
   Quit();
 }
 
+TEST_F(DistributionWalk, ShuffleKeepsTheTracksPrintListsThemAndInitialiseEmptiesTheSet) {
+  std::string dir = MakeVelmFolder("newshuffle");
+  FileRecord gap;
+  gap.inUse = 0;
+  WriteDataFile(dir + "/CD_SYS/CD_DATA.VLM", 1, {});
+  WriteDataFile(dir + "/CD_SYS/CD_SHUF.VLM", 2, {Track("", "TRK01", 200), gap, Track("", "TRK03", 300)});
+  Launch(dir, {"-END", "-NOTCIPHER"});
+  OpenScreen(false);
+  ASSERT_TRUE(Shows("総時間=[    8:20]"));
+  Fn(10);
+  ASSERT_TRUE(t->WaitForText("2:シャッフル"));
+  Type("2");
+  t->Settle();
+  EXPECT_FALSE(Shows("2:シャッフル"));
+  EXPECT_TRUE(Shows("TRK01") && Shows("TRK03"));
+  EXPECT_TRUE(Shows("総時間=[    8:20]"));
+  Fn(8, VTERM_MOD_CTRL);
+  ASSERT_TRUE(t->WaitForText("印刷します。"));
+  Type("y");
+  t->Settle();
+  const std::string list = ReadBytes(dir + "/VELM_LP.PRN");
+  EXPECT_NE(list.find("TRK01"), std::string::npos);
+  EXPECT_NE(list.find("TRK03"), std::string::npos);
+  Fn(10);
+  ASSERT_TRUE(t->WaitForText("1:初期化する"));
+  Type("1");
+  ASSERT_TRUE(t->WaitForText("総時間=[    0:00]"));
+  EXPECT_FALSE(Shows("TRK01") || Shows("TRK03"));
+  Key(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(t->WaitForText("S.登録終了"));
+  Type("q");  // the emptied set is thrown away
+  ASSERT_TRUE(t->WaitForText("最適化処理"));
+  Quit();
+  int kept = 0;
+  for (const FileRecord& r : ReadDataFile(dir + "/CD_SYS/CD_SHUF.VLM")) kept += r.inUse ? 1 : 0;
+  EXPECT_EQ(kept, 2);
+}
+
 TEST_F(DistributionWalk, TheResultAndItsLabelPrintToPdf) {
   std::string dir = MakeVelmFolder("pdf");
   std::vector<FileRecord> set;
