@@ -72,9 +72,14 @@ int RunVelm(const std::vector<std::string>& args, const ProgramConsole& console)
   } else {
     ApplyOptions(ParseOptions(args));
     if (CheckDataDirectories() == 3) runMenu = false;
-    // Saves that were killed part-way may have left their temporary files.
+    // Saves that were killed part-way may have left their temporary files, and saves of
+    // earlier versions a .BAK that is only a second name of its file.
     RemoveStaleSaveFiles(".");
-    for (int n = 1; n <= 3; ++n) RemoveStaleSaveFiles(DataDirectory(n).c_str());
+    RemoveLinkedBackups(".");
+    for (int n = 1; n <= 3; ++n) {
+      RemoveStaleSaveFiles(DataDirectory(n).c_str());
+      RemoveLinkedBackups(DataDirectory(n).c_str());
+    }
   }
   const bool noExitMessage = system_control().noExitMessage() != 0;
   if (runMenu) {

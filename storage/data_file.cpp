@@ -396,18 +396,14 @@ int CreateDataFile(int kind) {
 int SaveListWithBackup(int kind, int direct) {
   std::string file = DataFilePath(kind);
   if (direct == 1) return SaveList(kind, nullptr);
-  // Without a file there is nothing to back up: the save goes ahead all the same.
-  bool backedUp = false;
-  if (FileExists(file.c_str())) {
-    if (MakeBackup(file.c_str()) != 0) return Shown(LastFileError());
-    backedUp = true;
-  }
-  int r = SaveList(kind, nullptr);
-  if (r != 0 && backedUp) {
-    int error = LastFileError();
-    if (RestoreBackup(file.c_str()) != 0) ShowFileError();
-    SetFileError(error);
-  }
+  // SaveList shows its own failures; a refused or failed backup is shown here.
+  bool saveRan = false;
+  int r = SaveThroughBackup(file.c_str(), [&] {
+    saveRan = true;
+    return SaveList(kind, nullptr);
+  });
+  if (r != 0 && !saveRan) return Shown(LastFileError());
+  if (r != 0 && LastFileError() == 42) ShowFileError();  // saved, but the .BAK not renewed
   return r;
 }
 

@@ -16,11 +16,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <locale.h>
 #include <map>
 #include <vector>
 
 #include "storage/record_store.h"
 #include "ui/dialog.h"
+#include "ui/console.h"
+#include "ui/text_util.h"
 
 namespace velm {
 
@@ -64,13 +68,26 @@ struct FileLayerState {
   std::map<std::FILE*, PendingWrite> pending;
   std::vector<std::string> found;  // FindFirstFile results
   size_t foundNext = 0;
+  std::string reason;  // why the system refused, in English; empty when it is not known
+  std::vector<std::string> backups;  // temporary backups of saves in progress
   int64_t failWritesAfter = -1;  // -1: never
   uint8_t workArea[WORK_AREA_BYTES];
 };
 FileLayerState g_files;
 
-int Fail(int n, const char* name) {
+constexpr int kNotRegular = -1;  // a reason of our own: a device, FIFO or socket in the way
+
+// The system's text for an errno in the C locale, whatever the user's locale is.
+std::string ReasonText(int reason) {
+  if (reason == 0) return "";
+  if (reason == kNotRegular) return "Not a regular file";
+  static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return c ? strerror_l(reason, c) : std::strerror(reason);
+}
+
+int Fail(int n, const char* name, int reason = 0) {
   g_files.error = n;
+  g_files.reason = ReasonText(reason);
   if (name) g_files.errorName = name;
   return n;
 }
@@ -203,10 +220,14 @@ bool IsStaleTemporary(const std::string& entry, const std::string& forName) {
   long pid = std::strtol(tail.substr(0, dash).c_str(), nullptr, 10);
   if (pid <= 0) return false;
   if (pid == getpid()) {
+    auto endsWithEntry = [&](const std::string& temporary) {
+      return temporary.size() >= entry.size() &&
+             temporary.compare(temporary.size() - entry.size(), entry.size(), entry) == 0;
+    };
     for (const auto& [handle, pending] : g_files.pending)
-      if (pending.temporary.size() >= entry.size() &&
-          pending.temporary.compare(pending.temporary.size() - entry.size(), entry.size(), entry) == 0)
-        return false;
+      if (endsWithEntry(pending.temporary)) return false;
+    for (const std::string& backup : g_files.backups)
+      if (endsWithEntry(backup)) return false;
     return true;
   }
   return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
@@ -228,15 +249,31 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& forName) 
   for (const std::string& full : stale) unlink(full.c_str());
 }
 
+// 0 when a save may replace (or create) the host file, else the errno that says why not.
+// A directory or device in the file's place, or a file without its owner's write bit (the
+// read-only attribute), is not replaced, whoever runs the program; the new file is made
+// beside the old one and renamed over it, so the folder must take it.
+int WriteRefusal(const std::string& host) {
+  struct stat st;
+  if (stat(host.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode)) return kNotRegular;
+    if (!(st.st_mode & S_IWUSR)) return EACCES;
+    if (access(host.c_str(), W_OK) != 0) return errno;
+  }
+  std::string dir, name;
+  SplitDirectory(host, &dir, &name);
+  if (access(dir.empty() ? "." : dir.c_str(), W_OK | X_OK) != 0) return errno;
+  return 0;
+}
+
 std::FILE* OpenForWriting(const char* path, const char* mode, int error) {
   if (CheckDrive(path, true) != 0) return nullptr;
   const std::string host = WriteTarget(HostPath(path));
   struct stat old;
   const bool exists = stat(host.c_str(), &old) == 0;
-  // A directory in the file's place, or a file without its owner's write bit (the
-  // read-only attribute), is not replaced, whoever runs the program.
-  if (exists && (S_ISDIR(old.st_mode) || !(old.st_mode & S_IWUSR) || access(host.c_str(), W_OK) != 0)) {
-    Fail(error, path);
+  if (int refusal = WriteRefusal(host)) {
+    Fail(error, path, refusal);
     return nullptr;
   }
   std::string dir, name;
@@ -247,7 +284,7 @@ std::FILE* OpenForWriting(const char* path, const char* mode, int error) {
   buffer.push_back('\0');
   int fd = mkstemp(buffer.data());
   if (fd < 0) {
-    Fail(DiskFullErrno() ? 31 : error, path);
+    Fail(DiskFullErrno() ? 31 : error, path, errno);
     return nullptr;
   }
   // The new file takes the old one's permission bits (and owner, where allowed); a new
@@ -264,9 +301,10 @@ std::FILE* OpenForWriting(const char* path, const char* mode, int error) {
   }
   std::FILE* f = fdopen(fd, mode);
   if (!f) {
+    int e = errno;
     close(fd);
     unlink(buffer.data());
-    Fail(error, path);
+    Fail(error, path, e);
     return nullptr;
   }
   g_files.pending[f] = PendingWrite{buffer.data(), host, false};
@@ -283,7 +321,7 @@ std::FILE* OpenForReading(const char* path, const char* mode, int error) {
   }
   std::FILE* f = std::fopen(host.c_str(), mode);
   if (!f) {
-    Fail(error, path);
+    Fail(error, path, errno);
     return nullptr;
   }
   Succeed();
@@ -330,8 +368,16 @@ const char* FileErrorText(int n) {
   return FILE_ERROR_MESSAGES[n];
 }
 
+const char* FileErrorReason() { return g_files.reason.c_str(); }
+
 void ShowFileError() {
-  message_box(20, 10, 0x40, 4, g_files.errorName.c_str(), FileErrorText(g_files.error));
+  // The message, and after it the system's reason where there is one, so that a refused
+  // permission reads differently from a full disk.
+  std::string second = FileErrorText(g_files.error);
+  if (g_files.error != 0 && !g_files.reason.empty()) second += " (" + g_files.reason + ")";
+  char cut[SCREEN_COLUMNS * 2];
+  copy_columns(cut, second.c_str(), SCREEN_COLUMNS - 4);
+  message_box(20, 10, 0x40, 4, g_files.errorName.c_str(), cut);
 }
 
 void ShowStoreError(int list) {
@@ -503,7 +549,7 @@ int DeleteFile(const char* path) {
   if (CheckDrive(path, true) != 0) return g_files.error;
   std::string host = HostPath(path);
   if (!IsRegularFile(host)) return Fail(29, path);
-  if (unlink(host.c_str()) != 0) return Fail(34, path);
+  if (unlink(host.c_str()) != 0) return Fail(34, path, errno);
   return Succeed();
 }
 
@@ -527,7 +573,7 @@ int CloseFile(std::FILE* handle, const char* path) {
   if (!handle) return Fail(25, path);
   auto it = g_files.pending.find(handle);
   if (it == g_files.pending.end()) {
-    if (std::fclose(handle) != 0) return Fail(DiskFullErrno() ? 31 : 25, path);
+    if (std::fclose(handle) != 0) return Fail(DiskFullErrno() ? 31 : 25, path, errno);
     return Succeed();
   }
   PendingWrite pending = it->second;
@@ -537,19 +583,23 @@ int CloseFile(std::FILE* handle, const char* path) {
     unlink(pending.temporary.c_str());
     return g_files.error != 0 ? g_files.error : Fail(27, path);
   }
+  // What the buffer still holds is written here: a failure is a write error (31 for a full
+  // disk or quota), as it would have been at the write.
+  errno = 0;
   bool ok = std::fflush(handle) == 0 && !std::ferror(handle);
-  int flushErrno = errno;
   ok = ok && fsync(fileno(handle)) == 0;
-  if (!ok) flushErrno = errno;
+  int flushErrno = ok ? 0 : (errno != 0 ? errno : EIO);
   bool closed = std::fclose(handle) == 0;
+  if (ok && !closed) flushErrno = errno != 0 ? errno : EIO;
   if (!ok || !closed) {
     unlink(pending.temporary.c_str());
     errno = flushErrno;
-    return Fail(DiskFullErrno() ? 31 : 25, path);
+    return Fail(DiskFullErrno() ? 31 : 27, path, flushErrno);
   }
   if (rename(pending.temporary.c_str(), pending.final.c_str()) != 0) {
+    int e = errno;
     unlink(pending.temporary.c_str());
-    return Fail(25, path);
+    return Fail(25, path, e);
   }
   SyncDirectoryOf(pending.final);
   return Succeed();
@@ -562,7 +612,9 @@ int SeekFile(std::FILE* handle, long offset, int origin, const char* path) {
 
 int ReadBlock(void* buffer, size_t n, std::FILE* handle, const char* path) {
   if (n == 0) return Succeed();
-  if (!handle || std::fread(buffer, n, 1, handle) != 1) return Fail(26, path);
+  if (!handle) return Fail(26, path);
+  errno = 0;
+  if (std::fread(buffer, n, 1, handle) != 1) return Fail(26, path, std::ferror(handle) ? errno : 0);
   return Succeed();
 }
 
@@ -573,13 +625,16 @@ int WriteBlock(const void* buffer, size_t n, std::FILE* handle, const char* path
     if (static_cast<int64_t>(n) > g_files.failWritesAfter) {
       g_files.failWritesAfter = -1;
       MarkFailed(handle);
-      return Fail(31, path);
+      return Fail(31, path, ENOSPC);
     }
     g_files.failWritesAfter -= static_cast<int64_t>(n);
   }
+  errno = 0;
   if (std::fwrite(buffer, n, 1, handle) != 1) {
+    int e = errno != 0 ? errno : EIO;
     MarkFailed(handle);
-    return Fail(DiskFullErrno() ? 31 : 27, path);
+    errno = e;
+    return Fail(DiskFullErrno() ? 31 : 27, path, e);
   }
   return Succeed();
 }
@@ -625,7 +680,7 @@ int ReadAt(const char* path, void* buffer, size_t n, long offset) {
 
 int MakeDirectory(const char* path) {
   if (CheckDrive(path, true) != 0) return g_files.error;
-  if (mkdir(HostPath(path).c_str(), 0777) != 0) return Fail(32, path);
+  if (mkdir(HostPath(path).c_str(), 0777) != 0) return Fail(32, path, errno);
   return Succeed();
 }
 
@@ -738,7 +793,7 @@ int RenameFile(const char* path, const char* newPath) {
   if (CheckDrive(path, true) != 0) return g_files.error;
   std::string from = HostPath(path);
   if (!Exists(from)) return Fail(29, path);
-  if (rename(from.c_str(), HostPath(newPath).c_str()) != 0) return Fail(41, path);
+  if (rename(from.c_str(), HostPath(newPath).c_str()) != 0) return Fail(41, path, errno);
   return Succeed();
 }
 
@@ -756,24 +811,190 @@ std::string BackupName(const char* path) {
   return dirAndName + ".BAK";
 }
 
-int MakeBackup(const char* path) {
+namespace {
+
+// Copies a host file byte for byte into a new file `to` (which must not exist), with the
+// source's permission bits and modification time. 0, or the errno of the failure; a failed
+// copy leaves nothing under `to`.
+int CopyHostFile(const std::string& from, const std::string& to) {
+  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  struct stat st;
+  if (fstat(in, &st) != 0) {
+    int e = errno;
+    close(in);
+    return e;
+  }
+  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+  if (out < 0) {
+    int e = errno;
+    close(in);
+    return e;
+  }
+  int error = 0;
+  uint8_t* buffer = g_files.workArea;
+  for (;;) {
+    ssize_t n = read(in, buffer, 8192);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        error = errno;
+        break;
+      }
+      done += w;
+    }
+    if (error) break;
+  }
+  if (!error && fsync(out) != 0) error = errno;
+  if (close(out) != 0 && !error) error = errno;
+  close(in);
+  if (error) {
+    unlink(to.c_str());
+    return error;
+  }
+  struct timespec times[2] = {st.st_atim, st.st_mtim};
+  utimensat(AT_FDCWD, to.c_str(), times, 0);
+  return 0;
+}
+
+// Whether two host paths (links followed) name one file.
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+int CheckWritable(const char* path, int error) {
+  if (CheckDrive(path, true) != 0) return g_files.error;
+  if (int refusal = WriteRefusal(WriteTarget(HostPath(path)))) return Fail(error, path, refusal);
+  return Succeed();
+}
+
+void RemoveBackupLinkedTo(const char* path) {
+  const std::string backup = HostPath(BackupName(path).c_str());
+  struct stat st;
+  if (lstat(backup.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (SameFile(backup, HostPath(path))) unlink(backup.c_str());
+}
+
+void RemoveLinkedBackups(const char* directory) {
+  const std::string dir = HostPath(directory && *directory ? directory : ".");
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  std::vector<std::string> names;
+  while (struct dirent* e = readdir(d)) names.push_back(e->d_name);
+  closedir(d);
+  auto stemOf = [](const std::string& name) {
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  };
+  for (const std::string& backup : names) {
+    std::string stem = stemOf(backup);
+    if (stem == backup || strcasecmp(backup.c_str() + stem.size(), ".BAK") != 0) continue;
+    const std::string backupPath = JoinPath(dir, backup);
+    struct stat st;
+    if (lstat(backupPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink < 2) continue;
+    for (const std::string& file : names) {
+      if (file == backup || strcasecmp(stemOf(file).c_str(), stem.c_str()) != 0) continue;
+      if (SameFile(backupPath, JoinPath(dir, file))) {
+        unlink(backupPath.c_str());
+        break;
+      }
+    }
+  }
+}
+
+int BeginBackup(const char* path, PendingBackup* backup) {
+  backup->temporary.clear();
+  backup->final.clear();
   if (!FileExists(path)) return Fail(29, path);
-  std::string backup = BackupName(path);
-  if (FileExists(backup.c_str())) DeleteFile(backup.c_str());
-  // A second name for the old file is its backup: every save writes a new file and
-  // renames it over the old name, so the backup keeps the old contents without a copy.
-  // Where a file system has no hard links, the file is copied.
-  const std::string main = WriteTarget(HostPath(path));
-  const std::string linked = HostPath(backup.c_str());
-  if (linkat(AT_FDCWD, main.c_str(), AT_FDCWD, linked.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-    SyncDirectoryOf(linked);
+  if (CheckWritable(path, 20) != 0) return g_files.error;
+  RemoveBackupLinkedTo(path);
+  const std::string source = WriteTarget(HostPath(path));
+  const std::string final = HostPath(BackupName(path).c_str());
+  std::string dir, name;
+  SplitDirectory(final, &dir, &name);
+  // The backup is made under a temporary name: the old .BAK stays until the save is done.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "-%06d", (static_cast<int>(getpid()) * 31 + attempt) % 1000000);
+    std::string temporary = JoinPath(dir, "." + name + ".velm-" + std::to_string(getpid()) + suffix);
+    if (Exists(temporary)) continue;
+    // A second name for the old file is its backup: the save writes a new file and renames
+    // it over the old name, so the backup keeps the old contents without a copy. Where
+    // links are refused (another file system, another owner), the file is copied.
+    if (linkat(AT_FDCWD, source.c_str(), AT_FDCWD, temporary.c_str(), 0) != 0) {
+      if (errno == EEXIST) continue;
+      int copyError = CopyHostFile(source, temporary);
+      if (copyError == EEXIST) continue;
+      if (copyError != 0) {
+        errno = copyError;
+        return Fail(DiskFullErrno() ? 31 : 42, path, copyError);
+      }
+    }
+    g_files.backups.push_back(temporary);
+    backup->temporary = temporary;
+    backup->final = final;
     return Succeed();
   }
-  if (CopyFile(backup.c_str(), path) != 0) {
-    if (g_files.error == 31) return 31;
-    return Fail(42, path);
+  return Fail(42, path, EEXIST);
+}
+
+int CommitBackup(PendingBackup* backup, const char* path) {
+  if (backup->temporary.empty()) return Succeed();
+  std::string temporary = backup->temporary;
+  auto& list = g_files.backups;
+  list.erase(std::remove(list.begin(), list.end(), temporary), list.end());
+  backup->temporary.clear();
+  if (rename(temporary.c_str(), backup->final.c_str()) != 0) {
+    int e = errno;
+    unlink(temporary.c_str());
+    return Fail(42, path, e);
   }
+  SyncDirectoryOf(backup->final);
   return Succeed();
+}
+
+void DiscardBackup(PendingBackup* backup) {
+  if (backup->temporary.empty()) return;
+  auto& list = g_files.backups;
+  auto it = std::find(list.begin(), list.end(), backup->temporary);
+  if (it != list.end()) {
+    list.erase(it);
+    if (Exists(backup->temporary)) unlink(backup->temporary.c_str());
+  }
+  backup->temporary.clear();
+}
+
+int SaveThroughBackup(const char* path, const std::function<int()>& save) {
+  if (!FileExists(path)) return save();
+  PendingBackup backup;
+  if (BeginBackup(path, &backup) != 0) return g_files.error;
+  int r = save();
+  if (r != 0) {
+    // The save never touched the file (it writes a new one and renames it only when it is
+    // complete): only the new backup has to go.
+    int error = g_files.error;
+    DiscardBackup(&backup);
+    g_files.error = error;
+    return r;
+  }
+  return CommitBackup(&backup, path);
+}
+
+int MakeBackup(const char* path) {
+  PendingBackup backup;
+  if (BeginBackup(path, &backup) != 0) return g_files.error;
+  return CommitBackup(&backup, path);
 }
 
 int RestoreBackup(const char* path) {
@@ -782,7 +1003,7 @@ int RestoreBackup(const char* path) {
   // rename replaces the main file in one step, so there is no moment without either.
   std::string from = HostPath(backup.c_str());
   std::string to = HostPath(path);
-  if (rename(from.c_str(), to.c_str()) != 0) return Fail(43, path);
+  if (rename(from.c_str(), to.c_str()) != 0) return Fail(43, path, errno);
   SyncDirectoryOf(to);
   return Succeed();
 }

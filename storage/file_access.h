@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace velm {
@@ -22,6 +23,9 @@ int LastFileError();
 int SetFileError(int n);  // returns the previous number
 void NoteFileName(const char* text);
 const char* FileErrorName();
+// Why the system refused the last operation, in English ("Permission denied"); "" when
+// the error has no such reason.
+const char* FileErrorReason();
 const char* FileErrorText(int n);
 void ShowFileError();
 void ShowStoreError(int list);
@@ -75,6 +79,32 @@ std::string ShortNameOf(const char* path);  // "%-8s%-4s" of name and extension
 std::string BackupName(const char* path);   // the same name with the extension "BAK"
 int MakeBackup(const char* path);
 int RestoreBackup(const char* path);
+
+// 0 when a save may replace (or create) the file, else `error` with the reason: a
+// directory, device or read-only file in its place, or a folder that does not take files.
+int CheckWritable(const char* path, int error);
+// Removes a .BAK that is only a second name of its file (left by an interrupted save of an
+// earlier version): rewriting the file in place would change that "backup" too.
+void RemoveBackupLinkedTo(const char* path);
+// Every .BAK of a directory that is the same file as its data file, removed.
+void RemoveLinkedBackups(const char* directory);
+
+// A backup being made for a save: it takes the .BAK name only once the save is complete.
+struct PendingBackup {
+  std::string temporary;
+  std::string final;
+};
+// Checks that the file may be written (error 20) and makes its new backup under a
+// temporary name; the old .BAK stays as it is.
+int BeginBackup(const char* path, PendingBackup* backup);
+// The new backup replaces the old .BAK; the folder is flushed.
+int CommitBackup(PendingBackup* backup, const char* path);
+// The new backup is removed; the old .BAK stays.
+void DiscardBackup(PendingBackup* backup);
+// Saves a file through a backup: `save` writes the file (crash-safe, so a failure leaves
+// it untouched); on success the old file becomes the .BAK, on failure the file and the old
+// .BAK stay as they were. A missing file is saved without a backup.
+int SaveThroughBackup(const char* path, const std::function<int()>& save);
 
 constexpr size_t WORK_AREA_BYTES = 10240;
 // The one shared 10 KB work area; nullptr (after a notice) for a larger request.

@@ -201,15 +201,13 @@ int SaveSystemControl() {
 
 int SaveSystemControlSafely(int direct) {
   if (direct == 1) return SaveSystemControl();
-  if (FileExists(SYSTEM_CONTROL_FILE) && MakeBackup(SYSTEM_CONTROL_FILE) != 0) {
-    ShowFileError();
-    return LastFileError();
-  }
-  int result = SaveSystemControl();
-  if (result != 0 && FileExists(BackupName(SYSTEM_CONTROL_FILE).c_str())) {
-    if (RestoreBackup(SYSTEM_CONTROL_FILE) != 0) ShowFileError();
-    SetFileError(result);
-  }
+  // SaveSystemControl shows its own failures; a refused or failed backup is shown here.
+  bool saveRan = false;
+  int result = SaveThroughBackup(SYSTEM_CONTROL_FILE, [&] {
+    saveRan = true;
+    return SaveSystemControl();
+  });
+  if (result != 0 && (!saveRan || LastFileError() == 42)) ShowFileError();
   return result;
 }
 
