@@ -568,8 +568,17 @@ int PrintLabelsToPdf(const LabelSettings& s, const DistributionResult& result, C
     card.date = s.printDate ? FormatShortDate(labelDate) : "";
     cards.push_back(card);
   }
-  if (WriteJCards(PdfFileName(printer_targets().label.path, ++jobs), cards)) return 0;
-  message_box(20, 10, 0x40, 4, "PDFﾌｧｲﾙを書き込めませんでした。", nullptr);
+  const std::string path = NextPdfFileName(printer_targets().label.path, &jobs);
+  const std::string refusal = PdfTargetRefusal(path);
+  if (!refusal.empty()) {
+    ShowPdfError(path, refusal);
+    return -1;
+  }
+  if (int pages = WriteJCards(path, cards)) {
+    ShowPdfWritten(path, pages);
+    return 0;
+  }
+  ShowPdfError(path, "");
   return -1;
 }
 

@@ -84,8 +84,13 @@ int OpenPrinter(const PrinterSettings& s) {
   if (printer_targets().list.kind == PrinterTargetSpec::PDF) {
     // A renderer, not a byte sink: the lines and pages go into a PDF, no printer codes.
     g_printer.escpMode = false;
-    g_printer.pdf = std::make_unique<PdfListDocument>(PdfFileName(printer_targets().list.path, ++g_printer.pdfJobs),
-                                                      s.linesPerPage, s.charsPerLine);
+    const std::string path = NextPdfFileName(printer_targets().list.path, &g_printer.pdfJobs);
+    const std::string refusal = PdfTargetRefusal(path);
+    if (!refusal.empty()) {
+      ShowPdfError(path, refusal);
+      return 1;
+    }
+    g_printer.pdf = std::make_unique<PdfListDocument>(path, s.linesPerPage, s.charsPerLine);
     return 0;
   }
   for (;;) {
@@ -236,7 +241,12 @@ void CheckPageBreak(const PrinterSettings& s, int* lines, int* page, int reserve
 void EndPrint(const PrinterSettings& s, int lines) {
   if (g_printer.pdf) {
     // One PDF per job: nothing stays open for the next one.
-    if (!g_printer.pdf->Finish()) message_box(20, 10, 0x40, 4, "PDFﾌｧｲﾙを書き込めませんでした。", nullptr);
+    if (g_printer.pdf->Finish()) {
+      g_printer.pdfWritten = g_printer.pdf->path();
+      g_printer.pdfWrittenPages = g_printer.pdf->pages();
+    } else {
+      ShowPdfError(g_printer.pdf->path(), "");
+    }
     g_printer.pdf.reset();
     g_printer.pendingLines = 0;
     return;
@@ -259,6 +269,10 @@ void FinishListJob(const PrinterSettings& s, int lines) {
   PrintFooter();
   EndPrint(s, lines + 2);
   row_restore(22);
+  if (!g_printer.pdfWritten.empty()) {
+    ShowPdfWritten(g_printer.pdfWritten, g_printer.pdfWrittenPages);
+    g_printer.pdfWritten.clear();
+  }
 }
 
 void EnsureFreeLines(int n, int linesPerPage) {

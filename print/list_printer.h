@@ -38,6 +38,8 @@ struct ListPrinterState {
   std::unique_ptr<PrintJob> job;
   std::unique_ptr<PdfListDocument> pdf;  // the running job, when the target is a PDF
   int pdfJobs = 0;
+  std::string pdfWritten;  // the document the job just finished wrote, until it is shown
+  int pdfWrittenPages = 0;
   bool gaveUp = false;  // the running job's printer stopped taking bytes
   // The printer settings screen that S of the print question opens (none: asks again).
   std::function<void()> settingsScreen;

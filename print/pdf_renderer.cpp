@@ -3,11 +3,20 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
+#include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include "storage/file_access.h"
+#include "ui/console.h"
+#include "ui/dialog.h"
+#include "ui/screen_lines.h"
+#include "ui/text_util.h"
 #include "ui/console/sjis_convert.h"
 
 namespace velm {
@@ -19,6 +28,27 @@ const char kFont[] = "IPAGothic";  // monospaced: a half-width character is half
 // A temporary name beside the file; renamed over it once the document is complete.
 std::string TemporaryName(const std::string& path) { return path + ".velm-" + std::to_string(getpid()) + ".tmp"; }
 
+// The file a document lands in: a symbolic link is followed to its target (also one that
+// does not exist yet), so that the link stays a link.
+std::string LinkTarget(const std::string& path) {
+  std::string target = path;
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st;
+    if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+    char link[PATH_MAX];
+    ssize_t n = readlink(target.c_str(), link, sizeof link - 1);
+    if (n <= 0) return target;
+    link[n] = '\0';
+    if (link[0] == '/') {
+      target = link;
+    } else {
+      size_t slash = target.rfind('/');
+      target = slash == std::string::npos ? std::string(link) : target.substr(0, slash + 1) + link;
+    }
+  }
+  return target;
+}
+
 // An A4 PDF surface on the temporary name; nullptr (and no file) when it cannot be made.
 cairo_surface_t* OpenDocument(const std::string& temporary) {
   cairo_surface_t* surface = cairo_pdf_surface_create(temporary.c_str(), kA4Width, kA4Height);
@@ -28,11 +58,14 @@ cairo_surface_t* OpenDocument(const std::string& temporary) {
   return nullptr;
 }
 
-bool Complete(cairo_surface_t* surface, const std::string& temporary, const std::string& path) {
+// Finishes the document and gives it its name; an existing PDF keeps its permission bits.
+bool Complete(cairo_surface_t* surface, const std::string& temporary, const std::string& target) {
   cairo_surface_finish(surface);
   const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);
-  if (ok && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  struct stat old;
+  if (ok && stat(target.c_str(), &old) == 0) chmod(temporary.c_str(), old.st_mode & 07777);
+  if (ok && std::rename(temporary.c_str(), target.c_str()) == 0) return true;
   std::remove(temporary.c_str());
   return false;
 }
@@ -58,9 +91,69 @@ int Columns(const std::string& sjis) { return static_cast<int>(sjis.size()); }
 
 std::string PdfFileName(const std::string& pattern, int job) {
   std::string name = pattern;
-  for (size_t at = name.find("%n"); at != std::string::npos; at = name.find("%n", at))
-    name.replace(at, 2, std::to_string(job));
+  const std::string number = std::to_string(job);
+  for (size_t at = name.find("%n"); at != std::string::npos; at = name.find("%n", at + number.size()))
+    name.replace(at, 2, number);
   return name;
+}
+
+std::string NextPdfFileName(const std::string& pattern, int* jobCounter) {
+  if (pattern.find("%n") == std::string::npos) {
+    ++*jobCounter;
+    return pattern;
+  }
+  // The lowest number from the counter on whose file does not exist yet: earlier runs'
+  // documents are never overwritten.
+  for (int job = *jobCounter + 1;; ++job) {
+    std::string name = PdfFileName(pattern, job);
+    struct stat st;
+    if (lstat(name.c_str(), &st) != 0 || job == INT_MAX) {
+      *jobCounter = job;
+      return name;
+    }
+  }
+}
+
+std::string PdfTargetRefusal(const std::string& path) {
+  const std::string target = LinkTarget(path);
+  struct stat st;
+  if (stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return SystemErrorText(EISDIR);
+    if (!S_ISREG(st.st_mode)) return "Not a regular file";
+    if (!(st.st_mode & S_IWUSR) || access(target.c_str(), W_OK) != 0) return SystemErrorText(EACCES);
+  }
+  size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  if (access(folder.c_str(), W_OK | X_OK) != 0) return SystemErrorText(errno);
+  return "";
+}
+
+namespace {
+
+// A file name from the command line, for the screen: Shift-JIS, cut to fit a line.
+std::string ShownName(const std::string& path, int columns) {
+  int replaced = 0;
+  std::string sjis = terminal::IsValidUtf8(path) ? terminal::SjisFromUtf8(path, &replaced) : path;
+  std::vector<char> cut(sjis.size() + 1);
+  copy_columns(cut.data(), sjis.c_str(), columns);
+  return cut.data();
+}
+
+}  // namespace
+
+void ShowPdfError(const std::string& path, const std::string& reason) {
+  std::string second = path;
+  if (!reason.empty()) second += " (" + reason + ")";
+  message_box(20, 10, 0x40, 4, "PDFﾌｧｲﾙを書き込めませんでした。", ShownName(second, SCREEN_COLUMNS - 4).c_str());
+}
+
+void ShowPdfWritten(const std::string& path, int pages) {
+  const std::string tail = " (" + std::to_string(pages) + " ﾍﾟｰｼﾞ)";
+  const std::string text = "PDF: " + ShownName(path, SCREEN_COLUMNS - 4 - 5 - static_cast<int>(tail.size())) + tail;
+  row_save(22);
+  status_line_show(2, 22, 0xE5, text.c_str());
+  while (!wait_for_key(milliseconds_to_next_second())) update_clock();
+  row_restore(22);
 }
 
 PdfListDocument::PdfListDocument(std::string path, int linesPerPage, int charsPerLine)
@@ -95,7 +188,9 @@ void PdfListDocument::FormFeed() {
 bool PdfListDocument::Finish() {
   if (!line_.empty()) NewLines(1);
   while (pages_.size() > 1 && pages_.back().empty()) pages_.pop_back();
-  const std::string temporary = TemporaryName(path_);
+  if (!PdfTargetRefusal(path_).empty()) return false;
+  const std::string target = LinkTarget(path_);
+  const std::string temporary = TemporaryName(target);
   cairo_surface_t* surface = OpenDocument(temporary);
   if (!surface) return false;
   cairo_t* cr = cairo_create(surface);
@@ -112,13 +207,15 @@ bool PdfListDocument::Finish() {
     cairo_show_page(cr);
   }
   cairo_destroy(cr);
-  return Complete(surface, temporary, path_);
+  return Complete(surface, temporary, target);
 }
 
-bool WriteJCards(const std::string& path, const std::vector<JCard>& cards) {
-  const std::string temporary = TemporaryName(path);
+int WriteJCards(const std::string& path, const std::vector<JCard>& cards) {
+  if (!PdfTargetRefusal(path).empty()) return 0;
+  const std::string target = LinkTarget(path);
+  const std::string temporary = TemporaryName(target);
   cairo_surface_t* surface = OpenDocument(temporary);
-  if (!surface) return false;
+  if (!surface) return 0;
   cairo_t* cr = cairo_create(surface);
   const double width = JCARD_FRONT + JCARD_SPINE + JCARD_FLAP;
   const double cellHeight = JCARD_HEIGHT + 2 * JCARD_BLEED + 24;  // room for the marks
@@ -179,7 +276,8 @@ bool WriteJCards(const std::string& path, const std::vector<JCard>& cards) {
   }
   cairo_show_page(cr);
   cairo_destroy(cr);
-  return Complete(surface, temporary, path);
+  if (!Complete(surface, temporary, target)) return 0;
+  return static_cast<int>((cards.size() + static_cast<size_t>(perPage) - 1) / static_cast<size_t>(perPage));
 }
 
 }  // namespace velm

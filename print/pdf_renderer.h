@@ -10,8 +10,20 @@
 
 namespace velm {
 
-// "%n" in a file name becomes the job number (1, 2, ... within the run).
+// "%n" in a file name becomes the job number.
 std::string PdfFileName(const std::string& pattern, int job);
+// The file of the next job: with "%n", the lowest number after *jobCounter whose file does
+// not exist yet (so that no earlier run's document is overwritten), which becomes the
+// counter; without it, the name itself.
+std::string NextPdfFileName(const std::string& pattern, int* jobCounter);
+// Why a document may not be written under this name ("" when it may): a directory,
+// device, FIFO or socket in its place, a file its owner may not write, or a folder that
+// does not take files. A symbolic link is judged by its target, which is written.
+std::string PdfTargetRefusal(const std::string& path);
+// The PDF error box: the name and the reason on its second line.
+void ShowPdfError(const std::string& path, const std::string& reason);
+// "PDF: NAME (N ﾍﾟｰｼﾞ)" on row 22 until the next key, which is left for the screen.
+void ShowPdfWritten(const std::string& path, int pages);
 
 class PdfListDocument {
  public:
@@ -26,6 +38,7 @@ class PdfListDocument {
   // Writes the file; false when it could not be written (nothing is left under its name).
   bool Finish();
   int pages() const { return static_cast<int>(pages_.size()); }
+  const std::string& path() const { return path_; }
 
  private:
   struct Line {
@@ -45,8 +58,9 @@ struct JCard {
   std::string title;
   std::string date;
 };
-// Writes the J-cards onto A4 pages, as many as fit on a page; false on a failure.
-bool WriteJCards(const std::string& path, const std::vector<JCard>& cards);
+// Writes the J-cards onto A4 pages, as many as fit on a page: the number of pages, or 0
+// on a failure.
+int WriteJCards(const std::string& path, const std::vector<JCard>& cards);
 
 // The J-card's panels in points from the card's left edge: front, spine, back flap.
 constexpr double JCARD_POINTS_PER_INCH = 72.0;

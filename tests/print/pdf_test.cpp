@@ -1,5 +1,7 @@
 // Printing to PDF: list pages on A4 and cassette labels as J-cards, checked with the
 // poppler tools; the pages are also written as PNG under the build folder to look at.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <array>
 #include <filesystem>
@@ -49,8 +51,10 @@ TEST_F(PdfTest, AListJobOfTwoPagesOnA4WithItsLinesInOrder) {
   }
   printer_targets().list = ParsePrinterTarget("pdf:" + dir.path() + "/LIST-%n.pdf");
   ASSERT_EQ(printer_targets().list.kind, PrinterTargetSpec::PDF);
+  device.PushKey(key::RETURN);  // ends the notice of the written file
   ASSERT_EQ(PrintRecordList(DATA, 40, 0), 0);
   const std::string pdf = dir.path() + "/LIST-1.pdf";
+  EXPECT_TRUE(Shown("PDF: " + pdf + " (2 ﾍﾟｰｼﾞ)"));
   ASSERT_TRUE(std::filesystem::exists(pdf));
   const std::string info = Shell("pdfinfo " + pdf);
   EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +2\n"))) << info;
@@ -70,6 +74,7 @@ TEST_F(PdfTest, AListJobOfTwoPagesOnA4WithItsLinesInOrder) {
   EXPECT_EQ(Printed(), "");  // no printer codes anywhere
   Pictures(pdf, "list");
   // The next job gets the next number; no temporary file is left.
+  device.PushKey(key::RETURN);
   ASSERT_EQ(PrintRecordList(DATA, 5, 0), 0);
   EXPECT_TRUE(std::filesystem::exists(dir.path() + "/LIST-2.pdf"));
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
@@ -96,8 +101,10 @@ TEST_F(PdfTest, LabelsAreJCardsWithTheirPanels) {
   s.printTitle = 1;
   std::strcpy(s.labelTitle, "MIXTAPE");
   printer_targets().label = ParsePrinterTarget("pdf:" + dir.path() + "/LABEL.pdf");
+  device.PushKey(key::RETURN);
   ASSERT_EQ(PrintLabels(s, r, 19970224), 0);
   const std::string pdf = dir.path() + "/LABEL.pdf";
+  EXPECT_TRUE(Shown("PDF: " + pdf + " (2 ﾍﾟｰｼﾞ)"));
   const std::string info = Shell("pdfinfo " + pdf);
   EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +2\n"))) << info;  // three J-cards, two a page
   EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
@@ -139,6 +146,65 @@ TEST_F(PdfTest, AFileThatCannotBeWrittenLeavesNothing) {
   EXPECT_TRUE(Shown("PDFﾌｧｲﾙを書き込めませんでした。"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/NO"));
   EXPECT_EQ(PdfFileName("A-%n-%n.pdf", 7), "A-7-7.pdf");
+}
+
+// A pdf: target that is not a regular file, or a file its owner may not write, is refused
+// before anything is drawn and stays as it was; a link is written through to its target.
+TEST_F(PdfTest, OnlyRegularFilesAreWrittenAndLinksAreWrittenThrough) {
+  namespace fs = std::filesystem;
+  Put(DATA, 0, Record("1"));
+  const std::string d = dir.path();
+  ASSERT_EQ(mkfifo((d + "/fifo.pdf").c_str(), 0644), 0);
+  fs::create_directory(d + "/folder.pdf");
+  dir.Write("readonly.pdf", "old");
+  chmod((d + "/readonly.pdf").c_str(), 0444);
+  const struct {
+    const char* name;
+    const char* reason;
+  } refused[] = {
+      {"fifo.pdf", "(Not a regular file)"},
+      {"folder.pdf", "(Is a directory)"},
+      {"readonly.pdf", "(Permission denied)"},
+      {"/dev/null", "(Not a regular file)"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    const std::string path = c.name[0] == '/' ? std::string(c.name) : d + "/" + c.name;
+    printer_targets().list = ParsePrinterTarget("pdf:" + path);
+    device.frames.clear();
+    device.PushKey(key::RETURN);
+    EXPECT_EQ(PrintRecordList(DATA, 1, 0), -1);
+    EXPECT_TRUE(Shown("PDFﾌｧｲﾙを書き込めませんでした。"));
+    EXPECT_TRUE(Shown(c.reason));
+  }
+  EXPECT_TRUE(fs::is_fifo(d + "/fifo.pdf"));
+  EXPECT_TRUE(fs::is_directory(d + "/folder.pdf"));
+  EXPECT_EQ(dir.Read("readonly.pdf"), "old");
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  // Through a link: the link stays, its target becomes the document and keeps its mode.
+  dir.Write("real.pdf", "old");
+  chmod((d + "/real.pdf").c_str(), 0600);
+  fs::create_symlink("real.pdf", d + "/link.pdf");
+  printer_targets().list = ParsePrinterTarget("pdf:" + d + "/link.pdf");
+  device.PushKey(key::RETURN);
+  ASSERT_EQ(PrintRecordList(DATA, 1, 0), 0);
+  EXPECT_TRUE(fs::is_symlink(d + "/link.pdf"));
+  EXPECT_EQ(dir.Read("real.pdf").substr(0, 5), "%PDF-");
+  EXPECT_EQ(fs::status(d + "/real.pdf").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// "%n" never overwrites an earlier run's document: each job takes the lowest number from
+// the job counter on whose file does not exist yet.
+TEST_F(PdfTest, NumberedNamesSkipEarlierRunsDocuments) {
+  dir.Write("lists-1.pdf", "first run");
+  dir.Write("lists-3.pdf", "first run, third job");
+  int counter = 0;
+  EXPECT_EQ(NextPdfFileName("lists-%n.pdf", &counter), "lists-2.pdf");
+  dir.Write("lists-2.pdf", "now written");
+  EXPECT_EQ(NextPdfFileName("lists-%n.pdf", &counter), "lists-4.pdf");
+  EXPECT_EQ(counter, 4);
+  EXPECT_EQ(NextPdfFileName("plain.pdf", &counter), "plain.pdf");
 }
 
 }  // namespace
