@@ -1,6 +1,8 @@
 #include "database/text_io.h"
 
 #include <algorithm>
+#include <array>
+#include <new>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,8 +30,6 @@ struct ImportBatch {
 };
 ImportBatch* g_batch = nullptr;
 
-
-constexpr size_t kReadBytes = 256;  // at most 255 bytes are taken per read
 
 std::string Text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
@@ -239,85 +239,142 @@ int FlushBatch(ImportBatch& batch) {
   return 0;
 }
 
-// The file's lines, LF, CR LF or a lone CR ending each, cut into pieces of at most 255
-// bytes as the reads of the import take them.
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t begin = 0;
-  auto add = [&](size_t end) {
-    for (size_t p = begin; p < end || p == begin; p += kReadBytes - 1) {
-      lines.push_back(text.substr(p, std::min(kReadBytes - 1, end - p)));
-      if (end == begin) break;
+// An import file read line by line in pieces, so that a file of any size takes bounded
+// memory. Lines end with LF, CR LF or a lone CR. The start of the file decides its
+// encoding: a byte-order mark, or non-ASCII bytes that are mostly valid UTF-8, make it
+// UTF-8 (converted); anything else is Shift-JIS, made valid.
+class CsvLineReader {
+ public:
+  explicit CsvLineReader(std::FILE* f) : file_(f) {}
+
+  // False when the start of the file holds a NUL byte: it is no text file.
+  bool Start() {
+    Fill();
+    const std::string start(buffer_.data(), std::min<size_t>(length_, 4096));
+    if (start.find('\0') != std::string::npos) return false;
+    if (length_ >= 3 && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0) {
+      utf8_ = true;
+      decided_ = true;
+      next_ = 3;
     }
-  };
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\n' && text[i] != '\r') continue;
-    add(i);
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    begin = i + 1;
+    return true;
   }
-  if (begin < text.size()) add(text.size());
-  return lines;
+
+  // The next line as Shift-JIS, without its end; false after the last one. A line of more
+  // than kMaxLineBytes bytes comes back empty with *tooLong set: the rest of it is skipped.
+  bool Next(std::string* line, bool* tooLong) {
+    line->clear();
+    *tooLong = false;
+    bool any = false;
+    for (;;) {
+      int c = Get();
+      if (c == EOF) break;
+      any = true;
+      if (c == '\n') break;
+      if (c == '\r') {
+        if (Peek() == '\n') Get();
+        break;
+      }
+      // Enough is kept to tell a long line; the rest of it is only counted past.
+      if (line->size() <= kKeptBytes) {
+        line->push_back(static_cast<char>(c));
+      } else {
+        *tooLong = true;
+      }
+    }
+    if (!any) return false;
+    *line = utf8_ ? terminal::SjisFromUtf8(*line, &replaced_) : terminal::ValidSjis(*line, &replaced_);
+    if (*tooLong || line->size() > kMaxLineBytes) {
+      *tooLong = true;
+      line->clear();
+    }
+    return true;
+  }
+
+  int replaced() const { return replaced_; }
+  bool failed() const { return std::ferror(file_) != 0; }
+
+ private:
+  static constexpr size_t kMaxLineBytes = 255;
+  static constexpr size_t kKeptBytes = 4 * kMaxLineBytes;  // more than any line that fits
+
+  // The text without a sequence cut off at its end by the size of the first read.
+  static std::string CompleteSequences(std::string text) {
+    size_t back = 0;
+    while (back < 3 && back < text.size() &&
+           (static_cast<unsigned char>(text[text.size() - 1 - back]) & 0xC0) == 0x80)
+      ++back;
+    if (back < text.size() && static_cast<unsigned char>(text[text.size() - 1 - back]) >= 0xC0)
+      text.resize(text.size() - 1 - back);
+    return text;
+  }
+  // The encoding is decided by the first piece that holds non-ASCII bytes (the lines
+  // before it read the same either way).
+  void Fill() {
+    length_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+    next_ = 0;
+    if (decided_ || length_ == 0) return;
+    terminal::Utf8Census census = terminal::CountUtf8(CompleteSequences(std::string(buffer_.data(), length_)));
+    if (census.valid + census.invalid == 0) return;
+    utf8_ = census.valid > census.invalid;
+    decided_ = true;
+  }
+  int Peek() {
+    if (next_ >= length_) Fill();
+    return next_ < length_ ? static_cast<unsigned char>(buffer_[next_]) : EOF;
+  }
+  int Get() {
+    int c = Peek();
+    if (c != EOF) ++next_;
+    return c;
+  }
+
+  std::FILE* file_;
+  std::array<char, 65536> buffer_{};
+  size_t length_ = 0, next_ = 0;
+  bool utf8_ = false, decided_ = false;
+  int replaced_ = 0;
+};
+
+// Asks after an invalid line: 0 to go on with the next, -1 to stop.
+int InvalidLine(const char* second) {
+  message_box(20, 10, 0x40, 4, "無効な行です！", second);
+  return AskContinue();
 }
 
-bool ReadWholeFile(const char* path, std::string* text) {
-  std::FILE* f = OpenReadText(path);
-  if (!f) {
-    ShowFileError();
-    return false;
-  }
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text->append(buffer, n);
-  if (CloseFile(f, path) != 0) {
-    ShowFileError();
-    return false;
-  }
-  return true;
-}
-
-// Shift-JIS as it is; UTF-8 (a byte-order mark, or valid UTF-8 that is not plain ASCII)
-// converted, with the characters Shift-JIS lacks counted.
-std::string AsShiftJis(std::string text, int* replaced) {
-  const bool bom = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
-  if (bom) text.erase(0, 3);
-  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (!bom && (ascii || !terminal::IsValidUtf8(text))) return text;
-  return terminal::SjisFromUtf8(text, replaced);
-}
-
-}  // namespace
-
-int read_csv(const char* path) {
-  g_import = CsvImportState{};
-  std::string text;
-  if (!ReadWholeFile(path, &text)) return -1;
-  if (text.find('\0') < 4096) {
+int ReadCsvLines(const char* path, std::FILE* f, ImportBatch& batch) {
+  const int capacity = ListCapacity(ADD_);
+  CsvLineReader reader(f);
+  if (!reader.Start()) {
     message_box(20, 10, 0x40, 4, "ﾃｷｽﾄﾌｧｲﾙではありません。", path);
     return -1;
   }
-  text = AsShiftJis(std::move(text), &g_import.replaced);
-  const int capacity = ListCapacity(ADD_);
-  ImportBatch batch;
-  batch.room = capacity - 1 - LastUsedSlot(ADD_);
-  g_batch = &batch;
   int result = 0;
-  for (const std::string& piece : SplitLines(text)) {
+  std::string piece;
+  bool tooLong = false;
+  while (reader.Next(&piece, &tooLong)) {
     if (key_waiting() && check_abort_key(20, 12) == 1) break;
+    if (tooLong) {
+      if (InvalidLine("1行が255ﾊﾞｲﾄを超えています。") != 0) {
+        result = -1;
+        break;
+      }
+      continue;
+    }
     std::string line = Cleaned(piece.c_str());
     if (line.empty()) continue;
     int commas = CountCommas(line);
     if (commas < 11) {
       char count[32];
       std::snprintf(count, sizeof count, ",の数=[%2d]", commas);
-      message_box(20, 10, 0x40, 4, "無効な行です！", count);
-      if (AskContinue() != 0) {
+      if (InvalidLine(count) != 0) {
         result = -1;
         break;
       }
       continue;
     }
-    // The addition list keeps its older entries: the import stops when it is full.
+    // The addition list keeps its older entries: the import stops when it is full, and
+    // nothing more of the file is read.
     if (g_import.imported >= capacity || static_cast<int>(batch.records.size()) >= batch.room) {
       message_box(20, 10, 0x40, 4, "すべてのﾃﾞｰﾀを登録出来ませんでした！", nullptr);
       break;
@@ -336,7 +393,45 @@ int read_csv(const char* path) {
       break;
     }
   }
+  g_import.replaced = reader.replaced();
+  if (reader.failed()) {
+    SetFileError(26);
+    NoteFileName(path);
+    ShowFileError();
+    return -1;
+  }
+  return result;
+}
+
+}  // namespace
+
+int read_csv(const char* path) {
+  g_import = CsvImportState{};
+  // A device, FIFO or folder is refused before it is opened: reading it could block.
+  if (ExistsButNotRegular(path)) {
+    message_box(20, 10, 0x40, 4, "ﾃｷｽﾄﾌｧｲﾙではありません。", path);
+    return -1;
+  }
+  std::FILE* f = OpenReadText(path);
+  if (!f) {
+    ShowFileError();
+    return -1;
+  }
+  ImportBatch batch;
+  batch.room = ListCapacity(ADD_) - 1 - LastUsedSlot(ADD_);
+  g_batch = &batch;
+  int result = -1;
+  try {
+    result = ReadCsvLines(path, f, batch);
+  } catch (const std::bad_alloc&) {
+    memory_notice();
+    result = -1;
+  }
   g_batch = nullptr;
+  if (CloseFile(f, path) != 0) {
+    ShowFileError();
+    result = -1;
+  }
   if (FlushBatch(batch) != 0) return -1;
   if (g_import.replaced > 0) {
     char count[48];

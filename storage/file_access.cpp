@@ -77,12 +77,10 @@ FileLayerState g_files;
 
 constexpr int kNotRegular = -1;  // a reason of our own: a device, FIFO or socket in the way
 
-// The system's text for an errno in the C locale, whatever the user's locale is.
 std::string ReasonText(int reason) {
   if (reason == 0) return "";
   if (reason == kNotRegular) return "Not a regular file";
-  static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  return c ? strerror_l(reason, c) : std::strerror(reason);
+  return SystemErrorText(reason);
 }
 
 int Fail(int n, const char* name, int reason = 0) {
@@ -319,9 +317,22 @@ std::FILE* OpenForReading(const char* path, const char* mode, int error) {
     Fail(29, path);
     return nullptr;
   }
-  std::FILE* f = std::fopen(host.c_str(), mode);
+  // Opened without waiting and checked again: a FIFO put in the file's place meanwhile
+  // must not block the program.
+  int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int e = fd < 0 ? errno : kNotRegular;
+    if (fd >= 0) close(fd);
+    Fail(error, path, e);
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* f = fdopen(fd, mode);
   if (!f) {
-    Fail(error, path, errno);
+    int e = errno;
+    close(fd);
+    Fail(error, path, e);
     return nullptr;
   }
   Succeed();
@@ -369,6 +380,11 @@ const char* FileErrorText(int n) {
 }
 
 const char* FileErrorReason() { return g_files.reason.c_str(); }
+
+std::string SystemErrorText(int error) {
+  static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return c ? strerror_l(error, c) : std::strerror(error);
+}
 
 void ShowFileError() {
   // The message, and after it the system's reason where there is one, so that a refused
@@ -462,6 +478,11 @@ bool FullPath(const char* path, std::string* out) {
 bool FileExists(const char* path) {
   if (CheckDrive(path, false) != 0) return false;
   return IsRegularFile(HostPath(path));
+}
+
+bool ExistsButNotRegular(const char* path) {
+  struct stat st;
+  return stat(HostPath(path).c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 bool DirectoryExists(const char* path) {

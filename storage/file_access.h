@@ -26,6 +26,8 @@ const char* FileErrorName();
 // Why the system refused the last operation, in English ("Permission denied"); "" when
 // the error has no such reason.
 const char* FileErrorReason();
+// The system's text for an errno in English (the C locale), whatever the user's locale.
+std::string SystemErrorText(int error);
 const char* FileErrorText(int n);
 void ShowFileError();
 void ShowStoreError(int list);
@@ -40,6 +42,8 @@ std::string HostPath(const char* path);
 bool FullPath(const char* path, std::string* out);
 
 bool FileExists(const char* path);
+// True when the name (links followed) is a directory, device, FIFO or socket.
+bool ExistsButNotRegular(const char* path);
 bool DirectoryExists(const char* path);
 bool IsDirectory(const char* path);
 // Normal files of a directory matching a wildcard pattern ("DIR\*.VLM"), in name order.

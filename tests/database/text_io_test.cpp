@@ -1,6 +1,9 @@
 #include "database/text_io.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <filesystem>
 
 #include "database/record_lists.h"
 #include "distribution/distribution.h"
@@ -234,6 +237,77 @@ TEST_F(TextIoTest, ImportedLinesGoAboveTheEntriesAlreadyThere) {
   const char* expected[5] = {"3", "2", "1", "OLD0", "OLD1"};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(std::string(Get(ADD_, i).barcode).substr(0, std::strlen(expected[i])), expected[i]) << i;
   EXPECT_EQ(Get(ADD_, 5).inUse, 0);
+}
+
+// Bytes from outside are stored as valid Shift-JIS: a lead byte never takes a quote or a
+// comma as its second byte, and a UTF-8 file with a few bad sequences is still UTF-8.
+TEST_F(TextIoTest, OutsideTextIsStoredAsValidShiftJis) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* title;
+    const char* artist;
+    int replaced;
+  } cases[] = {
+      {"lone lead bytes before the closing quotes", "\"1\",,,\"TITLE\x81\",\"ART\x9f\",4:30,0,0,0,1,1,0,0\r\n", "TITLE?",
+       "ART?", 2},
+      {"a lead byte before a comma, unquoted", "1,,,TITLE\x81,ART,4:30,0,0,0,1,1,0,0\r\n", "TITLE?", "ART", 1},
+      {"Shift-JIS stays Shift-JIS", "1,,,\x83\x4A\x83\x69,ART,4:30,0,0,0,1,1,0,0\r\n", "カナ", "ART", 0},
+      {"UTF-8 with one overlong and one surrogate sequence",
+       "1,,,\xE3\x82\xAB\xE3\x83\x8A\xC0\xAF,\xE6\x9B\xB2\xED\xA0\x80,4:30,0,0,0,1,1,0,0\r\n", "カナ?", "曲?", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearListFrom(ADD_, 0);
+    dir.Write("IN.TXT", c.bytes);
+    device.script.clear();
+    device.PushKeys({key::RETURN, key::RETURN});
+    ASSERT_EQ(read_csv("IN.TXT"), 0);
+    ASSERT_EQ(csv_import_state().imported, 1);
+    const CdRecord r = Get(ADD_, 0);
+    EXPECT_EQ(std::string(r.title).substr(0, std::strlen(c.title)), c.title);
+    EXPECT_EQ(std::string(r.title).substr(std::strlen(c.title)), std::string(40 - std::strlen(c.title), ' '));
+    EXPECT_EQ(std::string(r.artist).substr(0, std::strlen(c.artist)), c.artist);
+    EXPECT_EQ(csv_import_state().replaced, c.replaced);
+  }
+}
+
+// A line longer than 255 bytes is one invalid line, however long it is, and what follows
+// it is read as usual.
+TEST_F(TextIoTest, ALongLineIsOneInvalidLine) {
+  const std::string good = "1,,,A,B,1,0,0,0,1,1,0,0\r\n";
+  std::string longLine;
+  while (longLine.size() < 100000) longLine += "2,,,A,B,1,0,0,0,1,1,0,0,";
+  std::string fits = "3,,,A,B,1,0,0,0,1,1,0,0";
+  fits += std::string(255 - fits.size(), ' ');
+  dir.Write("IN.TXT", good + longLine + "\r\n" + fits + "\r\n");
+  device.PushKeys({key::RETURN, 'c'});
+  ASSERT_EQ(read_csv("IN.TXT"), 0);
+  EXPECT_TRUE(Shown("無効な行です！"));
+  EXPECT_TRUE(Shown("1行が255ﾊﾞｲﾄを超えています。"));
+  EXPECT_EQ(csv_import_state().imported, 2);
+  EXPECT_EQ(std::string(Get(ADD_, 0).barcode).substr(0, 1), "3");
+  EXPECT_EQ(std::string(Get(ADD_, 1).barcode).substr(0, 1), "1");
+  // S stops the import at the long line.
+  ClearListFrom(ADD_, 0);
+  device.frames.clear();
+  device.PushKeys({key::RETURN, 's'});
+  EXPECT_EQ(read_csv("IN.TXT"), -1);
+  EXPECT_EQ(csv_import_state().imported, 1);
+}
+
+// A FIFO, a device or a folder is not a text file; opening it never waits.
+TEST_F(TextIoTest, AFifoADeviceOrAFolderIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo("PIPE.TXT", 0644), 0);
+  std::filesystem::create_directory("FOLDER.TXT");
+  for (const char* name : {"PIPE.TXT", "/dev/zero", "FOLDER.TXT"}) {
+    SCOPED_TRACE(name);
+    device.frames.clear();
+    device.PushKey(key::RETURN);
+    EXPECT_EQ(read_csv(name), -1);
+    EXPECT_TRUE(Shown("ﾃｷｽﾄﾌｧｲﾙではありません。"));
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo("PIPE.TXT"));
 }
 
 }  // namespace

@@ -169,7 +169,54 @@ char32_t DecodeUtf8(const std::string& text, size_t i, size_t* length) {
   return cp;
 }
 
+// The bytes of a sequence that does not decode, taken as one bad character: its first
+// byte and the continuation bytes after it, as many as its first byte promises.
+size_t BadSequenceLength(const std::string& text, size_t i) {
+  const unsigned char c = static_cast<unsigned char>(text[i]);
+  size_t promised = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 0;
+  size_t n = 1;
+  while (n <= promised && i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+  return n;
+}
+
+bool IsSjisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool IsSjisTrail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+
 }  // namespace
+
+Utf8Census CountUtf8(const std::string& text) {
+  Utf8Census census;
+  for (size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length = 0;
+    DecodeUtf8(text, i, &length);
+    if (length == 0) {
+      ++census.invalid;
+      i += BadSequenceLength(text, i);
+    } else {
+      ++census.valid;
+      i += length;
+    }
+  }
+  return census;
+}
+
+std::string ValidSjis(const std::string& text, int* replaced) {
+  std::string out = text;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(out[i]);
+    if (IsSjisLead(c) && i + 1 < out.size() && IsSjisTrail(static_cast<unsigned char>(out[i + 1]))) {
+      ++i;
+    } else if (IsSjisLead(c) || c == 0x80 || c == 0xA0 || c >= 0xFD) {
+      out[i] = '?';
+      if (replaced) ++*replaced;
+    }
+  }
+  return out;
+}
 
 bool IsValidUtf8(const std::string& text) {
   for (size_t i = 0; i < text.size();) {
@@ -187,8 +234,8 @@ std::string SjisFromUtf8(const std::string& utf8, int* replaced) {
   for (size_t i = 0; i < utf8.size();) {
     size_t length = 0;
     char32_t cp = DecodeUtf8(utf8, i, &length);
-    if (length == 0) {  // not UTF-8 after all: the byte is replaced
-      length = 1;
+    if (length == 0) {  // not UTF-8: the bad sequence is replaced as one character
+      length = BadSequenceLength(utf8, i);
       cp = 0xFFFD;
     }
     i += length;

@@ -31,8 +31,20 @@ std::string TextForOutput(const std::string& sjis);
 
 // Whether the bytes are well-formed UTF-8 (shortest forms, no surrogates).
 bool IsValidUtf8(const std::string& text);
-// A UTF-8 text as Shift-JIS; a character without a Shift-JIS form becomes "?" and is
-// counted in *replaced. The text must be valid UTF-8.
+// The non-ASCII sequences of a text that decode as UTF-8, and those that do not (a bad
+// sequence is its first byte and the continuation bytes that follow it).
+struct Utf8Census {
+  int valid = 0;
+  int invalid = 0;
+};
+Utf8Census CountUtf8(const std::string& text);
+// A UTF-8 text as Shift-JIS; a character without a Shift-JIS form, and a bad sequence,
+// becomes "?" and is counted in *replaced.
 std::string SjisFromUtf8(const std::string& utf8, int* replaced);
+
+// A Shift-JIS text made valid: a lead byte without its trail byte (at the end, or before
+// a byte that cannot follow it, such as a quote or a comma) and the bytes that are no
+// character become "?", counted in *replaced.
+std::string ValidSjis(const std::string& text, int* replaced);
 
 }  // namespace velm::terminal
