@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/options.h"
 #include "app/velm_program.h"
 #include "ui/console/sjis_convert.h"
 #include "ui/console/terminal_device.h"
@@ -25,6 +26,11 @@ bool AsksForUsage(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   velm::terminal::LocaleIsUtf8();  // read before the terminal side sets a UTF-8 locale
   std::vector<std::string> args(argv + 1, argv + argc);
+  // A command line that cannot be followed is said first, terminal or not.
+  if (const std::string error = velm::ParseOptions(args).error; !error.empty()) {
+    std::fputs(velm::terminal::TextForOutput(error).c_str(), stderr);
+    return 1;
+  }
   if (!AsksForUsage(args) && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
     std::fputs("velm: standard input and output must be a terminal\n", stderr);
     return 1;
@@ -35,6 +41,10 @@ int main(int argc, char** argv) {
   console.print = [](const std::string& sjis) {
     std::fputs(velm::terminal::TextForOutput(sjis).c_str(), stdout);
     std::fflush(stdout);
+  };
+  console.printError = [](const std::string& sjis) {
+    std::fflush(stdout);
+    std::fputs(velm::terminal::TextForOutput(sjis).c_str(), stderr);
   };
   return velm::RunVelm(args, console);
 }

@@ -25,7 +25,13 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.usage = true;
       continue;
     }
-    if ((arg == "-C" || arg == "-c") && at + 1 < args.size()) {
+    if (arg == "-C" || arg == "-c") {
+      // A folder must follow: without one velm would quietly work in the current folder.
+      if (at + 1 >= args.size() || args[at + 1].empty()) {
+        o.error = "velm: -C needs a folder\n";
+        ++at;
+        continue;
+      }
       o.directory = args[++at];
       continue;
     }

@@ -16,6 +16,7 @@ struct Options {
   std::string directory;  // -C DIR: the data folder to work in (empty: the current one)
   std::string listPrinter;   // -LP=target: where list printing goes (empty: the default file)
   std::string labelPrinter;  // -LABEL=target: where labels go
+  std::string error;  // a command line that cannot be followed: the line for standard error
 };
 
 // Reads every argument that starts with "-" or "/" (case does not matter); the rest are

@@ -32,6 +32,11 @@ void EndSystem() {
 
 int RunVelm(const std::vector<std::string>& args, const ProgramConsole& console) {
   Options options = ParseOptions(args);
+  const auto& printError = console.printError ? console.printError : console.print;
+  if (!options.error.empty()) {
+    printError(options.error);
+    return 1;
+  }
   if (options.usage) {
     console.print(UsageText());
     return 1;
@@ -42,7 +47,7 @@ int RunVelm(const std::vector<std::string>& args, const ProgramConsole& console)
   }
   // The data folder: nothing is created when it does not exist.
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
-    console.print("velm: ﾃﾞｰﾀﾌｫﾙﾀﾞがありません: " + options.directory + "\n");
+    printError("velm: ﾃﾞｰﾀﾌｫﾙﾀﾞがありません: " + options.directory + "\n");
     return 1;
   }
   ApplyOptions(options);

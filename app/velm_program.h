@@ -14,6 +14,8 @@ struct ProgramConsole {
   // Prints a Shift-JIS text on the console outside the program's screen (the usage text,
   // start-up failures, the last line break).
   std::function<void(const std::string&)> print;
+  // Prints a Shift-JIS text on standard error (errors about the command line).
+  std::function<void(const std::string&)> printError;
 };
 
 // Returns the exit status.

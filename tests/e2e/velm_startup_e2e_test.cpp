@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "tests/e2e/terminal_harness.h"
+#include "tests/support/process.h"
 
 namespace velm::test {
 namespace {
@@ -222,6 +223,28 @@ TEST(VelmStartupE2E, ANamedDataFolderHoldsTheFirstStartAndAMissingOneIsRefused) 
   EXPECT_NE(t.Screen().find("ﾃﾞｰﾀﾌｫﾙﾀﾞがありません"), std::string::npos) << t.Screen();
   EXPECT_FALSE(Exists(data + "/missing"));
   EXPECT_TRUE(std::filesystem::is_empty(start));
+}
+
+// -C without a folder, or with an empty one, is refused on standard error before anything
+// starts; the usage text stays on standard output.
+TEST(VelmStartupE2E, TheDataFolderOptionNeedsAFolder) {
+  std::string start = MakeTempDir("nofolder");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-C"}, {"-C", ""}, {"-END", "-C"}}) {
+    ProcessResult r = RunProcess(VELM_PATH, args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "velm: -C needs a folder\n");
+    EXPECT_EQ(r.out, "");
+    TerminalSession t(VELM_PATH, args, start);
+    int status = -1;
+    ASSERT_TRUE(t.WaitForExit(&status));
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(t.Screen().find("velm: -C needs a folder"), std::string::npos) << t.Screen();
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(start));
+  ProcessResult usage = RunProcess(VELM_PATH, {"-?"});
+  EXPECT_EQ(usage.status, 1);
+  EXPECT_NE(usage.out.find("-C"), std::string::npos);
+  EXPECT_EQ(usage.err, "");
 }
 
 }  // namespace

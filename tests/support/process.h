@@ -1,5 +1,6 @@
 #pragma once
-// Runs a program as a child process and collects what it writes to standard output.
+// Runs a program as a child process and collects what it writes to standard output and
+// standard error.
 
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@ namespace velm::test {
 struct ProcessResult {
   int status = -1;  // exit status, or 128 + signal
   std::string out;  // standard output, byte for byte
+  std::string err;  // standard error
 };
 
 // env: NAME=VALUE settings added to the child's environment.
