@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -229,5 +231,60 @@ void BM_ImportAgainstParseBaseline(benchmark::State& state) {
   velm::bench::ReportAgainstBaseline(state, "import", import, "baseline", baseline);
 }
 BENCHMARK(BM_ImportAgainstParseBaseline)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Writes a CSV file of about `bytes` bytes: comment lines, which the import reads past,
+// then 250 valid lines, so that the whole file is read before the list is full.
+void WriteCsvOfSize(const std::string& path, long bytes) {
+  std::string comments;
+  for (int i = 0; i < 10000; ++i) comments += "; a comment line of the kind an export tool writes\r\n";
+  std::string records;
+  for (int i = 0; i < 250; ++i)
+    records += "\"49" + std::to_string(10000000 + i) + "\",,,\"TITLE\",\"ARTIST\",4:30,0,0,0,1,1,0,0\r\n";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) std::abort();
+  for (long written = 0; written < bytes; written += static_cast<long>(comments.size()))
+    std::fwrite(comments.data(), 1, comments.size(), f);
+  std::fwrite(records.data(), 1, records.size(), f);
+  std::fclose(f);
+}
+
+// The peak resident memory (kB) of a child process that imports `path` at D = 1.
+long ImportPeakKilobytes(const std::string& path) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    velm::bench::PrepareStore(1);
+    velm::read_csv(path.c_str());
+    _exit(velm::csv_import_state().imported == 200 ? 0 : 1);
+  }
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return usage.ru_maxrss;
+}
+
+// The import of a 1 GB file against one of 1 MB, each in a child process of its own: the
+// ratio is the extra peak memory of the large file over 64 MB (at most 1). The worst case
+// is a file that is read to its end: the list fills only at its last lines.
+void BM_ImportPeakMemoryOf1GB(benchmark::State& state) {
+  const std::string dir = std::filesystem::temp_directory_path() / ("velm-csvmem-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  WriteCsvOfSize(dir + "/SMALL.TXT", 1L << 20);
+  WriteCsvOfSize(dir + "/LARGE.TXT", 1L << 30);
+  long small = 0, large = 0;
+  for (auto _ : state) {
+    small = ImportPeakKilobytes(dir + "/SMALL.TXT");
+    large = ImportPeakKilobytes(dir + "/LARGE.TXT");
+  }
+  std::filesystem::remove_all(dir);
+  if (small < 0 || large < 0) {
+    state.SkipWithError("an import did not take 200 records");
+    return;
+  }
+  state.counters["small_kB"] = static_cast<double>(small);
+  state.counters["large_kB"] = static_cast<double>(large);
+  state.counters["ratio"] = static_cast<double>(large - small) / (64.0 * 1024);
+}
+BENCHMARK(BM_ImportPeakMemoryOf1GB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
