@@ -4,6 +4,7 @@
 
 #include "core/time_values.h"
 #include "storage/data_file.h"
+#include "print/pdf_renderer.h"
 #include "print/printer_target.h"
 #include "storage/system_control.h"
 
@@ -57,6 +58,18 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.listPrinter = arg.substr(4);  // as typed: paths and commands keep their case
     } else if (option.rfind("LABEL=", 0) == 0) {
       o.labelPrinter = arg.substr(7);
+    } else if (option.rfind("PDF-PAPER=", 0) == 0) {
+      o.pdfPaper = option.substr(10);  // upper case already
+      if (o.pdfPaper != "A4" && o.pdfPaper != "LETTER")
+        o.error = "velm: -pdf-paper takes a4 or letter: " + arg.substr(11) + "\n";
+    } else if (option.rfind("PDF-OFFSET=", 0) == 0) {
+      o.pdfOffset = arg.substr(12);
+      PdfOptions probe = pdf_options();
+      if (!SetPdfOffset(o.pdfOffset))
+        o.error = "velm: -pdf-offset takes X,Y in millimetres (at most 100): " + o.pdfOffset + "\n";
+      pdf_options() = probe;
+    } else if (option == "PDF-NOMARKS") {
+      o.pdfMarks = false;
     } else if (option == "TZ1") {
       o.japanZone = true;
       zoneGiven = true;
@@ -73,6 +86,9 @@ void ApplyOptions(const Options& o) {
   if (o.noExitMessage) system_control().SetWord(sysoff::NO_EXIT_MESSAGE, 1);
   if (!o.listPrinter.empty()) printer_targets().list = ParsePrinterTarget(o.listPrinter);
   if (!o.labelPrinter.empty()) printer_targets().label = ParsePrinterTarget(o.labelPrinter);
+  if (!o.pdfPaper.empty()) SetPdfPaper(o.pdfPaper);
+  if (!o.pdfOffset.empty()) SetPdfOffset(o.pdfOffset);
+  pdf_options().marks = o.pdfMarks;
 }
 
 std::string UsageText() {
@@ -87,6 +103,9 @@ std::string UsageText() {
   text += "            : -tz0 / -tz1 * 時刻をこの機械の時間帯 / 日本時間で扱う.\n";
   text += "            : -lp=出力先    * 一覧印刷の出力先 (ﾌｧｲﾙ, /dev/..., cmd:ｺﾏﾝﾄﾞ, pdf:ﾌｧｲﾙ)\n";
   text += "            : -label=出力先 * ﾗﾍﾞﾙ印刷の出力先 (既定 VELM_LP.PRN / VELM_LBL.PRN)\n";
+  text += "            : -pdf-paper=a4|letter * PDFの用紙 (既定 a4)\n";
+  text += "            : -pdf-offset=X,Y * PDFのﾗﾍﾞﾙ位置をずらす (mm)\n";
+  text += "            : -pdf-nomarks * PDFのﾄﾝﾎﾞと折り線を付けない\n";
   text += "            : -C ﾌｫﾙﾀﾞ   * ﾃﾞｰﾀﾌｫﾙﾀﾞ (既定 起動したﾌｫﾙﾀﾞ. 無いﾌｫﾙﾀﾞは作成しない)\n";
   text += "            : --version  * ﾊﾞｰｼﾞｮﾝ表示.\n";
   return text;

@@ -16,6 +16,9 @@ struct Options {
   std::string directory;  // -C DIR: the data folder to work in (empty: the current one)
   std::string listPrinter;   // -LP=target: where list printing goes (empty: the default file)
   std::string labelPrinter;  // -LABEL=target: where labels go
+  std::string pdfPaper;   // -PDF-PAPER=a4|letter (empty: A4)
+  std::string pdfOffset;  // -PDF-OFFSET=X,Y in millimetres
+  bool pdfMarks = true;   // -PDF-NOMARKS: no crop and fold marks
   std::string error;  // a command line that cannot be followed: the line for standard error
 };
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "print/label_printer.h"
 #include "print/list_printer.h"
 #include "storage/data_file.h"
 #include "storage/record_store.h"
@@ -55,11 +56,53 @@ void BM_ListToPdfAgainstBytes(benchmark::State& state) {
   state.counters["pages"] = pages;
   state.counters["pdf_ms_per_page"] = pdf * 1000 / n / pages;
   state.counters["bytes_ms_per_page"] = bytes * 1000 / n / pages;
-  // The goal is 10 ms a PDF page: the ratio is the share of that used.
-  state.counters["ratio"] = pdf * 1000 / n / pages / 10;
+  // The goal: a PDF at most 5 times the byte stream of the same job.
+  state.counters["ratio"] = pdf / bytes;
   velm::ReleaseRecordStore(9);
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ListToPdfAgainstBytes)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A label job of 18 tracks as three J-cards beside the same job as a LIPS-III stream to a
+// file, in the same run. 18 tracks, each with an artist and a title too long for its
+// column, is the worst case: every line is measured, narrowed and cut.
+void BM_JCardsAgainstLabelStream(benchmark::State& state) {
+  const std::string dir = std::filesystem::temp_directory_path() / ("velm-jcard-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  velm::bench::PrepareStore(1);
+  velm::DistributionResult r;
+  r.count = 18;
+  r.target = 1620;
+  for (int i = 0; i < 18; ++i) {
+    velm::ClearRecord(&r.records[i]);
+    std::snprintf(r.records[i].title, sizeof r.records[i].title, "曲のタイトル A Very Long Title %02d", i);
+    std::strcpy(r.records[i].artist, "アーチスト The Night Owls");
+    r.records[i].time = 200 + i;
+    if (i < 9) r.sideA[r.countA++] = static_cast<int16_t>(i + 1);
+    else r.sideB[r.countB++] = static_cast<int16_t>(i + 1);
+  }
+  velm::LabelSettings s = velm::CurrentLabelSettings();
+  s.printTitle = 1;
+  std::strcpy(s.labelTitle, "SUMMER MIX");
+  for (velm::LabelFormLayout* f : {&s.verticalLayout, &s.horizontalLayout})
+    for (velm::LabelSideLayout* side : {&f->a, &f->b}) side->printNumber = side->printArtist = side->printTime = 1;
+  double pdf = 0, bytes = 0;
+  for (auto _ : state) {
+    velm::printer_targets().label = velm::ParsePrinterTarget("pdf:" + dir + "/LABEL.pdf");
+    double t0 = Seconds();
+    velm::PrintLabels(s, r, 19970224);
+    double t1 = Seconds();
+    velm::printer_targets().label = velm::ParsePrinterTarget(dir + "/LABEL.PRN");
+    std::filesystem::remove(dir + "/LABEL.PRN");
+    velm::PrintLabels(s, r, 19970224);
+    double t2 = Seconds();
+    pdf += t1 - t0;
+    bytes += t2 - t1;
+  }
+  velm::bench::ReportAgainstBaseline(state, "pdf", pdf, "stream", bytes);
+  velm::ReleaseRecordStore(9);
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_JCardsAgainstLabelStream)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "print/jcard.h"
 #include "print/pdf_renderer.h"
 #include "print/printer_target.h"
 #include "storage/record_store.h"
@@ -557,16 +558,9 @@ namespace {
 // A label job to a PDF target: the three forms as three J-cards.
 int PrintLabelsToPdf(const LabelSettings& s, const DistributionResult& result, CalendarDate labelDate) {
   static int jobs = 0;
-  std::vector<JCard> cards;
-  char title[64];
-  std::memcpy(title, s.labelTitle, sizeof s.labelTitle);
-  title[61] = '\0';
-  for (int form : {0, 1, 2}) {
-    JCard card;
-    card.lines = LabelFormLines(s, result, labelDate, form);
-    card.title = s.printTitle ? trim_right(title) : "";
-    card.date = s.printDate ? FormatShortDate(labelDate) : "";
-    cards.push_back(card);
+  if (!HaveJapaneseFont()) {
+    message_box(20, 10, 0x40, 4, PDF_NO_FONT_MESSAGE, nullptr);
+    return -1;
   }
   const std::string path = NextPdfFileName(printer_targets().label.path, &jobs);
   const std::string refusal = PdfTargetRefusal(path);
@@ -574,6 +568,8 @@ int PrintLabelsToPdf(const LabelSettings& s, const DistributionResult& result, C
     ShowPdfError(path, refusal);
     return -1;
   }
+  std::vector<JCard> cards;
+  for (int form : {0, 1, 2}) cards.push_back(MakeJCard(s, result, labelDate, form));
   if (int pages = WriteJCards(path, cards)) {
     ShowPdfWritten(path, pages);
     return 0;

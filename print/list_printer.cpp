@@ -84,6 +84,10 @@ int OpenPrinter(const PrinterSettings& s) {
   if (printer_targets().list.kind == PrinterTargetSpec::PDF) {
     // A renderer, not a byte sink: the lines and pages go into a PDF, no printer codes.
     g_printer.escpMode = false;
+    if (!HaveJapaneseFont()) {
+      message_box(20, 10, 0x40, 4, PDF_NO_FONT_MESSAGE, nullptr);
+      return 1;
+    }
     const std::string path = NextPdfFileName(printer_targets().list.path, &g_printer.pdfJobs);
     const std::string refusal = PdfTargetRefusal(path);
     if (!refusal.empty()) {

@@ -2,6 +2,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -49,45 +52,289 @@ std::string LinkTarget(const std::string& path) {
   return target;
 }
 
-// An A4 PDF surface on the temporary name; nullptr (and no file) when it cannot be made.
-cairo_surface_t* OpenDocument(const std::string& temporary) {
-  cairo_surface_t* surface = cairo_pdf_surface_create(temporary.c_str(), kA4Width, kA4Height);
-  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) return surface;
-  cairo_surface_destroy(surface);
-  std::remove(temporary.c_str());
-  return nullptr;
+}  // namespace
+
+PdfOptions& pdf_options() {
+  static PdfOptions options;
+  return options;
 }
 
-// Finishes the document and gives it its name; an existing PDF keeps its permission bits.
-bool Complete(cairo_surface_t* surface, const std::string& temporary, const std::string& target) {
-  cairo_surface_finish(surface);
-  const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(surface);
+bool SetPdfPaper(const std::string& name) {
+  std::string n = name;
+  for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (n == "a4") {
+    pdf_options().paperWidth = kA4Width;
+    pdf_options().paperHeight = kA4Height;
+  } else if (n == "letter") {
+    pdf_options().paperWidth = 612;
+    pdf_options().paperHeight = 792;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool SetPdfOffset(const std::string& text) {
+  char* end = nullptr;
+  const double x = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || *end != ',') return false;
+  const char* second = end + 1;
+  const double y = std::strtod(second, &end);
+  if (end == second || *end != '\0' || std::abs(x) > 100 || std::abs(y) > 100) return false;
+  pdf_options().offsetX = x * 72 / 25.4;
+  pdf_options().offsetY = y * 72 / 25.4;
+  return true;
+}
+
+PdfDocument OpenPdfDocument(const std::string& path) {
+  PdfDocument d;
+  d.target = LinkTarget(path);
+  d.temporary = TemporaryName(d.target);
+  cairo_surface_t* surface =
+      cairo_pdf_surface_create(d.temporary.c_str(), pdf_options().paperWidth, pdf_options().paperHeight);
+  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+    d.surface = surface;
+  } else {
+    cairo_surface_destroy(surface);
+    std::remove(d.temporary.c_str());
+  }
+  return d;
+}
+
+bool CompletePdfDocument(PdfDocument& d) {
+  cairo_surface_finish(d.surface);
+  const bool ok = cairo_surface_status(d.surface) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(d.surface);
+  d.surface = nullptr;
+  // An existing document keeps its permission bits.
   struct stat old;
-  if (ok && stat(target.c_str(), &old) == 0) chmod(temporary.c_str(), old.st_mode & 07777);
-  if (ok && std::rename(temporary.c_str(), target.c_str()) == 0) return true;
-  std::remove(temporary.c_str());
+  if (ok && stat(d.target.c_str(), &old) == 0) chmod(d.temporary.c_str(), old.st_mode & 07777);
+  if (ok && std::rename(d.temporary.c_str(), d.target.c_str()) == 0) return true;
+  std::remove(d.temporary.c_str());
   return false;
 }
 
-// A line of text at (x, y) (its top), in the font at `size` points.
-void DrawText(cairo_t* cr, const std::string& utf8, double x, double y, double size, bool bold = false) {
-  if (utf8.empty()) return;
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* font = pango_font_description_from_string(kFont);
-  pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
-  if (bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
-  pango_layout_set_font_description(layout, font);
-  pango_layout_set_text(layout, utf8.c_str(), -1);
-  cairo_move_to(cr, x, y);
-  pango_cairo_show_layout(cr, layout);
-  pango_font_description_free(font);
-  g_object_unref(layout);
+const char PDF_NO_FONT_MESSAGE[] = "PDF用の日本語ﾌｫﾝﾄがありません。";
+
+bool HaveJapaneseFont() {
+  static const bool have = [] {
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(kFont));
+    FcCharSet* chars = FcCharSetCreate();
+    FcCharSetAddChar(chars, 0x6F22);  // 漢
+    FcPatternAddCharSet(pattern, FC_CHARSET, chars);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    bool covers = false;
+    FcCharSet* found = nullptr;
+    if (match && FcPatternGetCharSet(match, FC_CHARSET, 0, &found) == FcResultMatch)
+      covers = FcCharSetHasChar(found, 0x6F22);
+    if (match) FcPatternDestroy(match);
+    FcCharSetDestroy(chars);
+    FcPatternDestroy(pattern);
+    return covers;
+  }();
+  return have;
 }
 
-int Columns(const std::string& sjis) { return static_cast<int>(sjis.size()); }
+PdfText::PdfText(cairo_t* cr) : cr_(cr), layout_(pango_cairo_create_layout(cr)) {
+  // Glyph positions unrounded, so that what is measured is what is drawn.
+  PangoContext* context = pango_layout_get_context(layout_);
+  pango_context_set_round_glyph_positions(context, FALSE);
+  options_ = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options_, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options_, CAIRO_HINT_STYLE_NONE);
+  pango_cairo_context_set_font_options(context, options_);
+  font_ = pango_font_description_from_string(kFont);
+}
 
-}  // namespace
+PdfText::~PdfText() {
+  for (auto& [key, face] : faces_) cairo_font_face_destroy(face.face);
+  cairo_font_options_destroy(options_);
+  pango_font_description_free(font_);
+  g_object_unref(layout_);
+}
+
+void PdfText::Font(double size, bool bold) {
+  if (size == size_ && bold == bold_) return;
+  size_ = size;
+  bold_ = bold;
+  pango_font_description_set_absolute_size(font_, size * PANGO_SCALE);
+  pango_font_description_set_weight(font_, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_layout_set_font_description(layout_, font_);
+  // The font's own face (bold synthesised as pango does it) and where its baseline lies
+  // below the top of a line, for the direct path.
+  auto found = faces_.find({size, bold});
+  if (found == faces_.end()) {
+    FontFace f;
+    PangoFont* font = pango_font_map_load_font(pango_context_get_font_map(pango_layout_get_context(layout_)),
+                                               pango_layout_get_context(layout_), font_);
+    if (font) {
+      cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
+      if (scaled) f.face = cairo_font_face_reference(cairo_scaled_font_get_font_face(scaled));
+      g_object_unref(font);
+    }
+    pango_layout_set_text(layout_, "A", 1);
+    pango_layout_set_width(layout_, -1);
+    f.baseline = static_cast<double>(pango_layout_get_baseline(layout_)) / PANGO_SCALE;
+    found = faces_.emplace(std::make_pair(size, bold), f).first;
+  }
+  face_ = &found->second;
+}
+
+void PdfText::Set(const std::string& utf8, double maxWidth) {
+  pango_layout_set_text(layout_, utf8.c_str(), static_cast<int>(utf8.size()));
+  if (maxWidth > 0) {
+    pango_layout_set_width(layout_, static_cast<int>(maxWidth * PANGO_SCALE));
+    pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_END);
+  } else {
+    pango_layout_set_width(layout_, -1);
+    pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_NONE);
+  }
+}
+
+bool PdfText::Glyphs(const std::string& utf8, GlyphRun* run) {
+  // The direct path: the font's glyphs for each character, without shaping. Texts of
+  // this program are Japanese and Latin in one monospaced font, which needs none; a
+  // character the font lacks goes the way of pango, which finds another font for it.
+  if (!face_ || !face_->face || utf8.empty()) return false;
+  cairo_save(cr_);
+  cairo_identity_matrix(cr_);
+  cairo_set_font_face(cr_, face_->face);
+  cairo_set_font_size(cr_, size_);
+  cairo_set_font_options(cr_, options_);
+  cairo_scaled_font_t* scaled = cairo_get_scaled_font(cr_);
+  cairo_glyph_t* glyphs = nullptr;
+  int count = 0;
+  cairo_text_cluster_t* clusters = nullptr;
+  int clusterCount = 0;
+  cairo_text_cluster_flags_t flags{};
+  bool ok = cairo_scaled_font_text_to_glyphs(scaled, 0, 0, utf8.data(), static_cast<int>(utf8.size()), &glyphs,
+                                             &count, &clusters, &clusterCount, &flags) == CAIRO_STATUS_SUCCESS;
+  for (int i = 0; ok && i < count; ++i) ok = glyphs[i].index != 0;
+  if (ok) {
+    run->glyphs.assign(glyphs, glyphs + count);
+    run->clusters.assign(clusters, clusters + clusterCount);
+    run->flags = flags;
+    cairo_text_extents_t last{};
+    if (count > 0) cairo_scaled_font_glyph_extents(scaled, &glyphs[count - 1], 1, &last);
+    run->width = count > 0 ? glyphs[count - 1].x + last.x_advance : 0;
+  }
+  cairo_glyph_free(glyphs);
+  cairo_text_cluster_free(clusters);
+  cairo_restore(cr_);
+  return ok;
+}
+
+double PdfText::Width(const std::string& utf8) {
+  GlyphRun run;
+  if (Glyphs(utf8, &run)) return run.width;
+  pango_cairo_update_layout(cr_, layout_);
+  Set(utf8, 0);
+  PangoRectangle logical;
+  pango_layout_get_extents(layout_, nullptr, &logical);
+  return static_cast<double>(logical.width) / PANGO_SCALE;
+}
+
+// The text cut at a character boundary so that it and "…" fit within maxWidth.
+std::string PdfText::Ellipsized(const std::string& utf8, const GlyphRun& run, double maxWidth) {
+  static const std::string kEllipsis = "\xE2\x80\xA6";
+  if (run.width <= maxWidth) return utf8;
+  const double room = maxWidth - Width(kEllipsis);
+  size_t bytes = 0, glyph = 0;
+  for (const cairo_text_cluster_t& c : run.clusters) {
+    const size_t nextGlyph = glyph + static_cast<size_t>(c.num_glyphs);
+    const double end = nextGlyph < run.glyphs.size() ? run.glyphs[nextGlyph].x : run.width;
+    if (end > room) break;
+    bytes += static_cast<size_t>(c.num_bytes);
+    glyph = nextGlyph;
+  }
+  return utf8.substr(0, bytes) + kEllipsis;
+}
+
+void PdfText::Draw(const std::string& utf8, double x, double y, double scaleX, double maxWidth) {
+  if (utf8.empty()) return;
+  GlyphRun run;
+  if (Glyphs(utf8, &run)) {
+    std::string shown = utf8;
+    if (maxWidth > 0 && run.width > maxWidth) {
+      shown = Ellipsized(utf8, run, maxWidth);
+      if (!Glyphs(shown, &run)) return;
+    }
+    cairo_save(cr_);
+    cairo_translate(cr_, x, y + face_->baseline);
+    if (scaleX != 1) cairo_scale(cr_, scaleX, 1);
+    cairo_set_font_face(cr_, face_->face);
+    cairo_set_font_size(cr_, size_);
+    cairo_set_font_options(cr_, options_);
+    cairo_show_text_glyphs(cr_, shown.data(), static_cast<int>(shown.size()), run.glyphs.data(),
+                           static_cast<int>(run.glyphs.size()), run.clusters.data(),
+                           static_cast<int>(run.clusters.size()), run.flags);
+    cairo_restore(cr_);
+    return;
+  }
+  // Laid out in the page's space, then drawn under the narrowing scale, so that glyphs and
+  // their advances narrow together.
+  pango_cairo_update_layout(cr_, layout_);
+  Set(utf8, maxWidth);
+  cairo_save(cr_);
+  cairo_move_to(cr_, x, y);
+  if (scaleX != 1) cairo_scale(cr_, scaleX, 1);
+  pango_cairo_show_layout(cr_, layout_);
+  cairo_restore(cr_);
+}
+
+void PdfText::DrawLines(const std::vector<std::string>& lines, const std::vector<double>& tops, double x) {
+  // The glyphs of all the lines in one run: a page of a list is one text object.
+  std::string text;
+  GlyphRun all, run;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    if (!Glyphs(lines[i], &run)) {
+      Draw(lines[i], x, tops[i]);
+      continue;
+    }
+    // Blanks draw nothing: they are left out of the run (readers see the gap), which
+    // keeps a page of padded columns small.
+    size_t byte = 0, glyph = 0;
+    for (const cairo_text_cluster_t& c : run.clusters) {
+      const bool blank = c.num_bytes == 1 && lines[i][byte] == ' ';
+      if (!blank) {
+        for (int k = 0; k < c.num_glyphs; ++k) {
+          cairo_glyph_t g = run.glyphs[glyph + static_cast<size_t>(k)];
+          g.x += x;
+          g.y += tops[i] + face_->baseline;
+          all.glyphs.push_back(g);
+        }
+        all.clusters.push_back(c);
+        text.append(lines[i], byte, static_cast<size_t>(c.num_bytes));
+      }
+      byte += static_cast<size_t>(c.num_bytes);
+      glyph += static_cast<size_t>(c.num_glyphs);
+    }
+  }
+  if (all.glyphs.empty()) return;
+  cairo_save(cr_);
+  cairo_set_font_face(cr_, face_->face);
+  cairo_set_font_size(cr_, size_);
+  cairo_set_font_options(cr_, options_);
+  cairo_show_text_glyphs(cr_, text.data(), static_cast<int>(text.size()), all.glyphs.data(),
+                         static_cast<int>(all.glyphs.size()), all.clusters.data(), static_cast<int>(all.clusters.size()),
+                         cairo_text_cluster_flags_t{});
+  cairo_restore(cr_);
+}
+
+void PdfText::DrawFitted(const std::string& utf8, double x, double y, double width) {
+  const double natural = Width(utf8);
+  if (natural <= width) {
+    Draw(utf8, x, y);
+  } else if (natural * kNarrowest <= width) {
+    Draw(utf8, x, y, width / natural);
+  } else {
+    Draw(utf8, x, y, kNarrowest, width / kNarrowest);
+  }
+}
 
 std::string PdfFileName(const std::string& pattern, int job) {
   std::string name = pattern;
@@ -189,95 +436,37 @@ bool PdfListDocument::Finish() {
   if (!line_.empty()) NewLines(1);
   while (pages_.size() > 1 && pages_.back().empty()) pages_.pop_back();
   if (!PdfTargetRefusal(path_).empty()) return false;
-  const std::string target = LinkTarget(path_);
-  const std::string temporary = TemporaryName(target);
-  cairo_surface_t* surface = OpenDocument(temporary);
-  if (!surface) return false;
-  cairo_t* cr = cairo_create(surface);
-  const double lineHeight = (kA4Height - 2 * kMargin) / linesPerPage_;
-  // The characters per line fill the width: a column is half the font size.
-  const double size = std::min(2 * (kA4Width - 2 * kMargin) / charsPerLine_, lineHeight * 0.95);
-  for (const auto& page : pages_) {
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    double y = kMargin;
-    for (const Line& line : page) {
-      DrawText(cr, line.text, kMargin, y, size, line.bold);
-      y += lineHeight;
-    }
-    cairo_show_page(cr);
-  }
-  cairo_destroy(cr);
-  return Complete(surface, temporary, target);
-}
-
-int WriteJCards(const std::string& path, const std::vector<JCard>& cards) {
-  if (!PdfTargetRefusal(path).empty()) return 0;
-  const std::string target = LinkTarget(path);
-  const std::string temporary = TemporaryName(target);
-  cairo_surface_t* surface = OpenDocument(temporary);
-  if (!surface) return 0;
-  cairo_t* cr = cairo_create(surface);
-  const double width = JCARD_FRONT + JCARD_SPINE + JCARD_FLAP;
-  const double cellHeight = JCARD_HEIGHT + 2 * JCARD_BLEED + 24;  // room for the marks
-  const int perPage = std::max(1, static_cast<int>((kA4Height - 2 * kMargin) / cellHeight));
-  const double x0 = (kA4Width - width) / 2;
-  for (size_t i = 0; i < cards.size(); ++i) {
-    if (i > 0 && i % static_cast<size_t>(perPage) == 0) cairo_show_page(cr);
-    const JCard& card = cards[i];
-    const double y0 = kMargin + 12 + JCARD_BLEED + static_cast<double>(i % static_cast<size_t>(perPage)) * cellHeight;
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_set_line_width(cr, 0.3);
-    // The bleed, light; the card's edge and its folds are marked outside it.
-    cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
-    cairo_rectangle(cr, x0 - JCARD_BLEED, y0 - JCARD_BLEED, width + 2 * JCARD_BLEED, JCARD_HEIGHT + 2 * JCARD_BLEED);
-    cairo_stroke(cr);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    const double mark = 9;
-    for (double x : {x0, x0 + width}) {  // crop marks at the four corners
-      for (double y : {y0, y0 + JCARD_HEIGHT}) {
-        const double outY = y == y0 ? y0 - JCARD_BLEED - mark : y0 + JCARD_HEIGHT + JCARD_BLEED;
-        cairo_move_to(cr, x, outY);
-        cairo_rel_line_to(cr, 0, mark);
-        const double outX = x == x0 ? x0 - JCARD_BLEED - mark : x0 + width + JCARD_BLEED;
-        cairo_move_to(cr, outX, y);
-        cairo_rel_line_to(cr, mark, 0);
+  PdfDocument document = OpenPdfDocument(path_);
+  if (!document.surface) return false;
+  cairo_t* cr = cairo_create(document.surface);
+  {
+    PdfText text(cr);
+    const double width = pdf_options().paperWidth, height = pdf_options().paperHeight;
+    const double lineHeight = (height - 2 * kMargin) / linesPerPage_;
+    // The characters per line fill the width: a column is half the font size.
+    const double size = std::min(2 * (width - 2 * kMargin) / charsPerLine_, lineHeight * 0.95);
+    for (const auto& page : pages_) {
+      cairo_set_source_rgb(cr, 0, 0, 0);
+      // The plain lines of the page in one text object, the bold ones in another.
+      for (bool bold : {false, true}) {
+        std::vector<std::string> lines;
+        std::vector<double> tops;
+        double y = kMargin;
+        for (const Line& line : page) {
+          if (line.bold == bold && !line.text.empty()) {
+            lines.push_back(line.text);
+            tops.push_back(y);
+          }
+          y += lineHeight;
+        }
+        text.Font(size, bold);
+        text.DrawLines(lines, tops, kMargin);
       }
+      cairo_show_page(cr);
     }
-    cairo_stroke(cr);
-    const double dash[] = {2, 2};
-    cairo_set_dash(cr, dash, 2, 0);
-    for (double x : {x0 + JCARD_FRONT, x0 + JCARD_FRONT + JCARD_SPINE}) {  // fold marks
-      cairo_move_to(cr, x, y0 - JCARD_BLEED - mark);
-      cairo_rel_line_to(cr, 0, mark);
-      cairo_move_to(cr, x, y0 + JCARD_HEIGHT + JCARD_BLEED);
-      cairo_rel_line_to(cr, 0, mark);
-    }
-    cairo_stroke(cr);
-    cairo_set_dash(cr, nullptr, 0, 0);
-    // The front panel: the form's lines, sized so that the longest fits.
-    int columns = 20;
-    for (const std::string& line : card.lines) columns = std::max(columns, Columns(line));
-    const double inner = JCARD_FRONT - 12;
-    const double rows = std::max<double>(static_cast<double>(card.lines.size()), 20);
-    const double size = std::min(2 * inner / columns, (JCARD_HEIGHT - 16) / rows);
-    double y = y0 + 8;
-    for (const std::string& line : card.lines) {
-      DrawText(cr, terminal::Utf8FromSjis(line), x0 + 6, y, size);
-      y += size * 1.15;
-    }
-    // The spine: the title and the date, turned to read upwards.
-    cairo_save(cr);
-    cairo_translate(cr, x0 + JCARD_FRONT + JCARD_SPINE / 2 - 6, y0 + JCARD_HEIGHT - 8);
-    cairo_rotate(cr, -1.5707963267948966);
-    DrawText(cr, terminal::Utf8FromSjis(card.title + "  " + card.date), 0, 0, 10);
-    cairo_restore(cr);
-    // The back flap: the date.
-    DrawText(cr, terminal::Utf8FromSjis(card.date), x0 + JCARD_FRONT + JCARD_SPINE + 6, y0 + 8, 8);
   }
-  cairo_show_page(cr);
   cairo_destroy(cr);
-  if (!Complete(surface, temporary, target)) return 0;
-  return static_cast<int>((cards.size() + static_cast<size_t>(perPage) - 1) / static_cast<size_t>(perPage));
+  return CompletePdfDocument(document);
 }
 
 }  // namespace velm

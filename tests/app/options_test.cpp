@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "print/pdf_renderer.h"
+
 namespace velm {
 namespace {
 
@@ -42,6 +44,21 @@ TEST(OptionsTest, PrinterTargetsKeepTheirCase) {
   EXPECT_EQ(o.labelPrinter, "/dev/usb/lp0");
   o = ParseOptions({"-lp=cmd:lp -o raw"});
   EXPECT_EQ(o.listPrinter, "cmd:lp -o raw");
+}
+
+TEST(OptionsTest, PdfPaperOffsetAndMarks) {
+  Options o = ParseOptions({"-pdf-paper=Letter", "-pdf-offset=2.5,-1", "-PDF-NOMARKS"});
+  EXPECT_EQ(o.error, "");
+  ApplyOptions(o);
+  EXPECT_DOUBLE_EQ(pdf_options().paperWidth, 612);
+  EXPECT_NEAR(pdf_options().offsetX, 2.5 * 72 / 25.4, 1e-9);
+  EXPECT_NEAR(pdf_options().offsetY, -72 / 25.4, 1e-9);
+  EXPECT_FALSE(pdf_options().marks);
+  pdf_options() = PdfOptions{};
+  for (const char* bad : {"-pdf-paper=a3", "-pdf-offset=5", "-pdf-offset=1,500", "-pdf-offset=a,b"})
+    EXPECT_NE(ParseOptions({bad}).error, "") << bad;
+  EXPECT_EQ(pdf_options().offsetX, 0);  // a refused offset changes nothing
+  EXPECT_NE(UsageText().find("-pdf-paper=a4|letter"), std::string::npos);
 }
 
 TEST(OptionsTest, UsageText) {

@@ -553,6 +553,22 @@ TEST_F(DistributionWalk, TheResultAndItsLabelPrintToPdf) {
     EXPECT_NE(info.find("(A4)"), std::string::npos) << pdf << info;
     EXPECT_NE(info.find("Pages:"), std::string::npos) << pdf << info;
   }
+  // The label is three J-cards: each names its sides with their times, draws every track
+  // of the result and carries the side totals on its flap.
+  FILE* p = popen(("pdftotext -layout " + dir + "/LABEL.pdf -").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string card;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) card.append(buffer, n);
+  pclose(p);
+  for (const char* track : {"TRK01", "TRK02", "TRK03", "TRK04"}) {
+    size_t count = 0;
+    for (size_t at = card.find(track); at != std::string::npos; at = card.find(track, at + 1)) ++count;
+    EXPECT_EQ(count, 3u) << track << "\n" << card;
+  }
+  size_t headings = 0;
+  for (size_t at = card.find("Ａ面"); at != std::string::npos; at = card.find("Ａ面", at + 1)) ++headings;
+  EXPECT_EQ(headings, 6u) << card;  // on the front panel and on the flap of each card
   EXPECT_FALSE(std::filesystem::exists(dir + "/VELM_LP.PRN"));
   EXPECT_FALSE(std::filesystem::exists(dir + "/VELM_LBL.PRN"));
 }

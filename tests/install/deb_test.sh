@@ -10,6 +10,7 @@ info=$(dpkg-deb -I "$deb")
 contents=$(dpkg-deb -c "$deb")
 echo "$info" | grep -q "Package: velm"
 echo "$info" | grep -q "Depends:.*libncursesw6"
+echo "$info" | grep -q "Depends:.*fonts-ipafont-gothic"
 for f in ./usr/bin/velm ./usr/bin/daxo ./usr/share/man/man1/velm.1 ./usr/share/man/man1/daxo.1; do
   echo "$contents" | grep -q " $f\$" || { echo "missing $f"; exit 1; }
 done

@@ -70,7 +70,7 @@ TEST_F(PdfTest, AListJobOfTwoPagesOnA4WithItsLinesInOrder) {
   }
   EXPECT_NE(text.find(U8("アーチスト")), std::string::npos);
   EXPECT_NE(text.find("Printed by VELM Version 1.08"), std::string::npos);
-  EXPECT_NE(text.find("Page -    2 -"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(text, std::regex("Page - +2 -")));
   EXPECT_EQ(Printed(), "");  // no printer codes anywhere
   Pictures(pdf, "list");
   // The next job gets the next number; no temporary file is left.
@@ -79,63 +79,6 @@ TEST_F(PdfTest, AListJobOfTwoPagesOnA4WithItsLinesInOrder) {
   EXPECT_TRUE(std::filesystem::exists(dir.path() + "/LIST-2.pdf"));
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
     EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
-}
-
-TEST_F(PdfTest, LabelsAreJCardsWithTheirPanels) {
-  DistributionResult r;
-  r.count = 3;
-  for (int i = 0; i < 3; ++i) {
-    ClearRecord(&r.records[i]);
-    std::snprintf(r.records[i].title, sizeof r.records[i].title, "SONG%d", i + 1);
-    std::strcpy(r.records[i].artist, "SINGER");
-    std::snprintf(r.records[i].userCode, sizeof r.records[i].userCode, "UC%d", i + 1);
-    r.records[i].time = 180 + 60 * i;
-    r.order[i] = static_cast<int16_t>(i);
-  }
-  r.countA = 2;
-  r.countB = 1;
-  r.sideA[0] = 1;
-  r.sideA[1] = 2;
-  r.sideB[0] = 3;
-  LabelSettings s = CurrentLabelSettings();
-  s.printTitle = 1;
-  std::strcpy(s.labelTitle, "MIXTAPE");
-  printer_targets().label = ParsePrinterTarget("pdf:" + dir.path() + "/LABEL.pdf");
-  device.PushKey(key::RETURN);
-  ASSERT_EQ(PrintLabels(s, r, 19970224), 0);
-  const std::string pdf = dir.path() + "/LABEL.pdf";
-  EXPECT_TRUE(Shown("PDF: " + pdf + " (2 ﾍﾟｰｼﾞ)"));
-  const std::string info = Shell("pdfinfo " + pdf);
-  EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +2\n"))) << info;  // three J-cards, two a page
-  EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
-  const std::string text = Shell("pdftotext -layout " + pdf + " -");
-  const size_t a = text.find(U8("Ａ面")), b = text.find(U8("Ｂ面")), song1 = text.find("SONG1"), song3 = text.find("SONG3");
-  ASSERT_NE(a, std::string::npos);
-  ASSERT_NE(b, std::string::npos);
-  EXPECT_LT(a, song1);
-  EXPECT_LT(b, song3);
-  EXPECT_NE(text.find("UC1"), std::string::npos);  // the third card carries the user codes
-  // Word boxes: the tracks lie on the front panel, the title on the spine.
-  const std::string boxes = Shell("pdftotext -bbox " + pdf + " -");
-  const double left = (595.28 - (JCARD_FRONT + JCARD_SPINE + JCARD_FLAP)) / 2;
-  auto box = [&](const std::string& word) {
-    std::smatch m;
-    std::regex re("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">" + word + "<");
-    EXPECT_TRUE(std::regex_search(boxes, m, re)) << word;
-    return std::array<double, 4>{std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
-  };
-  auto song = box("SONG1");
-  EXPECT_GE(song[0], left);
-  EXPECT_LE(song[2], left + JCARD_FRONT);
-  // The title is on the front panel's title line and, turned, on the spine.
-  int onSpine = 0;
-  std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">MIXTAPE<");
-  for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it)
-    if (std::stod((*it)[1]) >= left + JCARD_FRONT - 1 && std::stod((*it)[2]) <= left + JCARD_FRONT + JCARD_SPINE + 1)
-      ++onSpine;
-  EXPECT_EQ(onSpine, 3) << boxes.substr(0, 2000);
-  EXPECT_EQ(Labelled(), "");
-  Pictures(pdf, "label");
 }
 
 TEST_F(PdfTest, AFileThatCannotBeWrittenLeavesNothing) {

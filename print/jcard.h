@@ -1,0 +1,62 @@
+#pragma once
+// Cassette labels as J-cards in a PDF, at actual size: the front panel with the title, each
+// side's heading, a timeline bar of its tracks and the track list in measured columns; the
+// spine with the title turned as on a cassette; the back flap with the date, the tape
+// length and the side totals. Each form of a label job is one card, two to a page.
+
+#include <string>
+#include <vector>
+
+#include "core/time_values.h"
+#include "distribution/distribution.h"
+#include "print/label_printer.h"
+
+namespace velm {
+
+// Texts are UTF-8, ready to draw.
+struct JCardTrack {
+  std::string number, title, artist, userCode, time;
+  PlayingTime seconds = 0;
+};
+struct JCardSide {
+  std::string name;  // "Ａ面", "SIDE-A", ... as the settings name the sides
+  PlayingTime total = 0;
+  bool numbers = true, artists = true, times = true;
+  std::vector<JCardTrack> tracks;
+};
+struct JCard {
+  std::string title, date;  // empty when the form prints none
+  std::string artist;       // for the spine: the one artist of every track, when the form shows artists
+  PlayingTime sideLength = 0;  // the tape's side, 0 when no tape length is known
+  bool userCodes = false;
+  std::vector<JCardSide> sides;  // the sides that hold tracks
+};
+
+// The card of one form of a label job: 0 vertical, 1 horizontal, 2 vertical with the user
+// codes. What it carries follows the label settings, as the printed forms do.
+JCard MakeJCard(const LabelSettings& s, const DistributionResult& result, CalendarDate labelDate, int form);
+
+// Writes the cards, as many as fit on a page: the number of pages, or 0 on a failure.
+int WriteJCards(const std::string& path, const std::vector<JCard>& cards);
+
+// The card in points: front panel, spine, back flap, height, bleed and the safe margin
+// inside the trim that text keeps to.
+constexpr double JCARD_POINTS_PER_INCH = 72.0;
+constexpr double JCARD_HEIGHT = 4.0 * JCARD_POINTS_PER_INCH;
+constexpr double JCARD_FRONT = 2.5 * JCARD_POINTS_PER_INCH;
+constexpr double JCARD_SPINE = 0.5 * JCARD_POINTS_PER_INCH;
+constexpr double JCARD_FLAP = 1.0 * JCARD_POINTS_PER_INCH;
+constexpr double JCARD_BLEED = JCARD_POINTS_PER_INCH / 8;
+constexpr double JCARD_SAFE = JCARD_POINTS_PER_INCH / 16;
+constexpr double JCARD_MAX_TYPE = 10.0;
+
+// Where card `index` of a document lies on its page: the card's top left corner, and the
+// cards a page takes.
+struct JCardPlace {
+  double x = 0, y = 0;
+  int page = 0;
+};
+int JCardsPerPage();
+JCardPlace JCardPlaceOf(int index);
+
+}  // namespace velm
