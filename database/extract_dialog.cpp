@@ -134,7 +134,8 @@ int extract_dialog(int listMode, int* key, ExtractSpec* result) {
     int keyType = numbered_menu(44, 13, 16, kKeyEntries, 8, "", query.keyType);
     if (keyType == -2) break;
     if (keyType < 0) continue;
-    if (!(keyType < 4 ? EnterKeyText(keyType) : EnterDateRange())) continue;
+    // ESC in the key window, or on the from date, cancels the whole dialog.
+    if (!(keyType < 4 ? EnterKeyText(keyType) : EnterDateRange())) break;
     query.mode = 0;
     query.kindFilter = static_cast<int16_t>(kind);
     query.keyType = static_cast<int16_t>(keyType);

@@ -112,6 +112,9 @@ std::string list_row_text(const ListView& v, int position, const CdRecord& r) {
   const int n = position + 1;
   if (!r.inUse) {
     EmptyForm e = EmptyFormOf(v);
+    // The fitting tracks are numbered by their database positions: a row without one is
+    // left blank.
+    if (v.format == ROWS_FILL) return std::string(static_cast<size_t>(1 + e.digits + e.blanks), ' ');
     std::snprintf(line, sizeof line, " %*d%-*s", e.digits, n, e.blanks, "");
     return line;
   }

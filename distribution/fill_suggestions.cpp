@@ -218,7 +218,8 @@ bool fill_suggestions() {
     return false;
   }
   if (!data_file_state().loaded[DATA]) return false;
-  const int choice = numbered_menu(44, 12, 18, kChoices, 3, "残り時間に合う曲");
+  // As wide as its title and the frame around it.
+  const int choice = numbered_menu(44, 12, 22, kChoices, 3, "残り時間に合う曲");
   if (choice < 0) return false;
   if (choice == 1 && working.freeSlots < 2) {
     Message("空きが１つなので２曲は入りません。");

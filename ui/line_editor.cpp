@@ -180,6 +180,13 @@ class LineEditor {
         buffer_ = Padded(text_, w_);
         p_ = 0;
         return -1;
+      case 0x6B:  // SHIFT+HOME/CLR (End): behind the last character, unless it ends the edit
+        if (InList(terminators_, code)) {
+          *ended = code;
+          return 255;
+        }
+        p_ = EndOfText();
+        return -1;
       default:
         if (InList(terminators_, code)) {
           *ended = code;
@@ -187,6 +194,21 @@ class LineEditor {
         }
         return -1;
     }
+  }
+
+  // The position behind the last character that is not a blank, kept inside the field and
+  // on the first byte of a character.
+  int EndOfText() const {
+    int end = 0;
+    for (int i = 0; i < w_;) {
+      const int size = Kind(i) == 1 ? 2 : 1;
+      if (buffer_[static_cast<size_t>(i)] != ' ') end = i + size;
+      i += size;
+    }
+    if (end < w_) return end;
+    int last = 0;
+    for (int i = 0; i < w_; i += Kind(i) == 1 ? 2 : 1) last = i;
+    return last;
   }
 
   // The byte after the restricted editor's case folding, or 0 when it is not accepted.

@@ -4,6 +4,7 @@
 
 #include "core/correction.h"
 #include "database/database_screen.h"
+#include "database/extract_dialog.h"
 #include "database/list_screens.h"
 #include "database/list_view.h"
 #include "database/record_lists.h"
@@ -255,6 +256,31 @@ TEST_F(ScreensTest, TheExtractionListMarkModeTakesTheCurrentEntryWhenNothingIsMa
   EXPECT_FALSE(is_marked(1));
   EXPECT_TRUE(is_marked(2));
   EXPECT_FALSE(is_marked(500));
+}
+
+// ESC in the key-text window, and ESC or f･10 on the from date, end the whole dialog with
+// key 27 (the kind menu does not come back: the keyboard would run out).
+TEST_F(ScreensTest, CancellingTheKeyEntryEndsTheExtractDialog) {
+  data_file_state().loaded[DATA] = 1;
+  struct Case {
+    const char* name;
+    std::vector<KeyCode> keys;
+  } cases[] = {
+      {"ESC in the barcode window", {'1', '1', key::ESC}},
+      {"ESC in the artist window", {'6', '4', key::ESC}},
+      {"ESC on the from date", {'1', '5', key::ESC}},
+      {"f･10 on the from date", {'2', '7', FKey(10)}},
+      {"ESC on the to date, then on the from date", {'1', '6', key::RETURN, key::ESC, key::ESC}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    device.script.clear();
+    for (KeyCode k : c.keys) device.PushKey(k);
+    int key = 0;
+    ExtractSpec result;
+    EXPECT_EQ(extract_dialog(1, &key, &result), 0);
+    EXPECT_EQ(key, 27);
+  }
 }
 
 TEST_F(ScreensTest, ACodeNobodyCarriesGivesAnEmptyPageWithThatCode) {

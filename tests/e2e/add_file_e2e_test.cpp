@@ -31,6 +31,15 @@ std::string CsvLines(const std::string& kana) {
   return text;
 }
 
+std::vector<std::string> Split(const std::string& screen) {
+  std::vector<std::string> rows;
+  size_t start = 0;
+  for (size_t end; (end = screen.find('\n', start)) != std::string::npos; start = end + 1)
+    rows.push_back(screen.substr(start, end - start));
+  rows.push_back(screen.substr(start));
+  return rows;
+}
+
 std::string PreparedFolder(const std::string& name) {
   std::string dir = MakeVelmFolder(name);
   WriteDataFile(dir + "/CD_SYS/CD_DATA.VLM", 1, {});
@@ -104,6 +113,53 @@ TEST_F(AddFileWalk, ImportedLinesStandInTheAdditionListLastLineFirst) {
   EXPECT_EQ(added[0].trackPosition, 3);
   EXPECT_EQ(added[0].kind, 1);
   EXPECT_EQ(added[42].title, std::string(kKanaSjis) + std::string(32, ' '));
+}
+
+// A message box as wide as the screen puts back everything it covered.
+TEST_F(AddFileWalk, AWideMessageBoxLeavesTheMenuScreenAsItWas) {
+  std::string dir = PreparedFolder("widebox");
+  WriteDataFile(dir + "/CD_ADD/CD_ADD.VLM", 5, {});
+  // Boxes of every width from 60 to 80 columns, half-width and double-byte texts.
+  std::string lines;
+  for (int n = 30; n <= 52; ++n) {
+    const std::string title = n % 2 ? std::string(n, 'T') : std::string(kKanaSjis) + std::string(n - 8, 'T');
+    lines += "\"123456789012345\",\"\",\"\",\"" + title + "\",\"A\",4:30,1999/01/01,2000/01/01,0/00/00,12,3,1,0\r\n";
+  }
+  WriteBytes(dir + "/CD_TXT/CD_00001.TXT", lines);
+  Launch(dir);
+  const std::vector<std::string> menu = Split(t->Screen());
+  std::vector<ScreenCell> menuCells;
+  for (int row = 0; row < 25; ++row)
+    for (int col = 0; col < 80; ++col) menuCells.push_back(t->Cell(row, col));
+  Type("3");
+  ASSERT_TRUE(t->WaitForText("ﾃｷｽﾄ読み込み"));
+  const std::string before = t->Screen();
+  Type("2");
+  ASSERT_TRUE(t->WaitForText("ﾌｧｲﾙ名(READ)"));
+  Enter();
+  for (int n = 30; n <= 52; ++n) {
+    ASSERT_TRUE(t->WaitForText("ﾊﾞｰｺｰﾄﾞ文字数が異常です。"));
+    Enter();
+    ASSERT_TRUE(t->WaitForText("C.継続"));
+    Type("c");
+  }
+  ASSERT_TRUE(t->WaitForText("ｼｽﾃﾑﾃﾞｰﾀ作成"));
+  t->Settle();
+  for (int row = 3; row < 22; ++row) EXPECT_EQ(t->Row(row), Split(before)[row]) << row;
+  Key(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(t->WaitForText("最適化処理"));
+  t->Settle();
+  for (int row = 2; row < 22; ++row) EXPECT_EQ(t->Row(row), menu[row]) << row;
+  // Colours too: no cell below the menus keeps the box's red (the menu's bar has moved
+  // to the entry chosen).
+  for (int row = 9; row < 22; ++row)
+    for (int col = 0; col < 80; ++col) {
+      const ScreenCell now = t->Cell(row, col), was = menuCells[static_cast<size_t>(row * 80 + col)];
+      EXPECT_TRUE(now.text == was.text && now.reverse == was.reverse && now.foreground == was.foreground)
+          << row << "," << col << " [" << now.text << "] " << now.reverse << " " << now.foreground << " was [" << was.text
+          << "] " << was.reverse << " " << was.foreground;
+    }
+  Quit();
 }
 
 TEST_F(AddFileWalk, AUtf8FileWithAByteOrderMarkGivesTheSameRecords) {

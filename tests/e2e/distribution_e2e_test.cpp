@@ -359,13 +359,18 @@ TEST_F(DistributionWalk, WhatElseFitsFillsTheNextFreeSlot) {
   ASSERT_TRUE(t->WaitForText("4:６０( 30:00)"));  // no tape chosen yet: the tape menu first
   Type("4");
   ASSERT_TRUE(t->WaitForText("2:２曲で埋める"));
+  t->Settle();
+  EXPECT_TRUE(Shows("残り時間に合う曲"));  // the menu's whole title
   Type("1");
-  ASSERT_TRUE(t->WaitForText("残り時間に合う曲"));
+  ASSERT_TRUE(t->WaitForText("合う曲=["));
   t->Settle();
   EXPECT_TRUE(Shows("残り時間=[   10:10]  合う曲=[    2]"));  // 2 x (30:00 + 0:05) - 50:00
   int first = RowOf("GOOD FIT");
   ASSERT_GT(first, 0);
   EXPECT_LT(first, RowOf("SHORT ONE"));  // the closest fit first
+  // The rows below the two candidates are blank: no numbers without a track.
+  for (int row = RowOf("SHORT ONE") + 1; row < RowOf("合う曲=["); ++row)
+    EXPECT_EQ(t->Cells(row, 9, 62).find_first_of("0123456789"), std::string::npos) << t->Row(row);
   EXPECT_FALSE(Shows("TOO LONG"));
   Enter();
   ASSERT_TRUE(t->WaitForText("振り分けﾃﾞｰﾀ"));

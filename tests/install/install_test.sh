@@ -21,4 +21,9 @@ for page in velm daxo; do
   MANWIDTH=80 man -l "$file" 2>/dev/null | grep -q "EXIT STATUS"
   lexgrog "$file" | grep -q "$page - "
 done
+# The README's way of reading the pages from the tree.
+src=$(cd "$(dirname "$0")/../.." && pwd)
+for page in velm daxo; do
+  (cd "$src" && MANWIDTH=80 man "./man/$page.1" 2>/dev/null | grep -q "EXIT STATUS")
+done
 echo "installed and ran: velm, daxo, velm.1, daxo.1"

@@ -77,6 +77,27 @@ TEST(DaxoTest, UsageForMissingOrNonPositiveTimes) {
   for (const auto& args : cases) ExpectOutput(Daxo(args), 1, kUsage);
 }
 
+// A refused time is named on standard error, in the locale's encoding; standard output
+// and the status stay the usage text and 1.
+TEST(DaxoTest, ARefusedTimeIsNamedOnStandardError) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"63:40", "abc", "4:00"}, "daxo: 2 番目の時間が正しくありません: abc\n"},
+      {{"0", "63:45", "-1"}, "daxo: 1 番目の時間が正しくありません: 0\ndaxo: 3 番目の時間が正しくありません: -1\n"},
+      {{"63:40", "63:45"}, ""},  // too few: the usage text alone
+  };
+  for (const Case& c : cases) {
+    test::ProcessResult r = Daxo(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, kUsage);
+    EXPECT_EQ(r.err, c.err) << SjisToUtf8(r.err);
+  }
+  test::ProcessResult utf8 = RunProcess(DAXO_PATH, {"63:40", "abc", "4:00"}, {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(utf8.err, reinterpret_cast<const char*>(u8"daxo: 2 番目の時間が正しくありません: abc\n"));
+}
+
 TEST(DaxoTest, TimeTextErrorStopsAtTheFirstBadArgument) {
   ExpectOutput(Daxo({"1:00", "1:00", "1:2:3:4"}), 1, "時間(秒)文字が異常です。\n1:2:3:4\n");
   ExpectOutput(Daxo({"1:2:3:4", "a:b:c:d", "1"}), 1, "時間(秒)文字が異常です。\n1:2:3:4\n");

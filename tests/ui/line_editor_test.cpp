@@ -47,6 +47,23 @@ TEST_F(LineEditorTest, BufferIsExactlyWBytes) {
   EXPECT_EQ(Text(5, 10, 5), "AB漢 ");
 }
 
+// End (SHIFT+HOME/CLR) goes behind the last character, so typing there appends; in a
+// full field it stays on the last character, never on a second byte.
+TEST_F(LineEditorTest, EndGoesBehindTheLastCharacter) {
+  Type({key::SHIFT_HOME_CLR});
+  Type("X");
+  Type({key::RETURN});
+  EXPECT_EQ(Edit(8, "AB漢"), "AB漢X   ");
+  Type({key::SHIFT_HOME_CLR});
+  Type({key::DEL});
+  Type({key::RETURN});
+  EXPECT_EQ(Edit(6, "ABCD漢"), "ABCD  ");  // full: on the last character, which DEL removes
+  Type({key::SHIFT_HOME_CLR});
+  Type("Z");
+  Type({key::RETURN});
+  EXPECT_EQ(Edit(6, ""), "Z     ");
+}
+
 TEST_F(LineEditorTest, TypingAndTheDoubleByteRules) {
   Type("ABC漢");
   Type({key::RETURN});

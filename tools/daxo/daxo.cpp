@@ -37,7 +37,7 @@ int PrintUsage(std::FILE* out) {
 
 }  // namespace
 
-int RunDaxo(int argc, const char* const* argv, std::FILE* out) {
+int RunDaxo(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   if (argc == 2 && std::string(argv[1]) == "--version") {
     std::fputs("DAXO Version 1.00 for Linux\n", out);
     return 0;
@@ -56,7 +56,12 @@ int RunDaxo(int argc, const char* const* argv, std::FILE* out) {
   SetErrorReporter(nullptr);
 
   const PlayingTime r = times[0], m = times[1], t = times[2];
-  if (r <= 0 || m <= 0 || t <= 0) return PrintUsage(out);
+  if (r <= 0 || m <= 0 || t <= 0) {
+    // The usage text alone would not say which time was refused.
+    for (int i = 0; i < 3 && err; ++i)
+      if (times[i] <= 0) std::fprintf(err, "daxo: %d 番目の時間が正しくありません: %s\n", i + 1, argv[i + 1]);
+    return PrintUsage(out);
+  }
 
   std::fprintf(out, "\n");
   std::fprintf(out, "基準ＣＤ時間=[%8s][%8ld]\n", argv[1], static_cast<long>(r));

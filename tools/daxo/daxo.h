@@ -6,7 +6,8 @@
 
 namespace velm {
 
-// Writes the result or the usage text to `out` and returns the exit status (0 or 1).
-int RunDaxo(int argc, const char* const* argv, std::FILE* out);
+// Writes the result or the usage text to `out` and returns the exit status (0 or 1); a
+// time that is refused is named on `err` (when given) before the usage text.
+int RunDaxo(int argc, const char* const* argv, std::FILE* out, std::FILE* err = nullptr);
 
 }  // namespace velm
