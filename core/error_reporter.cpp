@@ -19,4 +19,6 @@ void SetErrorReporter(ErrorReporter* reporter) {
 
 void ReportError(const char* line1, const char* line2) { g_reporter->Report(line1, line2); }
 
+ErrorReporter* CurrentErrorReporter() { return g_reporter == &g_stdoutReporter ? nullptr : g_reporter; }
+
 }  // namespace velm

@@ -21,5 +21,8 @@ class StdoutErrorReporter : public ErrorReporter {
 // Sets the reporter used from now on; nullptr puts the standard-output reporter back.
 void SetErrorReporter(ErrorReporter* reporter);
 void ReportError(const char* line1, const char* line2);
+// The reporter set with SetErrorReporter (nullptr for the standard-output one), so that a
+// caller can put it back.
+ErrorReporter* CurrentErrorReporter();
 
 }  // namespace velm

@@ -3,9 +3,21 @@
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
 #include "database/file_names.h"
 #include "database/list_screens.h"
+#include "database/music_import.h"
+#include "database/record_lists.h"
 #include "database/text_io.h"
+#include "storage/file_access.h"
+#include "ui/console/sjis_convert.h"
+#include "ui/path_field.h"
+#include "ui/text_util.h"
 #include "storage/data_file.h"
 #include "storage/system_control.h"
 #include "ui/dialog.h"
@@ -15,8 +27,100 @@
 namespace velm {
 namespace {
 
-const char* const kEntries[3] = {"ｼｽﾃﾑﾃﾞｰﾀ作成", "ﾃｷｽﾄ読み込み", "終        了"};
+const char* const kEntries[5] = {"ｼｽﾃﾑﾃﾞｰﾀ作成", "ﾃｷｽﾄ読み込み", "音楽ﾌｧｲﾙ読込", "CD 読み込み", "終        了"};
+constexpr int kEndEntry = 4;
 const char* const kBar[10] = {" 終了", "", "", "", "", "", "", "", "", ""};
+
+// The paths last used by the two music entries, Shift-JIS as typed, for the whole run.
+struct MusicPaths {
+  std::string files, disc;
+};
+MusicPaths g_musicPaths;
+
+// A typed path for the file system: UTF-8, "~" as the home folder; relative paths stay
+// relative to the data folder, where velm works.
+std::string HostPathOf(const std::string& sjis) {
+  std::string path = terminal::Utf8FromSjis(sjis);
+  const size_t first = path.find_first_not_of(' ');
+  path = first == std::string::npos ? "" : path.substr(first);
+  while (!path.empty() && path.back() == ' ') path.pop_back();
+  if (path == "~" || path.rfind("~/", 0) == 0) {
+    const char* home = std::getenv("HOME");
+    if (home && *home) path = std::string(home) + path.substr(1);
+  }
+  return path;
+}
+
+// The path window of a music entry: the full width of the screen, scrolling; false on ESC
+// or an empty path.
+bool AskPath(const char* title, std::string* sjis) {
+  Window w = box_window(0, 2, SCREEN_COLUMNS, 3, 0xA5);
+  w.title = title;
+  std::unique_ptr<SavedArea> save;
+  if (text_wind_open_saved(w, save) != 0) return false;
+  std::string text = *sjis;
+  const int ended = path_field(2, 3, SCREEN_COLUMNS - 4, PATH_MAX - 1, text);
+  text_wind_close_saved(w, save);
+  if (ended != 13 || HostPathOf(text).empty()) return false;
+  *sjis = text;
+  return true;
+}
+
+// Files seen and tracks read, on row 22 while the music is read; ESC asks to stop.
+bool ShowMusicProgress(const MusicImport& m) {
+  char line[80];
+  std::snprintf(line, sizeof line, "ﾌｧｲﾙ=[%5d]  曲=[%5d]", m.filesSeen, m.filesSeen - m.unreadable);
+  put_text_at(2, 22, line);
+  console_flush();
+  return !(key_waiting() && check_abort_key(20, 12) == 1);
+}
+
+// The records read go to the top of the addition list in their order, as many as it
+// takes; the list is saved as the text import saves it. The counts are shown at the end.
+int TakeMusic(MusicImport& m) {
+  const int room = ListCapacity(ADD_) - 1 - last_used_slot(ADD_);
+  bool full = false;
+  if (static_cast<int>(m.records.size()) > room) {
+    m.records.resize(static_cast<size_t>(std::max(room, 0)));
+    full = true;
+  }
+  insert_at_top(ADD_, m.records);
+  int tracks = 0;
+  for (const CdRecord& r : m.records) tracks += r.infoAttribute == 0 ? 1 : 0;
+  if (full) message_box(20, 10, 0x40, 4, "すべてのﾃﾞｰﾀを登録出来ませんでした！", nullptr);
+  char counts[80];
+  std::snprintf(counts, sizeof counts, "曲=[%4d]  読めないﾌｧｲﾙ=[%4d]  置き換えた文字=[%4d]", tracks, m.unreadable,
+                m.replaced);
+  message_box(20, 10, 0xA0, 4, "追加ﾃﾞｰﾀに読み込みました。", counts);
+  return SaveListWithBackup(ADD_, system_control().backupFiles());
+}
+
+// The audio-file and disc entries share this: the path, the lists, the reading, the list.
+int MusicImportEntry(bool disc) {
+  std::string& remembered = disc ? g_musicPaths.disc : g_musicPaths.files;
+  if (disc && remembered.empty()) remembered = DefaultCdDevice();
+  std::string typed = remembered;
+  if (!AskPath(disc ? "CDﾄﾞﾗｲﾌﾞ / CDｲﾒｰｼﾞ(.cue .toc .nrg)" : "ﾌｫﾙﾀﾞ / 音楽ﾌｧｲﾙ / ﾌﾟﾚｲﾘｽﾄ(.m3u)", &typed)) return 0;
+  remembered = typed;
+  const std::string path = HostPathOf(typed);
+  int loaded = 0;
+  if (!data_file_state().loaded[DATA]) LoadDefaultList(DATA, &loaded);
+  int r = LoadDefaultList(ADD_, &loaded);
+  if (r != 0) return r;
+  wait_box(0, 0, 1, 0xA0, 4);
+  std::unique_ptr<SavedArea> row22 = save_area(0, 22, SCREEN_COLUMNS, 1);
+  MusicImport m;
+  const std::string failure = disc ? ReadDisc(path, &m) : ReadAudioFiles(path, &m, ShowMusicProgress);
+  if (row22) restore_area(*row22);
+  wait_box(0, 0, 0, 0, 0);
+  if (!failure.empty()) {
+    char shown[80];
+    copy_columns(shown, typed.c_str(), SCREEN_COLUMNS - 4);
+    message_box(20, 10, 0x40, 4, failure.c_str(), shown);
+    return 0;
+  }
+  return TakeMusic(m);
+}
 
 }  // namespace
 
@@ -39,26 +143,28 @@ int text_import() {
 }
 
 int add_file_menu() {
-  Window w = menu_window(2, 2, 16, 5);
-  MenuList l = menu_list(12, 3, kEntries);
+  Window w = menu_window(2, 2, 16, 7);
+  MenuList l = menu_list(12, 5, kEntries);
   int status = 0;
   for (;;) {
     text_wind_open(w);
     text_wind_data_print(w, l);
     command_bar_draw(kBar, 0xA4);
-    text_wind_hot_keys(0x7);
+    text_wind_hot_keys(0x1F);
     text_wind_exit_keys(0x1);
     KeyCode k = text_wind_select(w, l);
     w.markedEntry = -1;
-    if (k != key::RETURN || l.current == 2) break;
+    if (k != key::RETURN || l.current == kEndEntry) break;
     text_wind_close(w);
     if (l.current == 0) {
       clear_from_row(1);
       int entry = 0, result = 0;
       status = addition_list(0, 3, 0, &entry, &result);
       clear_from_row(1);
-    } else {
+    } else if (l.current == 1) {
       status = text_import();
+    } else {
+      status = MusicImportEntry(l.current == 3);
     }
   }
   text_wind_close(w);

@@ -51,4 +51,27 @@ int add_to_deletion_list(const CdRecord& record) { return PutOnTop(DEL_, record,
 int add_to_new_registration_list(const CdRecord& record) { return PutOnTop(NEW_, record, false); }
 int add_to_addition_list(const CdRecord& record) { return PutOnTop(ADD_, record, false); }
 
+int last_used_slot(int kind) {
+  for (int i = ListCapacity(kind) - 1; i >= 0; --i) {
+    CdRecord r;
+    if (GetListRecord(kind, i, &r) != 0) return ListCapacity(kind) - 1;
+    if (r.inUse) return i;
+  }
+  return -1;
+}
+
+int insert_at_top(int kind, const std::vector<CdRecord>& records) {
+  const int n = static_cast<int>(records.size());
+  if (n == 0) return 0;
+  for (int q = ListCapacity(kind) - 1 - n; q >= 0; --q) {
+    if (CopyStoreSlot(kind, q, q + n) != 0) {
+      ShowStoreError(kind);
+      return -1;
+    }
+  }
+  for (int i = 0; i < n; ++i)
+    if (PutListRecord(kind, i, records[static_cast<size_t>(i)]) != 0) return -1;
+  return 0;
+}
+
 }  // namespace velm

@@ -214,29 +214,11 @@ int parse_csv_line(const char* raw) {
 
 namespace {
 
-int LastUsedSlot(int kind) {
-  for (int i = ListCapacity(kind) - 1; i >= 0; --i) {
-    CdRecord r;
-    if (GetListRecord(kind, i, &r) != 0) return ListCapacity(kind) - 1;
-    if (r.inUse) return i;
-  }
-  return -1;
-}
-
+// The import's records, last line first: the order one insertion per line would give.
 int FlushBatch(ImportBatch& batch) {
-  const int n = static_cast<int>(batch.records.size());
-  const int capacity = ListCapacity(ADD_);
-  if (n == 0) return 0;
-  for (int q = capacity - 1 - n; q >= 0; --q) {
-    if (CopyStoreSlot(ADD_, q, q + n) != 0) {
-      ShowStoreError(ADD_);
-      return -1;
-    }
-  }
-  for (int i = 0; i < n; ++i)
-    if (PutListRecord(ADD_, i, batch.records[n - 1 - i]) != 0) return -1;
+  std::vector<CdRecord> top(batch.records.rbegin(), batch.records.rend());
   batch.records.clear();
-  return 0;
+  return insert_at_top(ADD_, top);
 }
 
 // An import file read line by line in pieces, so that a file of any size takes bounded
@@ -418,7 +400,7 @@ int read_csv(const char* path) {
     return -1;
   }
   ImportBatch batch;
-  batch.room = ListCapacity(ADD_) - 1 - LastUsedSlot(ADD_);
+  batch.room = ListCapacity(ADD_) - 1 - last_used_slot(ADD_);
   g_batch = &batch;
   int result = -1;
   try {

@@ -1,0 +1,472 @@
+#include "database/music_import.h"
+
+#include <cdio/cdio.h>
+#include <cdio/cdtext.h>
+#include <cdio/logging.h>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+#include <taglib/tpropertymap.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "core/error_reporter.h"
+#include "core/time_values.h"
+#include "ui/console/sjis_convert.h"
+#include "ui/text_util.h"
+
+namespace velm {
+namespace {
+
+// One track as the tags (or the disc) give it, UTF-8.
+struct TrackInfo {
+  std::string title, artist, album, albumArtist, barcode, date, folder;
+  int number = 0, total = 0, seconds = 0;
+};
+
+const char* const kAudioExtensions[] = {".flac", ".mp3", ".ogg", ".oga", ".opus", ".m4a",
+                                        ".mp4",  ".aac", ".wav", ".aif", ".aiff", ".wma"};
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Extension(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  return Lower(path.substr(dot));
+}
+
+bool IsAudioName(const std::string& path) {
+  const std::string ext = Extension(path);
+  return std::any_of(std::begin(kAudioExtensions), std::end(kAudioExtensions),
+                     [&](const char* e) { return ext == e; });
+}
+
+bool IsPlaylistName(const std::string& path) {
+  const std::string ext = Extension(path);
+  return ext == ".m3u" || ext == ".m3u8";
+}
+
+std::string BaseName(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  const size_t slash = p.rfind('/');
+  return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string Trimmed(const std::string& s) {
+  const size_t first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// A date tag ("1997-02-24", "1997/02", "1997", "1997-02-24T10:00") as yyyymmdd, with 0 for
+// the parts it lacks; 0 when it reads as no valid date.
+CalendarDate DateOfTag(const std::string& text) {
+  int parts[3] = {0, 0, 0};
+  size_t at = 0;
+  for (int i = 0; i < 3 && at < text.size(); ++i) {
+    size_t end = at;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    if (end == at) break;
+    parts[i] = std::atoi(text.substr(at, std::min<size_t>(end - at, 4)).c_str());
+    if (end >= text.size() || (text[end] != '-' && text[end] != '/' && text[end] != '.')) break;
+    at = end + 1;
+  }
+  if (parts[0] < 1 || parts[0] > 9999) return 0;
+  const CalendarDate d = parts[0] * 10000 + parts[1] * 100 + parts[2];
+  return CheckDate(d) == 0 ? d : parts[0] * 10000;
+}
+
+// "3/12" or "3" as the number and, when given, the total.
+void TrackNumberOfTag(const std::string& text, int* number, int* total) {
+  *number = std::atoi(text.c_str());
+  const size_t slash = text.find('/');
+  if (slash != std::string::npos) *total = std::max(*total, std::atoi(text.c_str() + slash + 1));
+}
+
+std::string FirstOf(const TagLib::PropertyMap& props, std::initializer_list<const char*> keys) {
+  for (const char* key : keys) {
+    auto it = props.find(key);
+    if (it != props.end() && !it->second.isEmpty()) {
+      const std::string value = Trimmed(it->second.front().to8Bit(true));
+      if (!value.empty()) return value;
+    }
+  }
+  return "";
+}
+
+// An audio file's tags and length; false when it is no audio file TagLib can read or its
+// length cannot be read.
+bool ReadTrack(const std::string& path, TrackInfo* t) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  TagLib::FileRef file(path.c_str(), true, TagLib::AudioProperties::Accurate);
+  if (file.isNull() || !file.audioProperties()) return false;
+  const int ms = file.audioProperties()->lengthInMilliseconds();
+  if (ms <= 0) return false;
+  t->seconds = (ms + 500) / 1000;
+  const TagLib::PropertyMap props = file.file()->properties();
+  t->title = FirstOf(props, {"TITLE"});
+  t->artist = FirstOf(props, {"ARTIST"});
+  t->album = FirstOf(props, {"ALBUM"});
+  t->albumArtist = FirstOf(props, {"ALBUMARTIST", "ALBUM ARTIST"});
+  t->barcode = FirstOf(props, {"BARCODE", "UPC", "EAN"});
+  t->date = FirstOf(props, {"DATE", "ORIGINALDATE", "YEAR"});
+  TrackNumberOfTag(FirstOf(props, {"TRACKNUMBER"}), &t->number, &t->total);
+  t->total = std::max(t->total, std::atoi(FirstOf(props, {"TRACKTOTAL", "TOTALTRACKS"}).c_str()));
+  if (t->title.empty()) {
+    const std::string name = BaseName(path);
+    const size_t dot = name.rfind('.');
+    t->title = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  }
+  if (t->artist.empty()) t->artist = t->albumArtist;
+  t->folder = BaseName(FolderOf(path));
+  return true;
+}
+
+// The audio files and playlists under a folder, walked in natural name order; hidden
+// names are skipped and a folder already walked (through a link) is not walked again.
+void Walk(const std::string& folder, std::set<std::pair<dev_t, ino_t>>* seen, std::vector<std::string>* files) {
+  struct stat st;
+  if (stat(folder.c_str(), &st) != 0 || !seen->insert({st.st_dev, st.st_ino}).second) return;
+  DIR* d = opendir(folder.c_str());
+  if (!d) return;
+  std::vector<std::string> names;
+  while (struct dirent* e = readdir(d))
+    if (e->d_name[0] != '.') names.push_back(e->d_name);
+  closedir(d);
+  std::sort(names.begin(), names.end(), NaturalLess);
+  for (const std::string& name : names) {
+    const std::string path = folder == "/" ? "/" + name : folder + "/" + name;
+    if (stat(path.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      Walk(path, seen, files);
+    } else if (S_ISREG(st.st_mode) && IsAudioName(path)) {
+      files->push_back(path);
+    }
+  }
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Silences the error reporter while records are checked: a record CheckRecord refuses
+// is counted, not asked about.
+class QuietReports : public ErrorReporter {
+ public:
+  QuietReports() : previous_(CurrentErrorReporter()) { SetErrorReporter(this); }
+  ~QuietReports() override { SetErrorReporter(previous_); }
+  void Report(const char*, const char*) override {}
+
+ private:
+  ErrorReporter* previous_;
+};
+
+void PutField(char* field, size_t size, const std::string& utf8, int columns, int* replaced, bool pad = true) {
+  std::string text = FieldText(utf8, columns, replaced);
+  if (pad && static_cast<int>(text.size()) < columns) text.append(static_cast<size_t>(columns) - text.size(), ' ');
+  std::memset(field, 0, size);
+  std::memcpy(field, text.data(), std::min(text.size(), size - 1));
+}
+
+std::string ValidBarcode(const std::string& tag) {
+  if (tag.empty() || tag.size() > 14) return "";
+  for (char c : tag)
+    if (!std::isalnum(static_cast<unsigned char>(c))) return "";
+  std::string upper = tag;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+// The records of one album or disc: its title entry, then its tracks in order.
+void AddAlbum(const std::vector<TrackInfo>& tracks, const std::string& barcode, MusicImport* out) {
+  if (tracks.empty()) return;
+  QuietReports quiet;
+  const CalendarDate today = TodayDate();
+  int highest = 0, total = 0, seconds = 0;
+  for (const TrackInfo& t : tracks) {
+    highest = std::max(highest, t.number);
+    total = std::max(total, t.total);
+    seconds += t.seconds;
+  }
+  const int trackCount = std::min(99, std::max({total, highest, static_cast<int>(tracks.size())}));
+  const TrackInfo& first = tracks.front();
+  auto base = [&](const TrackInfo& t) {
+    CdRecord r;
+    ClearRecord(&r);
+    PutField(r.barcode, sizeof r.barcode, barcode, 14, &out->replaced);
+    PutField(r.userCode, sizeof r.userCode, "", 14, &out->replaced);
+    PutField(r.artistCode, sizeof r.artistCode, "", 30, &out->replaced);
+    r.releaseDate = DateOfTag(t.date);
+    r.dataRegistrationDate = today;
+    r.kind = 1;
+    r.inUse = 1;
+    return r;
+  };
+  CdRecord title = base(first);
+  const std::string albumArtist = first.albumArtist.empty() ? first.artist : first.albumArtist;
+  PutField(title.title, sizeof title.title, first.album.empty() ? first.folder : first.album, 40, &out->replaced);
+  PutField(title.artist, sizeof title.artist, albumArtist, 40, &out->replaced);
+  title.time = seconds;
+  title.trackCount = static_cast<int16_t>(std::max(1, std::min(99, static_cast<int>(tracks.size()))));
+  title.trackPosition = 1;
+  title.infoAttribute = 1;
+  if (CheckRecord(title) == 0) out->records.push_back(title);
+  int order = 0;
+  for (const TrackInfo& t : tracks) {
+    ++order;
+    CdRecord r = base(t);
+    PutField(r.title, sizeof r.title, t.title, 40, &out->replaced);
+    PutField(r.artist, sizeof r.artist, t.artist, 40, &out->replaced);
+    r.time = t.seconds;
+    r.trackCount = static_cast<int16_t>(trackCount);
+    r.trackPosition = static_cast<int16_t>(t.number >= 1 && t.number <= trackCount ? t.number : std::min(order, 99));
+    r.infoAttribute = 0;
+    if (CheckRecord(r) != 0) {
+      ++out->unreadable;
+      continue;
+    }
+    out->records.push_back(r);
+    ++out->tracksRead;
+  }
+}
+
+// Groups tracks by album (album artist and album title, the folder standing in for a
+// missing album tag), albums in the order they were first met.
+void AddTracks(const std::vector<TrackInfo>& tracks, MusicImport* out) {
+  std::vector<std::string> order;
+  std::map<std::string, std::vector<TrackInfo>> albums;
+  for (const TrackInfo& t : tracks) {
+    const std::string artist = t.albumArtist.empty() ? t.artist : t.albumArtist;
+    const std::string key = artist + '\x1f' + (t.album.empty() ? t.folder : t.album);
+    if (albums.find(key) == albums.end()) order.push_back(key);
+    albums[key].push_back(t);
+  }
+  for (const std::string& key : order) {
+    const std::vector<TrackInfo>& album = albums[key];
+    std::string barcode;
+    for (const TrackInfo& t : album)
+      if (barcode.empty()) barcode = ValidBarcode(t.barcode);
+    if (barcode.empty()) {
+      const TrackInfo& f = album.front();
+      barcode = AlbumCode(f.albumArtist.empty() ? f.artist : f.albumArtist, f.album.empty() ? f.folder : f.album);
+    }
+    AddAlbum(album, barcode, out);
+  }
+}
+
+// libcdio's own log lines would land on the screen: they are dropped.
+void QuietCdio(cdio_log_level_t, const char*) {}
+
+bool IsCdDevice(const std::string& source) {
+  struct stat st;
+  return stat(source.c_str(), &st) == 0 && S_ISBLK(st.st_mode);
+}
+
+}  // namespace
+
+std::string FieldText(const std::string& utf8, int columns, int* replaced) {
+  int count = 0;
+  std::string sjis = terminal::SjisFromUtf8(utf8, &count);
+  for (char& c : sjis)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  std::vector<char> cut(sjis.size() + static_cast<size_t>(columns) + 2);
+  copy_columns(cut.data(), sjis.c_str(), columns);
+  std::string text = cut.data();
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  if (replaced) *replaced += count;
+  return text;
+}
+
+bool NaturalLess(const std::string& a, const std::string& b) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const bool da = std::isdigit(static_cast<unsigned char>(a[i])), db = std::isdigit(static_cast<unsigned char>(b[j]));
+    if (da && db) {
+      size_t ei = i, ej = j;
+      while (ei < a.size() && std::isdigit(static_cast<unsigned char>(a[ei]))) ++ei;
+      while (ej < b.size() && std::isdigit(static_cast<unsigned char>(b[ej]))) ++ej;
+      std::string na = a.substr(i, ei - i), nb = b.substr(j, ej - j);
+      na.erase(0, std::min(na.find_first_not_of('0'), na.size() - 1));
+      nb.erase(0, std::min(nb.find_first_not_of('0'), nb.size() - 1));
+      if (na.size() != nb.size()) return na.size() < nb.size();
+      if (na != nb) return na < nb;
+      i = ei;
+      j = ej;
+      continue;
+    }
+    const unsigned char ca = static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(a[i])));
+    const unsigned char cb = static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(b[j])));
+    if (ca != cb) return ca < cb;
+    ++i;
+    ++j;
+  }
+  if ((a.size() - i) != (b.size() - j)) return a.size() - i < b.size() - j;
+  return a < b;
+}
+
+std::vector<std::string> ParsePlaylist(const std::string& text, const std::string& folder) {
+  std::vector<std::string> entries;
+  std::string body = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text;
+  std::istringstream lines(body);
+  std::string line;
+  while (std::getline(lines, line)) {
+    line = Trimmed(line);
+    if (line.empty() || line[0] == '#') continue;
+    if (line.find("://") != std::string::npos) continue;  // a stream, not a file here
+    if (line.find('\0') != std::string::npos) continue;
+    std::replace(line.begin(), line.end(), '\\', '/');
+    entries.push_back(line[0] == '/' ? line : (folder == "/" ? "/" : folder + "/") + line);
+  }
+  return entries;
+}
+
+std::string AlbumCode(const std::string& albumArtist, const std::string& album) {
+  uint64_t h = 1469598103934665603ULL;  // FNV-1a, 64 bits
+  for (unsigned char c : albumArtist + '\x1f' + album) {
+    h ^= c;
+    h *= 1099511628211ULL;
+  }
+  char code[16];
+  std::snprintf(code, sizeof code, "AL%012llX", static_cast<unsigned long long>(h & 0xFFFFFFFFFFFFULL));
+  return code;
+}
+
+std::string DiscIdCode(const std::vector<int>& startFrames, int leadOutFrame) {
+  auto digitSum = [](int n) {
+    int s = 0;
+    for (; n > 0; n /= 10) s += n % 10;
+    return s;
+  };
+  int sum = 0;
+  for (int frame : startFrames) sum += digitSum(frame / 75);
+  const int first = startFrames.empty() ? 0 : startFrames.front() / 75;
+  const int length = leadOutFrame / 75 - first;
+  const unsigned id = (static_cast<unsigned>(sum % 0xFF) << 24) | (static_cast<unsigned>(length) << 8) |
+                      static_cast<unsigned>(startFrames.size());
+  char code[16];
+  std::snprintf(code, sizeof code, "CD%08X", id);
+  return code;
+}
+
+std::string DefaultCdDevice() {
+  cdio_log_set_handler(QuietCdio);
+  char* device = cdio_get_default_device(nullptr);
+  std::string name = device ? device : "/dev/cdrom";
+  cdio_free(device);
+  return name;
+}
+
+std::string ReadAudioFiles(const std::string& path, MusicImport* out, const MusicProgress& progress) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return "ファイルが見つかりません！";
+  std::vector<std::string> files;
+  if (S_ISDIR(st.st_mode)) {
+    std::set<std::pair<dev_t, ino_t>> seen;
+    Walk(path, &seen, &files);
+  } else if (IsPlaylistName(path)) {
+    files = ParsePlaylist(ReadText(path), FolderOf(path));
+  } else {
+    files.push_back(path);
+  }
+  if (files.empty()) return "音楽ﾌｧｲﾙがありません。";
+  std::vector<TrackInfo> tracks;
+  for (const std::string& file : files) {
+    ++out->filesSeen;
+    TrackInfo t;
+    if (ReadTrack(file, &t)) {
+      tracks.push_back(t);
+    } else {
+      ++out->unreadable;
+    }
+    if (progress && !progress(*out)) {
+      out->stopped = true;
+      break;
+    }
+  }
+  AddTracks(tracks, out);
+  if (out->tracksRead == 0 && out->unreadable == 0) return "音楽ﾌｧｲﾙがありません。";
+  return "";
+}
+
+std::string ReadDisc(const std::string& source, MusicImport* out) {
+  cdio_log_set_handler(QuietCdio);
+  const bool device = IsCdDevice(source);
+  CdIo_t* cd = cdio_open(source.c_str(), DRIVER_UNKNOWN);
+  if (!cd) return device ? "CDがありません。" : "CDｲﾒｰｼﾞが読めません。";
+  const track_t first = cdio_get_first_track_num(cd);
+  const track_t count = cdio_get_num_tracks(cd);
+  if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0) {
+    cdio_destroy(cd);
+    return device ? "CDがありません。" : "CDｲﾒｰｼﾞが読めません。";
+  }
+  cdtext_t* text = cdio_get_cdtext(cd);
+  auto field = [&](cdtext_field_t f, track_t t) -> std::string {
+    const char* value = text ? cdtext_get_const(text, f, t) : nullptr;
+    return value ? Trimmed(value) : "";
+  };
+  std::vector<int> starts;
+  std::vector<TrackInfo> tracks;
+  const std::string discTitle = field(CDTEXT_FIELD_TITLE, 0), discArtist = field(CDTEXT_FIELD_PERFORMER, 0);
+  for (track_t t = first; t < first + count; ++t) {
+    starts.push_back(cdio_get_track_lsn(cd, t) + 150);
+    ++out->filesSeen;
+    if (cdio_get_track_format(cd, t) != TRACK_FORMAT_AUDIO) continue;
+    // A track longer than a disc can hold is a table of contents that does not fit its
+    // image (a missing or short .bin): it cannot be read.
+    const unsigned frames = cdio_get_track_sec_count(cd, t);
+    TrackInfo info;
+    info.seconds = frames <= 100u * 60 * 75 ? static_cast<int>(std::lround(frames / 75.0)) : 0;
+    info.number = static_cast<int>(t);
+    info.total = static_cast<int>(count);
+    info.title = field(CDTEXT_FIELD_TITLE, t);
+    if (info.title.empty()) {
+      char name[16];
+      std::snprintf(name, sizeof name, "Track %02d", static_cast<int>(t));
+      info.title = name;
+    }
+    info.artist = field(CDTEXT_FIELD_PERFORMER, t);
+    if (info.artist.empty()) info.artist = discArtist;
+    info.albumArtist = discArtist;
+    info.album = discTitle.empty() ? "Audio CD" : discTitle;
+    if (info.seconds <= 0) {
+      ++out->unreadable;
+      continue;
+    }
+    tracks.push_back(info);
+  }
+  const int leadOut = cdio_get_track_lsn(cd, CDIO_CDROM_LEADOUT_TRACK) + 150;
+  char* mcn = cdio_get_mcn(cd);
+  std::string barcode = ValidBarcode(mcn ? Trimmed(mcn) : "");
+  cdio_free(mcn);
+  cdio_destroy(cd);
+  if (barcode.find_first_not_of('0') == std::string::npos) barcode.clear();  // an all-zero catalogue number is none
+  if (tracks.empty()) return "音楽ﾄﾗｯｸがありません。";
+  if (barcode.empty()) barcode = DiscIdCode(starts, leadOut);
+  AddAlbum(tracks, barcode, out);
+  return "";
+}
+
+}  // namespace velm
