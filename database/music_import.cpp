@@ -343,6 +343,24 @@ std::vector<std::string> ParsePlaylist(const std::string& text, const std::strin
   return entries;
 }
 
+std::vector<CdTextEntry> DecodeCdText(const std::string& packs, int* replaced) {
+  std::vector<CdTextEntry> entries;
+  cdio_log_set_handler(QuietCdio);
+  cdtext_t* text = cdtext_init();
+  if (!text) return entries;
+  std::vector<uint8_t> data(packs.begin(), packs.end());
+  if (!data.empty() && cdtext_data_init(text, data.data(), data.size()) == 0) {
+    const int last = std::min<int>(cdtext_get_last_track(text), 99);
+    for (int t = 0; t <= last; ++t) {
+      const char* title = cdtext_get_const(text, CDTEXT_FIELD_TITLE, static_cast<track_t>(t));
+      const char* performer = cdtext_get_const(text, CDTEXT_FIELD_PERFORMER, static_cast<track_t>(t));
+      entries.push_back({FieldText(title ? title : "", 40, replaced), FieldText(performer ? performer : "", 40, replaced)});
+    }
+  }
+  cdtext_destroy(text);
+  return entries;
+}
+
 std::string AlbumCode(const std::string& albumArtist, const std::string& album) {
   uint64_t h = 1469598103934665603ULL;  // FNV-1a, 64 bits
   for (unsigned char c : albumArtist + '\x1f' + album) {

@@ -36,6 +36,13 @@ std::string ReadDisc(const std::string& source, MusicImport* out);
 // comment lines, blank lines and URLs are left out.
 std::vector<std::string> ParsePlaylist(const std::string& text, const std::string& folder);
 
+// The disc's (index 0) and each track's title and performer in raw CD-TEXT packs, as
+// Shift-JIS fields of 40 columns; empty when the packs do not read.
+struct CdTextEntry {
+  std::string title, performer;
+};
+std::vector<CdTextEntry> DecodeCdText(const std::string& packs, int* replaced);
+
 // The code an album gets when it has no barcode tag: the same album artist and title give
 // the same code, "AL" and 12 hex digits.
 std::string AlbumCode(const std::string& albumArtist, const std::string& album);

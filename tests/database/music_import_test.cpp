@@ -235,6 +235,60 @@ TEST_F(MusicImportTest, ADiscImageGivesItsTracksFromTheTableOfContents) {
   EXPECT_EQ(ReadDisc(d + "/garbage.cue", &missing), "CDｲﾒｰｼﾞが読めません。");
 }
 
+// One CD-TEXT pack with its CRC (CRC-16/CCITT over the first 16 bytes, inverted).
+std::string Pack(int type, int track, int sequence, const std::string& text12) {
+  std::string p = {static_cast<char>(type), static_cast<char>(track), static_cast<char>(sequence), 0};
+  p += text12.substr(0, 12);
+  p.append(16 - p.size(), '\0');
+  unsigned crc = 0;
+  for (unsigned char c : p) {
+    crc ^= static_cast<unsigned>(c) << 8;
+    for (int b = 0; b < 8; ++b) crc = crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1;
+  }
+  crc = ~crc & 0xFFFF;
+  p += static_cast<char>(crc >> 8);
+  p += static_cast<char>(crc & 0xFF);
+  return p;
+}
+
+// Raw packs as a disc carries them: titles run on from pack to pack, NUL-separated;
+// ISO 8859-1 is the default character code.
+TEST(MusicImportTextTest, CdTextPacksGiveTheTitlesAndPerformers) {
+  const std::string titles = std::string("Caf\xE9 Disc") + '\0' + "First" + '\0' + "Second" + '\0';
+  const std::string performers = std::string("Band") + '\0' + "Solo" + '\0' + "Guest";
+  std::string packs;
+  int sequence = 0;
+  for (size_t at = 0, track = 0; at < titles.size(); at += 12) {
+    packs += Pack(0x80, static_cast<int>(track), sequence++, titles.substr(at, 12) + std::string(12, '\0'));
+    track = std::count(titles.begin(), titles.begin() + static_cast<long>(std::min(at + 12, titles.size())), '\0');
+  }
+  packs += Pack(0x81, 0, sequence++, performers.substr(0, 12));
+  packs += Pack(0x81, 2, sequence++, performers.substr(12) + std::string(12, '\0'));
+  // The block's size information: ISO 8859-1, tracks 1 to 2, the pack counts per type,
+  // the last sequence number and the language (English).
+  std::string info(36, '\0');
+  info[0] = 0x00;
+  info[1] = 1;
+  info[2] = 2;
+  info[4] = static_cast<char>(sequence - 1);  // packs of type 0x80
+  info[5] = 2;                                // of 0x81
+  info[4 + 15] = 3;                           // of 0x8F
+  info[20] = static_cast<char>(sequence + 2);
+  info[28] = 0x09;
+  for (int i = 0; i < 3; ++i) packs += Pack(0x8F, i, sequence++, info.substr(static_cast<size_t>(12 * i), 12));
+  int replaced = 0;
+  const std::vector<CdTextEntry> entries = DecodeCdText(packs, &replaced);
+  ASSERT_GE(entries.size(), 3u);
+  EXPECT_EQ(entries[0].title, "Caf? Disc");  // é is not in Shift-JIS
+  EXPECT_EQ(entries[1].title, "First");
+  EXPECT_EQ(entries[2].title, "Second");
+  EXPECT_EQ(entries[0].performer, "Band");
+  EXPECT_EQ(entries[1].performer, "Solo");
+  EXPECT_EQ(entries[2].performer, "Guest");
+  EXPECT_EQ(replaced, 1);
+  EXPECT_TRUE(DecodeCdText("short", &replaced).empty());
+}
+
 TEST(MusicImportTextTest, OrderCodesAndFieldTexts) {
   std::vector<std::string> names = {"10 b", "2 a", "1 c", "02 d", "Track 9", "track 10"};
   std::sort(names.begin(), names.end(), NaturalLess);

@@ -296,6 +296,18 @@ TEST_F(TextIoTest, ALongLineIsOneInvalidLine) {
   EXPECT_EQ(csv_import_state().imported, 1);
 }
 
+// The sample file that comes with velm imports without a single question (the keyboard
+// has no key to answer one).
+TEST_F(TextIoTest, TheSampleFileImportsWithoutAQuestion) {
+  ASSERT_EQ(read_csv(SAMPLE_CSV), 0);
+  EXPECT_EQ(csv_import_state().imported, 5);
+  const CdRecord title = Get(ADD_, 4);  // the first line, at the bottom
+  EXPECT_EQ(std::string(title.barcode), "4988001234567 ");
+  EXPECT_EQ(title.infoAttribute, 1);
+  EXPECT_EQ(title.time, 750);
+  EXPECT_EQ(Get(ADD_, 0).rentalStartDate, 19990715);
+}
+
 // A FIFO, a device or a folder is not a text file; opening it never waits.
 TEST_F(TextIoTest, AFifoADeviceOrAFolderIsRefusedAtOnce) {
   ASSERT_EQ(mkfifo("PIPE.TXT", 0644), 0);

@@ -8,6 +8,7 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 test -x "$prefix/bin/velm" && test -x "$prefix/bin/daxo"
 test -f "$prefix/share/doc/velm/README.md"
+test -f "$prefix/share/doc/velm/sample.csv"
 status=0
 "$prefix/bin/velm" -h >"$prefix/usage.txt" || status=$?
 test "$status" -eq 1

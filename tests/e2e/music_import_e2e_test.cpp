@@ -1,0 +1,125 @@
+// Audio files and a CD image through the add-file menu, as a user imports their own
+// collection: a folder of tagged files, then a .cue/.bin image, then one of the tracks
+// registered into the database from the record page.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "tests/e2e/velm_files.h"
+#include "tests/e2e/velm_walk.h"
+
+namespace velm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+int Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+class MusicImportWalk : public VelmWalk {
+ protected:
+  // A music entry of the add-file menu (open) with a typed path; waits for the counts.
+  void ImportFrom(const char* entry, const std::string& path, bool createAdditionFile) {
+    ASSERT_TRUE(t->WaitForText("音楽ﾌｧｲﾙ読込"));
+    EXPECT_TRUE(Shows("CD 読み込み"));
+    Type(entry);
+    ASSERT_TRUE(t->WaitForText(entry[0] == '3' ? "ﾌﾟﾚｲﾘｽﾄ" : "CDｲﾒｰｼﾞ"));
+    t->Settle();
+    for (int i = 0; i < 60; ++i) t->SendKey(VTERM_KEY_BACKSPACE);  // the remembered path or device
+    Type(path);
+    Enter();
+    if (createAdditionFile) {
+      ASSERT_TRUE(t->WaitForText("追加ﾃﾞｰﾀﾌｧｲﾙを新規作成します。"));
+      Type("y");
+    }
+    ASSERT_TRUE(t->WaitForText("追加ﾃﾞｰﾀに読み込みました。", 20000));
+  }
+};
+
+TEST_F(MusicImportWalk, AFolderAndADiscImageComeInAndATrackIsRegistered) {
+  std::string dir = MakeVelmFolder("music");
+  WriteDataFile(dir + "/CD_SYS/CD_DATA.VLM", 1, {});
+  WriteDataFile(dir + "/CD_SYS/CD_DEL.VLM", 4, {});
+  WriteDataFile(dir + "/CD_SYS/CD_NEW.VLM", 6, {});
+  const std::string album = dir + "/My Music/Blue";
+  fs::create_directories(album);
+  ASSERT_EQ(Shell("sox -n -r 44100 -c 1 '" + dir + "/tone.wav' synth 4 sine 440"), 0);
+  ASSERT_EQ(Shell("flac -s -f --tag=TITLE=Opening --tag=ARTIST=Band --tag=ALBUM=Blue --tag=TRACKNUMBER=1 -o '" +
+                  album + "/01.flac' '" + dir + "/tone.wav'"),
+            0);
+  ASSERT_EQ(Shell("flac -s -f --tag=TITLE=Closing --tag=ARTIST=Band --tag=ALBUM=Blue --tag=TRACKNUMBER=2 -o '" +
+                  album + "/02.flac' '" + dir + "/tone.wav'"),
+            0);
+  std::ofstream(album + "/notes.mp3") << "not audio";
+  // The image: two tracks of 3 and 5 seconds with CD-TEXT.
+  ASSERT_EQ(Shell("sox -n -r 44100 -c 2 -b 16 -e signed-integer -L -t raw '" + dir + "/disc.bin' synth 8 sine 440"), 0);
+  std::ofstream(dir + "/disc.cue") << "TITLE \"Live Disc\"\nPERFORMER \"Stage\"\nFILE \"disc.bin\" BINARY\n"
+                                      "  TRACK 01 AUDIO\n    TITLE \"Encore\"\n    INDEX 01 00:00:00\n"
+                                      "  TRACK 02 AUDIO\n    INDEX 01 00:03:00\n";
+  Launch(dir);
+  Type("3");
+  ASSERT_NO_FATAL_FAILURE(ImportFrom("3", "My Music", true));  // relative to the data folder
+  EXPECT_TRUE(Shows("曲=[   2]  読めないﾌｧｲﾙ=[   1]  置き換えた文字=[   0]")) << t->Screen();
+  Enter();
+  ASSERT_TRUE(t->WaitForText("ｼｽﾃﾑﾃﾞｰﾀ作成"));
+  t->Settle();
+  ASSERT_NO_FATAL_FAILURE(ImportFrom("4", dir + "/disc.cue", false));
+  EXPECT_TRUE(Shows("曲=[   2]  読めないﾌｧｲﾙ=[   0]"));
+  Enter();
+  ASSERT_TRUE(t->WaitForText("ｼｽﾃﾑﾃﾞｰﾀ作成"));
+  // The addition list from the top: the disc (title entry, tracks), then the album.
+  Type("1");
+  ASSERT_TRUE(t->WaitForText("追加ﾃﾞｰﾀ"));
+  t->Settle();
+  const int first = RowOf("Live Disc");
+  ASSERT_GT(first, 0);
+  EXPECT_NE(t->Row(first + 1).find("Encore"), std::string::npos) << t->Row(first + 1);
+  EXPECT_NE(t->Row(first + 2).find("Track 02"), std::string::npos) << t->Row(first + 2);
+  EXPECT_NE(t->Row(first + 3).find("Blue"), std::string::npos) << t->Row(first + 3);
+  EXPECT_NE(t->Row(first + 4).find("Opening"), std::string::npos) << t->Row(first + 4);
+  EXPECT_NE(t->Row(first + 5).find("Closing"), std::string::npos) << t->Row(first + 5);
+  Key(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(t->WaitForText("終了します  S.登録終了  Q.破棄終了"));
+  Type("s");
+  Type("y");
+  ASSERT_TRUE(t->WaitForText("ｼｽﾃﾑﾃﾞｰﾀ作成"));
+  Key(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(t->WaitForText("最適化処理"));
+
+  // The record page takes the top entry of the addition list into the database.
+  Type("2");
+  ASSERT_TRUE(t->WaitForText("[ ﾃﾞｰﾀ登録 ]"));
+  t->Settle();
+  Enter();
+  ASSERT_TRUE(t->WaitForText("[ ﾊﾞｰｺｰﾄﾞ入力  ]"));
+  t->Settle();
+  Fn(10);
+  ASSERT_TRUE(t->WaitForText("追加ﾃﾞｰﾀ"));
+  Fn(8, VTERM_MOD_SHIFT);  // the disc's title entry into the first free slot
+  Key(VTERM_KEY_ESCAPE);
+  Key(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(t->WaitForText("[ ﾃﾞｰﾀ登録 ]"));
+  Key(VTERM_KEY_ESCAPE);
+  Type("s");
+  Type("y");
+  ASSERT_TRUE(t->WaitForText("最適化処理"));
+  Quit();
+
+  auto added = ReadDataFile(dir + "/CD_ADD/CD_ADD.VLM");
+  ASSERT_EQ(added.size(), 6u);
+  EXPECT_EQ(added[1].title, "Encore" + std::string(34, ' '));
+  EXPECT_EQ(added[1].time, 3);
+  EXPECT_EQ(added[2].time, 5);
+  EXPECT_EQ(added[4].time, 4);
+  EXPECT_EQ(added[4].trackPosition, 1);
+  EXPECT_EQ(added[5].trackPosition, 2);
+  EXPECT_EQ(added[3].barcode, added[4].barcode);  // one code for the album
+  auto data = ReadDataFile(dir + "/CD_SYS/CD_DATA.VLM");
+  ASSERT_EQ(data.size(), 1u);
+  EXPECT_EQ(data[0].title, "Live Disc" + std::string(31, ' '));
+  EXPECT_EQ(data[0].barcode.substr(0, 2), "CD");  // no catalogue number: the disc id
+}
+
+}  // namespace
+}  // namespace velm::test
