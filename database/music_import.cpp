@@ -1,13 +1,7 @@
 #include "database/music_import.h"
 
-#include <cdio/cdio.h>
-#include <cdio/cdtext.h>
-#include <cdio/logging.h>
 #include <dirent.h>
 #include <sys/stat.h>
-#include <taglib/fileref.h>
-#include <taglib/tag.h>
-#include <taglib/tpropertymap.h>
 
 #include <algorithm>
 #include <cctype>
@@ -19,6 +13,7 @@
 #include <sstream>
 
 #include "core/error_reporter.h"
+#include "database/music_sources.h"
 #include "core/time_values.h"
 #include "ui/console/sjis_convert.h"
 #include "ui/text_util.h"
@@ -95,43 +90,21 @@ CalendarDate DateOfTag(const std::string& text) {
   return CheckDate(d) == 0 ? d : parts[0] * 10000;
 }
 
-// "3/12" or "3" as the number and, when given, the total.
-void TrackNumberOfTag(const std::string& text, int* number, int* total) {
-  *number = std::atoi(text.c_str());
-  const size_t slash = text.find('/');
-  if (slash != std::string::npos) *total = std::max(*total, std::atoi(text.c_str() + slash + 1));
-}
-
-std::string FirstOf(const TagLib::PropertyMap& props, std::initializer_list<const char*> keys) {
-  for (const char* key : keys) {
-    auto it = props.find(key);
-    if (it != props.end() && !it->second.isEmpty()) {
-      const std::string value = Trimmed(it->second.front().to8Bit(true));
-      if (!value.empty()) return value;
-    }
-  }
-  return "";
-}
-
-// An audio file's tags and length; false when it is no audio file TagLib can read or its
-// length cannot be read.
-bool ReadTrack(const std::string& path, TrackInfo* t) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  TagLib::FileRef file(path.c_str(), true, TagLib::AudioProperties::Accurate);
-  if (file.isNull() || !file.audioProperties()) return false;
-  const int ms = file.audioProperties()->lengthInMilliseconds();
-  if (ms <= 0) return false;
-  t->seconds = (ms + 500) / 1000;
-  const TagLib::PropertyMap props = file.file()->properties();
-  t->title = FirstOf(props, {"TITLE"});
-  t->artist = FirstOf(props, {"ARTIST"});
-  t->album = FirstOf(props, {"ALBUM"});
-  t->albumArtist = FirstOf(props, {"ALBUMARTIST", "ALBUM ARTIST"});
-  t->barcode = FirstOf(props, {"BARCODE", "UPC", "EAN"});
-  t->date = FirstOf(props, {"DATE", "ORIGINALDATE", "YEAR"});
-  TrackNumberOfTag(FirstOf(props, {"TRACKNUMBER"}), &t->number, &t->total);
-  t->total = std::max(t->total, std::atoi(FirstOf(props, {"TRACKTOTAL", "TOTALTRACKS"}).c_str()));
+// An audio file's tags and length; false when it is no audio file the readers know or
+// its length cannot be read.
+bool ReadTrack(const MusicSources& sources, const std::string& path, TrackInfo* t) {
+  TrackTags tags;
+  if (!sources.readTags(path, &tags)) return false;
+  t->seconds = (tags.milliseconds + 500) / 1000;
+  if (t->seconds <= 0) return false;
+  t->title = tags.title;
+  t->artist = tags.artist;
+  t->album = tags.album;
+  t->albumArtist = tags.albumArtist;
+  t->barcode = tags.barcode;
+  t->date = tags.date;
+  t->number = tags.number;
+  t->total = tags.total;
   if (t->title.empty()) {
     const std::string name = BaseName(path);
     const size_t dot = name.rfind('.');
@@ -277,9 +250,6 @@ void AddTracks(const std::vector<TrackInfo>& tracks, MusicImport* out) {
   }
 }
 
-// libcdio's own log lines would land on the screen: they are dropped.
-void QuietCdio(cdio_log_level_t, const char*) {}
-
 bool IsCdDevice(const std::string& source) {
   struct stat st;
   return stat(source.c_str(), &st) == 0 && S_ISBLK(st.st_mode);
@@ -345,19 +315,11 @@ std::vector<std::string> ParsePlaylist(const std::string& text, const std::strin
 
 std::vector<CdTextEntry> DecodeCdText(const std::string& packs, int* replaced) {
   std::vector<CdTextEntry> entries;
-  cdio_log_set_handler(QuietCdio);
-  cdtext_t* text = cdtext_init();
-  if (!text) return entries;
-  std::vector<uint8_t> data(packs.begin(), packs.end());
-  if (!data.empty() && cdtext_data_init(text, data.data(), data.size()) == 0) {
-    const int last = std::min<int>(cdtext_get_last_track(text), 99);
-    for (int t = 0; t <= last; ++t) {
-      const char* title = cdtext_get_const(text, CDTEXT_FIELD_TITLE, static_cast<track_t>(t));
-      const char* performer = cdtext_get_const(text, CDTEXT_FIELD_PERFORMER, static_cast<track_t>(t));
-      entries.push_back({FieldText(title ? title : "", 40, replaced), FieldText(performer ? performer : "", 40, replaced)});
-    }
-  }
-  cdtext_destroy(text);
+  std::string error;
+  const MusicSources* sources = LoadMusicSources(&error);
+  std::vector<DiscTrack> tracks;
+  if (!sources || !sources->decodeCdText(packs, &tracks)) return entries;
+  for (const DiscTrack& t : tracks) entries.push_back({FieldText(t.title, 40, replaced), FieldText(t.performer, 40, replaced)});
   return entries;
 }
 
@@ -390,12 +352,21 @@ std::string DiscIdCode(const std::vector<int>& startFrames, int leadOutFrame) {
 }
 
 std::string DefaultCdDevice() {
-  cdio_log_set_handler(QuietCdio);
-  char* device = cdio_get_default_device(nullptr);
-  std::string name = device ? device : "/dev/cdrom";
-  cdio_free(device);
-  return name;
+  const MusicSources* sources = LoadMusicSources(nullptr);
+  return sources ? sources->defaultCdDevice() : "/dev/cdrom";
 }
+
+namespace {
+
+// The module of the readers, or the message to show without it.
+const MusicSources* Sources(std::string* message) {
+  std::string error;
+  const MusicSources* sources = LoadMusicSources(&error);
+  if (!sources) *message = "音楽読込ﾓｼﾞｭｰﾙがありません。";
+  return sources;
+}
+
+}  // namespace
 
 std::string ReadAudioFiles(const std::string& path, MusicImport* out, const MusicProgress& progress) {
   struct stat st;
@@ -410,11 +381,14 @@ std::string ReadAudioFiles(const std::string& path, MusicImport* out, const Musi
     files.push_back(path);
   }
   if (files.empty()) return "音楽ﾌｧｲﾙがありません。";
+  std::string message;
+  const MusicSources* sources = Sources(&message);
+  if (!sources) return message;
   std::vector<TrackInfo> tracks;
   for (const std::string& file : files) {
     ++out->filesSeen;
     TrackInfo t;
-    if (ReadTrack(file, &t)) {
+    if (ReadTrack(*sources, file, &t)) {
       tracks.push_back(t);
     } else {
       ++out->unreadable;
@@ -430,59 +404,42 @@ std::string ReadAudioFiles(const std::string& path, MusicImport* out, const Musi
 }
 
 std::string ReadDisc(const std::string& source, MusicImport* out) {
-  cdio_log_set_handler(QuietCdio);
-  const bool device = IsCdDevice(source);
-  CdIo_t* cd = cdio_open(source.c_str(), DRIVER_UNKNOWN);
-  if (!cd) return device ? "CDがありません。" : "CDｲﾒｰｼﾞが読めません。";
-  const track_t first = cdio_get_first_track_num(cd);
-  const track_t count = cdio_get_num_tracks(cd);
-  if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0) {
-    cdio_destroy(cd);
-    return device ? "CDがありません。" : "CDｲﾒｰｼﾞが読めません。";
-  }
-  cdtext_t* text = cdio_get_cdtext(cd);
-  auto field = [&](cdtext_field_t f, track_t t) -> std::string {
-    const char* value = text ? cdtext_get_const(text, f, t) : nullptr;
-    return value ? Trimmed(value) : "";
-  };
+  std::string message;
+  const MusicSources* sources = Sources(&message);
+  if (!sources) return message;
+  DiscContents disc;
+  if (sources->readDisc(source, &disc) != DISC_READ) return IsCdDevice(source) ? "CDがありません。" : "CDｲﾒｰｼﾞが読めません。";
   std::vector<int> starts;
   std::vector<TrackInfo> tracks;
-  const std::string discTitle = field(CDTEXT_FIELD_TITLE, 0), discArtist = field(CDTEXT_FIELD_PERFORMER, 0);
-  for (track_t t = first; t < first + count; ++t) {
-    starts.push_back(cdio_get_track_lsn(cd, t) + 150);
+  for (const DiscTrack& t : disc.tracks) {
+    starts.push_back(t.startFrame);
     ++out->filesSeen;
-    if (cdio_get_track_format(cd, t) != TRACK_FORMAT_AUDIO) continue;
+    if (!t.audio) continue;
     // A track longer than a disc can hold is a table of contents that does not fit its
     // image (a missing or short .bin): it cannot be read.
-    const unsigned frames = cdio_get_track_sec_count(cd, t);
     TrackInfo info;
-    info.seconds = frames <= 100u * 60 * 75 ? static_cast<int>(std::lround(frames / 75.0)) : 0;
-    info.number = static_cast<int>(t);
-    info.total = static_cast<int>(count);
-    info.title = field(CDTEXT_FIELD_TITLE, t);
+    info.seconds = t.frames > 0 && t.frames <= 100 * 60 * 75 ? static_cast<int>(std::lround(t.frames / 75.0)) : 0;
+    info.number = t.number;
+    info.total = static_cast<int>(disc.tracks.size());
+    info.title = t.title;
     if (info.title.empty()) {
       char name[16];
-      std::snprintf(name, sizeof name, "Track %02d", static_cast<int>(t));
+      std::snprintf(name, sizeof name, "Track %02d", t.number);
       info.title = name;
     }
-    info.artist = field(CDTEXT_FIELD_PERFORMER, t);
-    if (info.artist.empty()) info.artist = discArtist;
-    info.albumArtist = discArtist;
-    info.album = discTitle.empty() ? "Audio CD" : discTitle;
+    info.artist = t.performer.empty() ? disc.performer : t.performer;
+    info.albumArtist = disc.performer;
+    info.album = disc.title.empty() ? "Audio CD" : disc.title;
     if (info.seconds <= 0) {
       ++out->unreadable;
       continue;
     }
     tracks.push_back(info);
   }
-  const int leadOut = cdio_get_track_lsn(cd, CDIO_CDROM_LEADOUT_TRACK) + 150;
-  char* mcn = cdio_get_mcn(cd);
-  std::string barcode = ValidBarcode(mcn ? Trimmed(mcn) : "");
-  cdio_free(mcn);
-  cdio_destroy(cd);
+  std::string barcode = ValidBarcode(disc.catalogue);
   if (barcode.find_first_not_of('0') == std::string::npos) barcode.clear();  // an all-zero catalogue number is none
   if (tracks.empty()) return "音楽ﾄﾗｯｸがありません。";
-  if (barcode.empty()) barcode = DiscIdCode(starts, leadOut);
+  if (barcode.empty()) barcode = DiscIdCode(starts, disc.leadOutFrame);
   AddAlbum(tracks, barcode, out);
   return "";
 }

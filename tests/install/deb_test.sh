@@ -11,7 +11,8 @@ contents=$(dpkg-deb -c "$deb")
 echo "$info" | grep -q "Package: velm"
 echo "$info" | grep -q "Depends:.*libncursesw6"
 echo "$info" | grep -q "Depends:.*fonts-ipafont-gothic"
-for f in ./usr/bin/velm ./usr/bin/daxo ./usr/share/man/man1/velm.1 ./usr/share/man/man1/daxo.1; do
+echo "$info" | grep -q "Depends:.*libtag"
+for f in ./usr/bin/velm ./usr/bin/daxo ./usr/lib/velm/velm-music.so ./usr/share/man/man1/velm.1 ./usr/share/man/man1/daxo.1; do
   echo "$contents" | grep -q " $f\$" || { echo "missing $f"; exit 1; }
 done
 echo "$(basename "$deb"): $(echo "$info" | grep Depends:)"

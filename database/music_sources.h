@@ -1,0 +1,49 @@
+#pragma once
+// What the music import reads from outside, and nothing more: the tags and length of an
+// audio file (TagLib), the table of contents, catalogue number and CD-TEXT of a disc or a
+// disc image (libcdio), and raw CD-TEXT packs. The readers live in a module of their own
+// that velm loads the first time an import runs, so that a start of velm does not load
+// TagLib and libcdio. Texts are UTF-8.
+
+#include <string>
+#include <vector>
+
+namespace velm {
+
+struct TrackTags {
+  std::string title, artist, album, albumArtist, barcode, date;
+  int number = 0, total = 0, milliseconds = 0;
+};
+
+struct DiscTrack {
+  std::string title, performer;  // CD-TEXT, "" where the disc has none
+  int number = 0, frames = 0, startFrame = 0;  // start with the 150-frame lead-in
+  bool audio = true;
+};
+
+struct DiscContents {
+  std::string title, performer, catalogue;
+  std::vector<DiscTrack> tracks;
+  int leadOutFrame = 0;
+};
+
+enum DiscStatus { DISC_READ = 0, DISC_NOT_OPENED = 1 };
+
+struct MusicSources {
+  // False when the file is no audio file the reader knows, or its length is unknown.
+  bool (*readTags)(const std::string& path, TrackTags* out);
+  DiscStatus (*readDisc)(const std::string& source, DiscContents* out);
+  // The title and performer of the disc (index 0) and of each track; false when the packs
+  // do not read.
+  bool (*decodeCdText)(const std::string& packs, std::vector<DiscTrack>* out);
+  std::string (*defaultCdDevice)();
+};
+
+// The readers, loaded on first use; nullptr (and *error, for the user) when the module
+// cannot be loaded.
+const MusicSources* LoadMusicSources(std::string* error);
+
+}  // namespace velm
+
+// The module's one entry point.
+extern "C" const velm::MusicSources* velm_music_sources();
