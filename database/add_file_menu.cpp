@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <new>
 #include <cstdlib>
 
 #include "database/file_names.h"
@@ -110,7 +111,16 @@ int MusicImportEntry(bool disc) {
   wait_box(0, 0, 1, 0xA0, 4);
   std::unique_ptr<SavedArea> row22 = save_area(0, 22, SCREEN_COLUMNS, 1);
   MusicImport m;
-  const std::string failure = disc ? ReadDisc(path, &m) : ReadAudioFiles(path, &m, ShowMusicProgress);
+  std::string failure;
+  try {
+    failure = disc ? ReadDisc(path, &m) : ReadAudioFiles(path, &m, ShowMusicProgress);
+  } catch (const std::bad_alloc&) {
+    // A playlist or folder too large for memory: what was read is dropped, velm goes on.
+    if (row22) restore_area(*row22);
+    wait_box(0, 0, 0, 0, 0);
+    memory_notice();
+    return 0;
+  }
   if (row22) restore_area(*row22);
   wait_box(0, 0, 0, 0, 0);
   if (!failure.empty()) {

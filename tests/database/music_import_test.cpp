@@ -67,6 +67,7 @@ TEST_F(MusicImportTest, AFolderOfTaggedAndUntaggedFilesGivesAlbumsWithTheirTrack
             0);
   fs::copy_file(Tone(src, 3.0), music + "/Untitled Take.wav");  // no tags at all
   ASSERT_EQ(Shell("opusenc --quiet --title Opus --artist Solo " + Tone(src, 1.4) + " '" + music + "/z.opus'"), 0);
+  ASSERT_EQ(Shell("sox " + Tone(src, 2.0) + " '" + music + "/zz.aiff'"), 0);
   Write(music + "/broken.mp3", "this is not audio");
   Write(music + "/.hidden.flac", "skipped");
   Write(music + "/cover.jpg", "not a track");
@@ -75,10 +76,10 @@ TEST_F(MusicImportTest, AFolderOfTaggedAndUntaggedFilesGivesAlbumsWithTheirTrack
   MusicImport m;
   int progressCalls = 0;
   ASSERT_EQ(ReadAudioFiles(music, &m, [&](const MusicImport&) { return ++progressCalls > 0; }), "");
-  EXPECT_EQ(m.filesSeen, 6);
-  EXPECT_EQ(progressCalls, 6);
+  EXPECT_EQ(m.filesSeen, 7);
+  EXPECT_EQ(progressCalls, 7);
   EXPECT_EQ(m.unreadable, 1);  // broken.mp3
-  EXPECT_EQ(m.tracksRead, 5);
+  EXPECT_EQ(m.tracksRead, 6);
   EXPECT_EQ(m.replaced, 0);
   // Albums in the order first met: Blue (two tracks), then the loose files of Music by
   // their own album or folder.
