@@ -164,21 +164,26 @@ void PdfText::Font(double size, bool bold) {
   pango_font_description_set_weight(font_, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_layout_set_font_description(layout_, font_);
   // The font's own face (bold synthesised as pango does it) and where its baseline lies
-  // below the top of a line, for the direct path.
-  auto found = faces_.find({size, bold});
+  // below the top of a line, for the direct path: found once for each weight, at 10 pt,
+  // since both scale with the size.
+  auto found = faces_.find(bold);
   if (found == faces_.end()) {
     FontFace f;
-    PangoFont* font = pango_font_map_load_font(pango_context_get_font_map(pango_layout_get_context(layout_)),
-                                               pango_layout_get_context(layout_), font_);
-    if (font) {
+    PangoFontDescription* probe = pango_font_description_copy(font_);
+    pango_font_description_set_absolute_size(probe, 10 * PANGO_SCALE);
+    PangoContext* context = pango_layout_get_context(layout_);
+    if (PangoFont* font = pango_font_map_load_font(pango_context_get_font_map(context), context, probe)) {
       cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
       if (scaled) f.face = cairo_font_face_reference(cairo_scaled_font_get_font_face(scaled));
       g_object_unref(font);
     }
+    pango_layout_set_font_description(layout_, probe);
     pango_layout_set_text(layout_, "A", 1);
     pango_layout_set_width(layout_, -1);
-    f.baseline = static_cast<double>(pango_layout_get_baseline(layout_)) / PANGO_SCALE;
-    found = faces_.emplace(std::make_pair(size, bold), f).first;
+    f.baselinePerPoint = static_cast<double>(pango_layout_get_baseline(layout_)) / PANGO_SCALE / 10;
+    pango_layout_set_font_description(layout_, font_);
+    pango_font_description_free(probe);
+    found = faces_.emplace(bold, f).first;
   }
   face_ = &found->second;
 }
@@ -263,7 +268,7 @@ void PdfText::Draw(const std::string& utf8, double x, double y, double scaleX, d
       if (!Glyphs(shown, &run)) return;
     }
     cairo_save(cr_);
-    cairo_translate(cr_, x, y + face_->baseline);
+    cairo_translate(cr_, x, y + face_->baselinePerPoint * size_);
     if (scaleX != 1) cairo_scale(cr_, scaleX, 1);
     cairo_set_font_face(cr_, face_->face);
     cairo_set_font_size(cr_, size_);
@@ -304,7 +309,7 @@ void PdfText::DrawLines(const std::vector<std::string>& lines, const std::vector
         for (int k = 0; k < c.num_glyphs; ++k) {
           cairo_glyph_t g = run.glyphs[glyph + static_cast<size_t>(k)];
           g.x += x;
-          g.y += tops[i] + face_->baseline;
+          g.y += tops[i] + face_->baselinePerPoint * size_;
           all.glyphs.push_back(g);
         }
         all.clusters.push_back(c);

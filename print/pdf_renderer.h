@@ -69,7 +69,7 @@ class PdfText {
  private:
   struct FontFace {
     cairo_font_face_t* face = nullptr;
-    double baseline = 0;  // below the top of a line
+    double baselinePerPoint = 0;  // below the top of a line, for each point of size
   };
   struct GlyphRun {
     std::vector<cairo_glyph_t> glyphs;
@@ -84,7 +84,7 @@ class PdfText {
   PangoLayout* layout_;
   PangoFontDescription* font_;
   cairo_font_options_t* options_;
-  std::map<std::pair<double, bool>, FontFace> faces_;
+  std::map<bool, FontFace> faces_;  // by weight: bold or not
   FontFace* face_ = nullptr;
   double size_ = -1;
   bool bold_ = false;
