@@ -4,10 +4,12 @@
 // spine with the title turned as on a cassette; the back flap with the date, the tape
 // length and the side totals. Each form of a label job is one card, two to a page.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/time_values.h"
+#include "print/pdf_renderer.h"
 #include "distribution/distribution.h"
 #include "print/label_printer.h"
 
@@ -50,13 +52,24 @@ constexpr double JCARD_BLEED = JCARD_POINTS_PER_INCH / 8;
 constexpr double JCARD_SAFE = JCARD_POINTS_PER_INCH / 16;
 constexpr double JCARD_MAX_TYPE = 10.0;
 
-// Where card `index` of a document lies on its page: the card's top left corner, and the
-// cards a page takes.
+// Where card `index` of a document lies on its page: the card's top left corner and its
+// page, as many cards to a page as the paper's height takes.
 struct JCardPlace {
   double x = 0, y = 0;
   int page = 0;
 };
-int JCardsPerPage();
+inline JCardPlace JCardPlaceOf(int index, const PdfOptions& options) {
+  constexpr double kPageMargin = 36, kMarkRoom = 12;
+  constexpr double kCellHeight = JCARD_HEIGHT + 2 * JCARD_BLEED + 2 * kMarkRoom;
+  const int perPage = std::max(1, static_cast<int>((options.paperHeight - 2 * kPageMargin) / kCellHeight));
+  const double width = JCARD_FRONT + JCARD_SPINE + JCARD_FLAP;
+  JCardPlace place;
+  place.page = index / perPage;
+  place.x = (options.paperWidth - width) / 2 + options.offsetX;
+  place.y = kPageMargin + kMarkRoom + JCARD_BLEED + static_cast<double>(index % perPage) * kCellHeight + options.offsetY;
+  return place;
+}
+// The place with the options of the command line.
 JCardPlace JCardPlaceOf(int index);
 
 }  // namespace velm

@@ -4,16 +4,10 @@
 // and are converted here. A document is written under a temporary name and takes its
 // file's name only when it is complete, so a failed job leaves no half-written file.
 
-#include <cairo.h>
-
-#include <map>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
-typedef struct _PangoLayout PangoLayout;
-typedef struct _PangoFontDescription PangoFontDescription;
 
 
 namespace velm {
@@ -31,63 +25,18 @@ bool SetPdfPaper(const std::string& name);
 // "X,Y" in millimetres; false when it does not read as two numbers.
 bool SetPdfOffset(const std::string& text);
 
-// A document being written: its pages go to a temporary file beside the target (a link is
-// followed to its target), which takes the target's name only when it is complete.
-struct PdfDocument {
-  std::string target, temporary;
-  cairo_surface_t* surface = nullptr;
-};
-// nullptr surface (and no file) when it cannot be made.
-PdfDocument OpenPdfDocument(const std::string& path);
-// Finishes the document and gives it its name; false (and no file left) on a failure.
-bool CompletePdfDocument(PdfDocument& document);
 // Whether fontconfig has a font for Japanese text ("漢"); printing to PDF needs one, and
 // says so without it instead of drawing empty boxes.
 bool HaveJapaneseFont();
 extern const char PDF_NO_FONT_MESSAGE[];
+// The file a document lands in: a symbolic link is followed to its target (also one that
+// does not exist yet), so that the link stays a link.
+std::string PdfTarget(const std::string& path);
 
-// UTF-8 text on a page through one pango layout for the whole document, in the
-// monospaced Japanese font, with glyph positions unrounded so that measured widths are the
-// drawn ones. Positions are the top left of the text's line box.
-class PdfText {
- public:
-  explicit PdfText(cairo_t* cr);
-  ~PdfText();
-  PdfText(const PdfText&) = delete;
-  PdfText& operator=(const PdfText&) = delete;
-  void Font(double size, bool bold = false);
-  double Width(const std::string& utf8);
-  // Drawn scaled horizontally by scaleX; with maxWidth (> 0, before scaling) cut with "…".
-  void Draw(const std::string& utf8, double x, double y, double scaleX = 1, double maxWidth = 0);
-  // Drawn within `width`: as it is when it fits, else narrowed down to kNarrowest, else
-  // narrowed that far and cut with "…".
-  void DrawFitted(const std::string& utf8, double x, double y, double width);
-  // Lines of the current font, each at x and its own top, drawn as one text object.
-  void DrawLines(const std::vector<std::string>& lines, const std::vector<double>& tops, double x);
-  static constexpr double kNarrowest = 0.75;
-
- private:
-  struct FontFace {
-    cairo_font_face_t* face = nullptr;
-    double baselinePerPoint = 0;  // below the top of a line, for each point of size
-  };
-  struct GlyphRun {
-    std::vector<cairo_glyph_t> glyphs;
-    std::vector<cairo_text_cluster_t> clusters;
-    cairo_text_cluster_flags_t flags{};
-    double width = 0;
-  };
-  void Set(const std::string& utf8, double maxWidth);
-  bool Glyphs(const std::string& utf8, GlyphRun* run);
-  std::string Ellipsized(const std::string& utf8, const GlyphRun& run, double maxWidth);
-  cairo_t* cr_;
-  PangoLayout* layout_;
-  PangoFontDescription* font_;
-  cairo_font_options_t* options_;
-  std::map<bool, FontFace> faces_;  // by weight: bold or not
-  FontFace* face_ = nullptr;
-  double size_ = -1;
-  bool bold_ = false;
+// A line of a list page: UTF-8 text, and whether it is printed bold.
+struct PdfListLine {
+  std::string text;
+  bool bold = false;
 };
 
 // "%n" in a file name becomes the job number.
@@ -121,13 +70,9 @@ class PdfListDocument {
   const std::string& path() const { return path_; }
 
  private:
-  struct Line {
-    std::string text;  // UTF-8
-    bool bold = false;
-  };
   std::string path_;
   int linesPerPage_, charsPerLine_;
-  std::vector<std::vector<Line>> pages_;
+  std::vector<std::vector<PdfListLine>> pages_;
   std::string line_;
   bool bold_ = false, lineBold_ = false;
 };

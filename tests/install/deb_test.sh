@@ -12,7 +12,8 @@ echo "$info" | grep -q "Package: velm"
 echo "$info" | grep -q "Depends:.*libncursesw6"
 echo "$info" | grep -q "Depends:.*fonts-ipafont-gothic"
 echo "$info" | grep -q "Depends:.*libtag"
-for f in ./usr/bin/velm ./usr/bin/daxo ./usr/lib/velm/velm-music.so ./usr/share/man/man1/velm.1 ./usr/share/man/man1/daxo.1; do
+echo "$info" | grep -q "Depends:.*libcairo2"
+for f in ./usr/bin/velm ./usr/bin/daxo ./usr/lib/velm/velm-music.so ./usr/lib/velm/velm-pdf.so ./usr/share/man/man1/velm.1 ./usr/share/man/man1/daxo.1; do
   echo "$contents" | grep -q " $f\$" || { echo "missing $f"; exit 1; }
 done
 echo "$(basename "$deb"): $(echo "$info" | grep Depends:)"

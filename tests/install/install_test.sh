@@ -9,9 +9,12 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 test -x "$prefix/bin/velm" && test -x "$prefix/bin/daxo"
 test -f "$prefix/share/doc/velm/README.md"
 test -f "$prefix/share/doc/velm/sample.csv"
-# The music readers are a module beside the program: velm itself does not load TagLib.
-test -f "$prefix/lib/velm/velm-music.so"
-if ldd "$prefix/bin/velm" | grep -q -e libtag -e libcdio; then echo "velm links TagLib or libcdio"; exit 1; fi
+# The music readers and the PDF drawing are modules beside the program: velm itself does
+# not load TagLib, libcdio, cairo or pango.
+test -f "$prefix/lib/velm/velm-music.so" && test -f "$prefix/lib/velm/velm-pdf.so"
+if ldd "$prefix/bin/velm" | grep -q -e libtag -e libcdio -e libcairo -e libpango; then
+  echo "velm links a library that its modules should bring"; exit 1
+fi
 status=0
 "$prefix/bin/velm" -h >"$prefix/usage.txt" || status=$?
 test "$status" -eq 1

@@ -1,0 +1,88 @@
+#pragma once
+// The PDF module's side: documents drawn with cairo, text through pango and cairo glyphs,
+// the list pages and the J-cards. velm reaches it through PdfBackend, loaded from
+// ../lib/velm beside the program the first time it prints to PDF.
+
+#include <cairo.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "print/jcard.h"
+#include "print/pdf_renderer.h"
+
+typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoFontDescription PangoFontDescription;
+
+namespace velm {
+
+struct PdfBackend {
+  bool (*haveJapaneseFont)();
+  // Writes the pages to `target` (links already followed); false, and no file, on a failure.
+  bool (*writeList)(const std::string& target, const std::vector<std::vector<PdfListLine>>& pages, int linesPerPage,
+                    int charsPerLine, const PdfOptions& options);
+  // The number of pages written, or 0 on a failure.
+  int (*writeJCards)(const std::string& target, const std::vector<JCard>& cards, const PdfOptions& options);
+};
+// The module, loaded on first use; nullptr (and *error) when it cannot be loaded.
+const PdfBackend* LoadPdfBackend(std::string* error);
+
+// A document being written: its pages go to a temporary file beside the target, which takes the target's name only when it is complete.
+struct PdfDocument {
+  std::string target, temporary;
+  cairo_surface_t* surface = nullptr;
+};
+// nullptr surface (and no file) when it cannot be made.
+PdfDocument OpenPdfDocument(const std::string& target, const PdfOptions& options);
+// Finishes the document and gives it its name; false (and no file left) on a failure.
+bool CompletePdfDocument(PdfDocument& document);
+bool HaveJapaneseFontHere();
+
+// UTF-8 text on a page through one pango layout for the whole document, in the
+// monospaced Japanese font, with glyph positions unrounded so that measured widths are the
+// drawn ones. Positions are the top left of the text's line box.
+class PdfText {
+ public:
+  explicit PdfText(cairo_t* cr);
+  ~PdfText();
+  PdfText(const PdfText&) = delete;
+  PdfText& operator=(const PdfText&) = delete;
+  void Font(double size, bool bold = false);
+  double Width(const std::string& utf8);
+  // Drawn scaled horizontally by scaleX; with maxWidth (> 0, before scaling) cut with "…".
+  void Draw(const std::string& utf8, double x, double y, double scaleX = 1, double maxWidth = 0);
+  // Drawn within `width`: as it is when it fits, else narrowed down to kNarrowest, else
+  // narrowed that far and cut with "…".
+  void DrawFitted(const std::string& utf8, double x, double y, double width);
+  // Lines of the current font, each at x and its own top, drawn as one text object.
+  void DrawLines(const std::vector<std::string>& lines, const std::vector<double>& tops, double x);
+  static constexpr double kNarrowest = 0.75;
+
+ private:
+  struct FontFace {
+    cairo_font_face_t* face = nullptr;
+    double baselinePerPoint = 0;  // below the top of a line, for each point of size
+  };
+  struct GlyphRun {
+    std::vector<cairo_glyph_t> glyphs;
+    std::vector<cairo_text_cluster_t> clusters;
+    cairo_text_cluster_flags_t flags{};
+    double width = 0;
+  };
+  void Set(const std::string& utf8, double maxWidth);
+  bool Glyphs(const std::string& utf8, GlyphRun* run);
+  std::string Ellipsized(const std::string& utf8, const GlyphRun& run, double maxWidth);
+  cairo_t* cr_;
+  PangoLayout* layout_;
+  PangoFontDescription* font_;
+  cairo_font_options_t* options_;
+  std::map<bool, FontFace> faces_;  // by weight: bold or not
+  FontFace* face_ = nullptr;
+  double size_ = -1;
+  bool bold_ = false;
+};
+
+}  // namespace velm
+
+extern "C" const velm::PdfBackend* velm_pdf_backend();
