@@ -8,14 +8,16 @@
 #include "ui/dialog.h"
 #include "ui/screen_lines.h"
 #include "ui/window.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 
-const char* const MAIN_MENU_ENTRIES[5] = {"最適化処理", "ﾃﾞｰﾀ  登録", "追加  ﾌｧｲﾙ", "ｼｽﾃﾑ  設定", "終      了"};
+const char* const MAIN_MENU_ENTRIES[5] = {"最適化処理"_sj, "ﾃﾞｰﾀ  登録"_sj, "追加  ﾌｧｲﾙ"_sj, "ｼｽﾃﾑ  設定"_sj, "終      了"_sj};
 
 namespace {
 
-const char* const kCommandLabels[10] = {" 終了", "", "", "", "", "", "", "", "", ""};
+const char* const kCommandLabels[10] = {" 終了"_sj, "", "", "", "", "", "", "", "", ""};
 
 constexpr uint32_t kHotKeys = 0x1F | 1u << 28;  // digits 1-5 and the quit keys
 constexpr uint32_t kExitKeys = 0x1F;            // f･1 to f･5
@@ -43,7 +45,7 @@ int RunEntry(int entry) {
 void WarnWhenCorrectionIsMissing() {
   const CorrectionBlock& c = system_control().correction;
   if (c.referenceDiscTime <= 0 || c.machineTime <= 0)
-    message_box(20, 10, 0x40, 4, "機械誤差補正時間が設定されていません！", "ｼｽﾃﾑ設定にて補正時間を設定してください。");
+    message_box(20, 10, 0x40, 4, "機械誤差補正時間が設定されていません！"_sj, "ｼｽﾃﾑ設定にて補正時間を設定してください。"_sj);
 }
 
 }  // namespace
@@ -52,7 +54,7 @@ int AskExit() {
   if (system_control().quietScreen()) return 1;
   DialogStyle& s = dialog_style();
   s.row = 11;
-  int answer = ask_confirm_short(s, "システムを終了します。(-_-)/~~");
+  int answer = ask_confirm_short(s, "システムを終了します。(-_-)/~~"_sj);
   dialog_style_reset();
   return answer == 1 ? 1 : 0;
 }

@@ -7,11 +7,13 @@
 #include "print/pdf_renderer.h"
 #include "print/printer_target.h"
 #include "storage/system_control.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 
 const char PROGRAM_VERSION[] = "1.08";
-const char PROGRAM_TITLE_LINE[] = "VELM  ｶｾｯﾄﾃｰﾌﾟ振り分けｼｽﾃﾑ (Linux版)";
+const char* const PROGRAM_TITLE_LINE = "VELM  ｶｾｯﾄﾃｰﾌﾟ振り分けｼｽﾃﾑ (Linux版)"_sj;
 
 Options ParseOptions(const std::vector<std::string>& args) {
   Options o;
@@ -97,17 +99,17 @@ std::string UsageText() {
   text += std::string(PROGRAM_TITLE_LINE) + "\n";
   text += "\n";
   text += "Usage : VELM [options]\n";
-  text += "            : -end   * 終了メッセージの非表示.\n";
-  text += "            : -d??   * CDﾃﾞｰﾀﾍﾞｰｽ管理数( ?? = 1..20 )\n";
-  text += "            : -notcipher * ﾃﾞｰﾀﾌｧｲﾙを暗号化しない.\n";
-  text += "            : -tz0 / -tz1 * 時刻をこの機械の時間帯 / 日本時間で扱う.\n";
-  text += "            : -lp=出力先    * 一覧印刷の出力先 (ﾌｧｲﾙ, /dev/..., cmd:ｺﾏﾝﾄﾞ, pdf:ﾌｧｲﾙ)\n";
-  text += "            : -label=出力先 * ﾗﾍﾞﾙ印刷の出力先 (既定 VELM_LP.PRN / VELM_LBL.PRN)\n";
-  text += "            : -pdf-paper=a4|letter * PDFの用紙 (既定 a4)\n";
-  text += "            : -pdf-offset=X,Y * PDFのﾗﾍﾞﾙ位置をずらす (mm)\n";
-  text += "            : -pdf-nomarks * PDFのﾄﾝﾎﾞと折り線を付けない\n";
-  text += "            : -C ﾌｫﾙﾀﾞ   * ﾃﾞｰﾀﾌｫﾙﾀﾞ (既定 起動したﾌｫﾙﾀﾞ. 無いﾌｫﾙﾀﾞは作成しない)\n";
-  text += "            : --version  * ﾊﾞｰｼﾞｮﾝ表示.\n";
+  text += "            : -end   * 終了メッセージの非表示.\n"_sj;
+  text += "            : -d??   * CDﾃﾞｰﾀﾍﾞｰｽ管理数( ?? = 1..20 )\n"_sj;
+  text += "            : -notcipher * ﾃﾞｰﾀﾌｧｲﾙを暗号化しない.\n"_sj;
+  text += "            : -tz0 / -tz1 * 時刻をこの機械の時間帯 / 日本時間で扱う.\n"_sj;
+  text += "            : -lp=出力先    * 一覧印刷の出力先 (ﾌｧｲﾙ, /dev/..., cmd:ｺﾏﾝﾄﾞ, pdf:ﾌｧｲﾙ)\n"_sj;
+  text += "            : -label=出力先 * ﾗﾍﾞﾙ印刷の出力先 (既定 VELM_LP.PRN / VELM_LBL.PRN)\n"_sj;
+  text += "            : -pdf-paper=a4|letter * PDFの用紙 (既定 a4)\n"_sj;
+  text += "            : -pdf-offset=X,Y * PDFのﾗﾍﾞﾙ位置をずらす (mm)\n"_sj;
+  text += "            : -pdf-nomarks * PDFのﾄﾝﾎﾞと折り線を付けない\n"_sj;
+  text += "            : -C ﾌｫﾙﾀﾞ   * ﾃﾞｰﾀﾌｫﾙﾀﾞ (既定 起動したﾌｫﾙﾀﾞ. 無いﾌｫﾙﾀﾞは作成しない)\n"_sj;
+  text += "            : --version  * ﾊﾞｰｼﾞｮﾝ表示.\n"_sj;
   return text;
 }
 

@@ -33,6 +33,6 @@ void ApplyOptions(const Options& options);
 std::string UsageText();
 std::string VersionLine();
 extern const char PROGRAM_VERSION[];
-extern const char PROGRAM_TITLE_LINE[];
+extern const char* const PROGRAM_TITLE_LINE;
 
 }  // namespace velm

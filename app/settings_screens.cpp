@@ -17,16 +17,18 @@
 #include "ui/settings_form.h"
 #include "ui/text_util.h"
 #include "ui/window.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 
-const char* const SETTINGS_MENU_ENTRIES[6] = {"ｼｽﾃﾑﾓｰﾄﾞ  設定", "誤差補正  設定", "ｼｽﾃﾑﾊﾟｽ   設定",
-                                              "ﾌﾟﾘﾝﾀｰ    設定", "ﾗﾍﾞﾙ印刷  設定", "終          了"};
+const char* const SETTINGS_MENU_ENTRIES[6] = {"ｼｽﾃﾑﾓｰﾄﾞ  設定"_sj, "誤差補正  設定"_sj, "ｼｽﾃﾑﾊﾟｽ   設定"_sj,
+                                              "ﾌﾟﾘﾝﾀｰ    設定"_sj, "ﾗﾍﾞﾙ印刷  設定"_sj, "終          了"_sj};
 const char PATH_CHARACTERS[] = "$&#%'-@_^(){}~!.\\:";
 
 namespace {
 
-const char* const kExitOnly[10] = {" 終了", "", "", "", "", "", "", "", "", ""};
+const char* const kExitOnly[10] = {" 終了"_sj, "", "", "", "", "", "", "", "", ""};
 
 void Title(const char* text) {
   set_attribute(0xA1);
@@ -49,11 +51,11 @@ struct ModeRow {
   int offset;
 };
 const ModeRow kModeRows[5] = {
-    {"ﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙ   :   作成   非作成", sysoff::BACKUP_FILES},
-    {"ＣＲＴモード   :   白黒   カラー", sysoff::CRT_MODE},
-    {"検索ｺｰﾄﾞﾓｰﾄﾞ   :   ﾊﾞｰ    ｱｰﾁｽﾄ", sysoff::SEARCH_CODE_MODE},
-    {"CDﾃﾞｰﾀﾍﾞｰｽ並換 :   する   しない", sysoff::DATABASE_SORT},
-    {"かな漢字制御   :   する   しない", sysoff::KANA_KANJI_CONTROL},
+    {"ﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙ   :   作成   非作成"_sj, sysoff::BACKUP_FILES},
+    {"ＣＲＴモード   :   白黒   カラー"_sj, sysoff::CRT_MODE},
+    {"検索ｺｰﾄﾞﾓｰﾄﾞ   :   ﾊﾞｰ    ｱｰﾁｽﾄ"_sj, sysoff::SEARCH_CODE_MODE},
+    {"CDﾃﾞｰﾀﾍﾞｰｽ並換 :   する   しない"_sj, sysoff::DATABASE_SORT},
+    {"かな漢字制御   :   する   しない"_sj, sysoff::KANA_KANJI_CONTROL},
 };
 
 // ---- printer ----
@@ -66,19 +68,19 @@ struct PrinterField {
   int choiceCount;
   int minimum, maximum;
 };
-const char* const kModels[4] = {"PR_201H", "LBP_406E", "ｴﾐｭﾚｰｼｮﾝ", "ESC/P"};
-const char* const kPageBreaks[3] = {"する", "しない", "境界"};
-const char* const kFeeds[2] = {"しない", "する"};
-const char* const kEnlarge[2] = {"ﾀｲﾌﾟ１", "ﾀｲﾌﾟ２"};
+const char* const kModels[4] = {"PR_201H", "LBP_406E", "ｴﾐｭﾚｰｼｮﾝ"_sj, "ESC/P"};
+const char* const kPageBreaks[3] = {"する"_sj, "しない"_sj, "境界"_sj};
+const char* const kFeeds[2] = {"しない"_sj, "する"_sj};
+const char* const kEnlarge[2] = {"ﾀｲﾌﾟ１"_sj, "ﾀｲﾌﾟ２"_sj};
 const PrinterField kPrinterFields[8] = {
-    {"機  種", 6, 8, kModels, 4, 0, 3},
-    {"用紙縦行数", 7, 0, nullptr, 0, 20, 200},
-    {"１ページの縦行数", 8, 0, nullptr, 0, 20, 200},
-    {"１行の横文字数", 9, 0, nullptr, 0, 60, 200},
-    {"改頁", 10, 6, kPageBreaks, 3, 0, 2},
-    {"用紙終端時改頁", 11, 6, kFeeds, 2, 0, 1},
-    {"印字拡大モード", 12, 6, kEnlarge, 2, 0, 1},
-    {"印刷部数", 13, 0, nullptr, 0, 1, 255},
+    {"機  種"_sj, 6, 8, kModels, 4, 0, 3},
+    {"用紙縦行数"_sj, 7, 0, nullptr, 0, 20, 200},
+    {"１ページの縦行数"_sj, 8, 0, nullptr, 0, 20, 200},
+    {"１行の横文字数"_sj, 9, 0, nullptr, 0, 60, 200},
+    {"改頁"_sj, 10, 6, kPageBreaks, 3, 0, 2},
+    {"用紙終端時改頁"_sj, 11, 6, kFeeds, 2, 0, 1},
+    {"印字拡大モード"_sj, 12, 6, kEnlarge, 2, 0, 1},
+    {"印刷部数"_sj, 13, 0, nullptr, 0, 1, 255},
 };
 
 int16_t* PrinterValue(PrinterSettings& p, int field) {
@@ -159,7 +161,7 @@ int EditModeSettings() {
   uint8_t work[128];
   std::memcpy(work, sc.bytes + 128, sizeof work);
   auto value = [&](int row) { return GetLe16(work + kModeRows[row].offset - 128) != 0 ? 1 : 0; };
-  Title("[ システムコントロールモードの設定 ]");
+  Title("[ システムコントロールモードの設定 ]"_sj);
   frame_draw(0, 4, 80, 9, "", 0xA5);
   for (int row = 0; row < 5; ++row) put_text_at(4, 6 + row, kModeRows[row].label);
   command_bar_draw(kExitOnly, 0xA4);
@@ -189,8 +191,8 @@ int EditModeSettings() {
 
 int EditPathSettings() {
   SystemControl& sc = system_control();
-  const char* const labels[5] = {"①ｼｽﾃﾑﾃﾞｰﾀﾊﾟｽ", "②ｼｽﾃﾑ追加ﾃﾞｰﾀﾊﾟｽ", "③ﾃｷｽﾄ追加ﾃﾞｰﾀﾊﾟｽ", "④ﾗｲﾌﾞﾗﾘﾊﾟｽ",
-                                 "⑤ﾃｷｽﾄﾃﾝﾎﾟﾗﾘ"};
+  const char* const labels[5] = {"①ｼｽﾃﾑﾃﾞｰﾀﾊﾟｽ"_sj, "②ｼｽﾃﾑ追加ﾃﾞｰﾀﾊﾟｽ"_sj, "③ﾃｷｽﾄ追加ﾃﾞｰﾀﾊﾟｽ"_sj, "④ﾗｲﾌﾞﾗﾘﾊﾟｽ"_sj,
+                                 "⑤ﾃｷｽﾄﾃﾝﾎﾟﾗﾘ"_sj};
   const int offsets[5] = {sysoff::SYSTEM_DATA_PATH, sysoff::SYSTEM_ADD_DATA_PATH, sysoff::TEXT_ADD_DATA_PATH,
                           sysoff::LIBRARY_PATH, sysoff::TEXT_TEMP_PATH};
   std::string paths[5];
@@ -208,10 +210,10 @@ int EditPathSettings() {
     }
   };
   rebuild();
-  Title("[ システムコントロールパスの変更 ]");
+  Title("[ システムコントロールパスの変更 ]"_sj);
   command_bar_draw(kExitOnly, 0xA4);
   Window w = menu_window(4, 4, 72, 7);
-  w.title = "【システムコントロールパス】";
+  w.title = "【システムコントロールパス】"_sj;
   MenuList l = menu_list(68, 5, entries);
   text_wind_open(w);
   text_wind_data_print(w, l);
@@ -249,11 +251,11 @@ int EditPathSettings() {
 int EditCorrectionSettings() {
   SystemControl& sc = system_control();
   CorrectionBlock work = sc.correction;
-  Title("[ 誤差補正時間設定 ]");
+  Title("[ 誤差補正時間設定 ]"_sj);
   frame_draw(0, 4, 80, 7, "", 0xA5);
-  put_text_at(4, 6, "基準ＣＤ時間");
-  put_text_at(4, 7, "使用機械時間");
-  put_text_at(4, 8, "補正率");
+  put_text_at(4, 6, "基準ＣＤ時間"_sj);
+  put_text_at(4, 7, "使用機械時間"_sj);
+  put_text_at(4, 8, "補正率"_sj);
   ShowCorrection(work);
   command_bar_draw(kExitOnly, 0xA4);
   int current = 0;
@@ -295,7 +297,7 @@ int EditPrinterSettings() {
   PushScreen();
   PrinterSettings work = LoadPrinterSettings();
   clear_from_row(1);
-  Title("[ プリンター設定 ]");
+  Title("[ プリンター設定 ]"_sj);
   frame_draw(0, 4, 80, 12, "", 0xA5);
   for (const PrinterField& f : kPrinterFields) put_text_at(4, f.row, f.label);
   command_bar_draw(kExitOnly, 0xA4);

@@ -16,6 +16,8 @@
 #include "storage/system_control.h"
 #include "ui/dialog.h"
 #include "ui/screen_lines.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -47,7 +49,7 @@ int RunVelm(const std::vector<std::string>& args, const ProgramConsole& console)
   }
   // The data folder: nothing is created when it does not exist.
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
-    printError("velm: ﾃﾞｰﾀﾌｫﾙﾀﾞがありません: " + options.directory + "\n");
+    printError("velm: ﾃﾞｰﾀﾌｫﾙﾀﾞがありません: "_sj + options.directory + "\n");
     return 1;
   }
   ApplyOptions(options);

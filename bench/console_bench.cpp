@@ -22,6 +22,8 @@
 #include "storage/system_control.h"
 #include "ui/console.h"
 #include "ui/console/terminal_device.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace {
 
@@ -33,7 +35,7 @@ using velm::bench::Pty;
 void FillScreen() {
   for (int row = 1; row < 23; ++row) {
     velm::set_cursor(0, row);
-    velm::put_text("0001 ﾃｽﾄ 曲名のテキスト         アーティスト名      4:30  1997/02/24");
+    velm::put_text("0001 ﾃｽﾄ 曲名のテキスト         アーティスト名      4:30  1997/02/24"_sj);
   }
 }
 

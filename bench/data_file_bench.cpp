@@ -13,6 +13,8 @@
 #include "storage/record_store.h"
 #include "storage/system_control.h"
 #include "ui/scripted_device.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace {
 
@@ -34,8 +36,8 @@ struct FullDatabase {
     velm::FillSystemDefaults(&velm::system_control());
     velm::CdRecord r;
     velm::ClearRecord(&r);
-    std::strcpy(r.title, "タイトル名のテキスト");
-    std::strcpy(r.artist, "アーチスト名");
+    std::strcpy(r.title, "タイトル名のテキスト"_sj);
+    std::strcpy(r.artist, "アーチスト名"_sj);
     r.inUse = 1;
     for (int i = 0; i < 10000; ++i) {
       std::snprintf(r.barcode, sizeof r.barcode, "49%011d", i);

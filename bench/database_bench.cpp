@@ -22,6 +22,8 @@
 #include "ui/dialog.h"
 #include "ui/scripted_device.h"
 #include "ui/text_util.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace {
 
@@ -52,7 +54,7 @@ struct FullDatabase {
       velm::CdRecord r;
       velm::ClearRecord(&r);
       std::snprintf(r.barcode, sizeof r.barcode, "49%05d", (i * 7919) % 10000);
-      std::strcpy(r.title, "タイトル");
+      std::strcpy(r.title, "タイトル"_sj);
       r.rentalStartDate = 19970100 + i % 28;
       r.trackPosition = static_cast<int16_t>(1 + i % 10);
       r.trackCount = 10;

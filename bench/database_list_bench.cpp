@@ -22,6 +22,8 @@
 #include "storage/system_control.h"
 #include "ui/console.h"
 #include "ui/console/terminal_device.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace {
 
@@ -43,15 +45,15 @@ struct FullList {
       velm::CdRecord r;
       velm::ClearRecord(&r);
       std::snprintf(r.barcode, sizeof r.barcode, "49%05d", i);
-      std::snprintf(r.title, sizeof r.title, "タイトル %05d の曲", i);
-      std::snprintf(r.artist, sizeof r.artist, "アーチスト %d", i % 97);
+      std::snprintf(r.title, sizeof r.title, "タイトル %05d の曲"_sj, i);
+      std::snprintf(r.artist, sizeof r.artist, "アーチスト %d"_sj, i % 97);
       r.time = 180 + i % 240;
       r.trackCount = 12;
       r.trackPosition = static_cast<int16_t>(1 + i % 12);
       r.inUse = 1;
       velm::PutListRecord(velm::DATA, i, r);
     }
-    view = velm::make_list_view(velm::DATA, velm::ROWS_DATABASE_WIDE, 0, 3, 78, 18, "CDﾃﾞｰﾀ");
+    view = velm::make_list_view(velm::DATA, velm::ROWS_DATABASE_WIDE, 0, 3, 78, 18, "CDﾃﾞｰﾀ"_sj);
     view.count = velm::ListCapacity(velm::DATA);
     velm::list_open(view);
     velm::console_flush();

@@ -17,6 +17,8 @@
 #include "storage/system_control.h"
 #include "ui/console.h"
 #include "ui/scripted_device.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace {
 
@@ -31,8 +33,8 @@ void BM_ListToPdfAgainstBytes(benchmark::State& state) {
     velm::CdRecord r;
     velm::ClearRecord(&r);
     std::snprintf(r.barcode, sizeof r.barcode, "49%06d", i);
-    std::snprintf(r.title, sizeof r.title, "タイトル %05d", i);
-    std::strcpy(r.artist, "アーチスト名");
+    std::snprintf(r.title, sizeof r.title, "タイトル %05d"_sj, i);
+    std::strcpy(r.artist, "アーチスト名"_sj);
     r.time = 240;
     r.inUse = 1;
     velm::PutListRecord(velm::DATA, i, r);
@@ -75,8 +77,8 @@ void BM_JCardsAgainstLabelStream(benchmark::State& state) {
   r.target = 1620;
   for (int i = 0; i < 18; ++i) {
     velm::ClearRecord(&r.records[i]);
-    std::snprintf(r.records[i].title, sizeof r.records[i].title, "曲のタイトル A Very Long Title %02d", i);
-    std::strcpy(r.records[i].artist, "アーチスト The Night Owls");
+    std::snprintf(r.records[i].title, sizeof r.records[i].title, "曲のタイトル A Very Long Title %02d"_sj, i);
+    std::strcpy(r.records[i].artist, "アーチスト The Night Owls"_sj);
     r.records[i].time = 200 + i;
     if (i < 9) r.sideA[r.countA++] = static_cast<int16_t>(i + 1);
     else r.sideB[r.countB++] = static_cast<int16_t>(i + 1);

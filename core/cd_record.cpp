@@ -3,11 +3,13 @@
 #include <cstring>
 
 #include "core/error_reporter.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 
-const char* const KIND_NAMES[5] = {"1:ｼﾝｸﾞﾙ", "2:ｱﾙﾊﾞﾑ", "3:ﾋﾞﾃﾞｵ", "4:ﾚｰｻﾞｰ", "5:その他"};
-const char* const INFO_ATTRIBUTE_NAMES[3] = {"1:通常", "2:ﾀｲﾄﾙ", "3:両方"};
+const char* const KIND_NAMES[5] = {"1:ｼﾝｸﾞﾙ"_sj, "2:ｱﾙﾊﾞﾑ"_sj, "3:ﾋﾞﾃﾞｵ"_sj, "4:ﾚｰｻﾞｰ"_sj, "5:その他"_sj};
+const char* const INFO_ATTRIBUTE_NAMES[3] = {"1:通常"_sj, "2:ﾀｲﾄﾙ"_sj, "3:両方"_sj};
 
 void PutLe16(uint8_t* p, int16_t v) {
   uint16_t u = static_cast<uint16_t>(v);
@@ -118,14 +120,14 @@ int Fail(const char* line1, const char* line2 = "") {
 
 int CheckRecord(const CdRecord& r) {
   if (r.barcode[0] == '\0' || BlankColumns(r.barcode, sizeof r.barcode) >= BARCODE_BYTES)
-    return Fail("ﾊﾞｰｺｰﾄﾞ文字がありません！", "スペース以外の文字が必要です。");
-  if (r.trackCount < 1 || r.trackCount > 99) return Fail("CD内登録曲数が異常です！");
-  if (r.trackPosition < 1 || r.trackPosition > r.trackCount) return Fail("CD内登録位置が異常です！");
-  if (r.kind < 0 || r.kind > 4) return Fail("種類が異常です！");
-  if (r.infoAttribute < 0 || r.infoAttribute > 2) return Fail("情報種別が異常です！");
-  if (CheckDate(r.releaseDate) != 0) return Fail("発売日が異常です！");
-  if (CheckDate(r.dataRegistrationDate) != 0) return Fail("ﾃﾞｰﾀ登録日が異常です！");
-  if (CheckDate(r.rentalStartDate) != 0) return Fail("ﾚﾝﾀﾙ開始日が異常です！");
+    return Fail("ﾊﾞｰｺｰﾄﾞ文字がありません！"_sj, "スペース以外の文字が必要です。"_sj);
+  if (r.trackCount < 1 || r.trackCount > 99) return Fail("CD内登録曲数が異常です！"_sj);
+  if (r.trackPosition < 1 || r.trackPosition > r.trackCount) return Fail("CD内登録位置が異常です！"_sj);
+  if (r.kind < 0 || r.kind > 4) return Fail("種類が異常です！"_sj);
+  if (r.infoAttribute < 0 || r.infoAttribute > 2) return Fail("情報種別が異常です！"_sj);
+  if (CheckDate(r.releaseDate) != 0) return Fail("発売日が異常です！"_sj);
+  if (CheckDate(r.dataRegistrationDate) != 0) return Fail("ﾃﾞｰﾀ登録日が異常です！"_sj);
+  if (CheckDate(r.rentalStartDate) != 0) return Fail("ﾚﾝﾀﾙ開始日が異常です！"_sj);
   return 0;
 }
 

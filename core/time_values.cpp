@@ -5,10 +5,12 @@
 #include <cstring>
 
 #include "core/error_reporter.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 
-const char* const WEEKDAY_NAMES[8] = {"日", "月", "火", "水", "木", "金", "土", "？"};
+const char* const WEEKDAY_NAMES[8] = {"日"_sj, "月"_sj, "火"_sj, "水"_sj, "木"_sj, "金"_sj, "土"_sj, "？"_sj};
 
 namespace {
 
@@ -193,7 +195,7 @@ int ParseTimeText(const char* text, PlayingTime* out) {
     case 2: value = PartValue(s, 0) * 3600 + PartValue(s, 1) * 60 + PartValue(s, 2); break;
     default:
       *out = 0;
-      ReportError("時間(秒)文字が異常です。", text ? text : "");
+      ReportError("時間(秒)文字が異常です。"_sj, text ? text : "");
       return -1;
   }
   *out = ClampToInt32(value);
@@ -210,7 +212,7 @@ int ParseDateText(const char* text, CalendarDate* out) {
     case 2: value = PartValue(s, 0) * 10000 + PartValue(s, 1) * 100 + PartValue(s, 2); break;
     default:
       *out = 0;
-      ReportError("日付文字が異常です。", text ? text : "");
+      ReportError("日付文字が異常です。"_sj, text ? text : "");
       return -1;
   }
   *out = ClampToInt32(value);

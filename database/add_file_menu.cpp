@@ -24,13 +24,15 @@
 #include "ui/dialog.h"
 #include "ui/screen_lines.h"
 #include "ui/window.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
 
-const char* const kEntries[5] = {"ｼｽﾃﾑﾃﾞｰﾀ作成", "ﾃｷｽﾄ読み込み", "音楽ﾌｧｲﾙ読込", "CD 読み込み", "終        了"};
+const char* const kEntries[5] = {"ｼｽﾃﾑﾃﾞｰﾀ作成"_sj, "ﾃｷｽﾄ読み込み"_sj, "音楽ﾌｧｲﾙ読込"_sj, "CD 読み込み"_sj, "終        了"_sj};
 constexpr int kEndEntry = 4;
-const char* const kBar[10] = {" 終了", "", "", "", "", "", "", "", "", ""};
+const char* const kBar[10] = {" 終了"_sj, "", "", "", "", "", "", "", "", ""};
 
 // The paths last used by the two music entries, Shift-JIS as typed, for the whole run.
 struct MusicPaths {
@@ -70,7 +72,7 @@ bool AskPath(const char* title, std::string* sjis) {
 // Files seen and tracks read, on row 22 while the music is read; ESC asks to stop.
 bool ShowMusicProgress(const MusicImport& m) {
   char line[80];
-  std::snprintf(line, sizeof line, "ﾌｧｲﾙ=[%5d]  曲=[%5d]", m.filesSeen, m.filesSeen - m.unreadable);
+  std::snprintf(line, sizeof line, "ﾌｧｲﾙ=[%5d]  曲=[%5d]"_sj, m.filesSeen, m.filesSeen - m.unreadable);
   put_text_at(2, 22, line);
   console_flush();
   return !(key_waiting() && check_abort_key(20, 12) == 1);
@@ -88,11 +90,11 @@ int TakeMusic(MusicImport& m) {
   insert_at_top(ADD_, m.records);
   int tracks = 0;
   for (const CdRecord& r : m.records) tracks += r.infoAttribute == 0 ? 1 : 0;
-  if (full) message_box(20, 10, 0x40, 4, "すべてのﾃﾞｰﾀを登録出来ませんでした！", nullptr);
+  if (full) message_box(20, 10, 0x40, 4, "すべてのﾃﾞｰﾀを登録出来ませんでした！"_sj, nullptr);
   char counts[80];
-  std::snprintf(counts, sizeof counts, "曲=[%4d]  読めないﾌｧｲﾙ=[%4d]  置き換えた文字=[%4d]", tracks, m.unreadable,
+  std::snprintf(counts, sizeof counts, "曲=[%4d]  読めないﾌｧｲﾙ=[%4d]  置き換えた文字=[%4d]"_sj, tracks, m.unreadable,
                 m.replaced);
-  message_box(20, 10, 0xA0, 4, "追加ﾃﾞｰﾀに読み込みました。", counts);
+  message_box(20, 10, 0xA0, 4, "追加ﾃﾞｰﾀに読み込みました。"_sj, counts);
   return SaveListWithBackup(ADD_, system_control().backupFiles());
 }
 
@@ -101,7 +103,7 @@ int MusicImportEntry(bool disc) {
   std::string& remembered = disc ? g_musicPaths.disc : g_musicPaths.files;
   if (disc && remembered.empty()) remembered = DefaultCdDevice();
   std::string typed = remembered;
-  if (!AskPath(disc ? "CDﾄﾞﾗｲﾌﾞ / CDｲﾒｰｼﾞ(.cue .toc .nrg)" : "ﾌｫﾙﾀﾞ / 音楽ﾌｧｲﾙ / ﾌﾟﾚｲﾘｽﾄ(.m3u)", &typed)) return 0;
+  if (!AskPath(disc ? "CDﾄﾞﾗｲﾌﾞ / CDｲﾒｰｼﾞ(.cue .toc .nrg)"_sj : "ﾌｫﾙﾀﾞ / 音楽ﾌｧｲﾙ / ﾌﾟﾚｲﾘｽﾄ(.m3u)"_sj, &typed)) return 0;
   remembered = typed;
   const std::string path = HostPathOf(typed);
   int loaded = 0;

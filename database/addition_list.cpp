@@ -13,13 +13,15 @@
 #include "storage/system_control.h"
 #include "ui/dialog.h"
 #include "ui/screen_lines.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
 
 const char* const kBars[2][10] = {
-    {" 終了", " ﾌｧｲﾙ", " JUMP", " 並換", " 抽出", " 選択", " 表示", "", " 移動", " 消去"},
-    {" 取消", " ﾌｧｲﾙ", " JUMP", "", "", "", "", "s+追加", " 追加", " 取得"},
+    {" 終了"_sj, " ﾌｧｲﾙ"_sj, " JUMP", " 並換"_sj, " 抽出"_sj, " 選択"_sj, " 表示"_sj, "", " 移動"_sj, " 消去"_sj},
+    {" 取消"_sj, " ﾌｧｲﾙ"_sj, " JUMP", "", "", "", "", "s+追加"_sj, " 追加"_sj, " 取得"_sj},
 };
 
 // The place of the list between openings, and the database position of the last choice.
@@ -54,7 +56,7 @@ void CopyMarked(ListView& v) {
     CdRecord r;
     if (GetListRecord(REF_, i, &r) != 0 || !r.inUse) continue;
     if (to >= ListCapacity(ADD_)) {
-      message_box(20, 10, 0x40, 4, "全ての登録は出来ませんでした。", nullptr);
+      message_box(20, 10, 0x40, 4, "全ての登録は出来ませんでした。"_sj, nullptr);
       break;
     }
     if (PutListRecord(ADD_, to++, r) != 0) break;
@@ -96,14 +98,14 @@ void RegisterEntry(ListView& v, bool lookForMatches) {
 bool AskLeave() {
   int answer = ask_exit_save_at_row(12);
   if (answer == 1) {
-    if (!ask_yes_no_at(20, 12, "登録終了します！")) return false;
+    if (!ask_yes_no_at(20, 12, "登録終了します！"_sj)) return false;
     wait_box(0, 0, 1, 0xA0, 4);
     int saved = SaveListWithBackup(ADD_, system_control().backupFiles());
     wait_box(0, 0, 0, 0, 0);
     return saved == 0;
   }
   if (answer == 0) {
-    if (!ask_yes_no_at(20, 12, "破棄終了します！")) return false;
+    if (!ask_yes_no_at(20, 12, "破棄終了します！"_sj)) return false;
     data_file_state().loaded[ADD_] = 0;
     return true;
   }
@@ -123,7 +125,7 @@ bool SharedKey(ListView& v, KeyCode k, int mode) {
     CopyMarked(v);
     if (mode == 1) v.count = PickCount();
   } else if (k == FKey(7)) {
-    record_page_over_list(v, "[ 追加CDﾃﾞｰﾀ位置 %5d ]");
+    record_page_over_list(v, "[ 追加CDﾃﾞｰﾀ位置 %5d ]"_sj);
   } else if (k == CtrlFKey(2)) {
     text_export(ADD_, ListCapacity(ADD_));
   } else {
@@ -141,7 +143,7 @@ int addition_list(int column, int row, int mode, int* entry, int* result) {
     int loaded = 0;
     if (LoadDefaultList(ADD_, &loaded) != 0) return -1;
   }
-  ListView v = make_list_view(ADD_, ROWS_ADDITION, column, row, 79, mode == 0 ? 18 : 13, "追加ﾃﾞｰﾀ");
+  ListView v = make_list_view(ADD_, ROWS_ADDITION, column, row, 79, mode == 0 ? 18 : 13, "追加ﾃﾞｰﾀ"_sj);
   v.count = mode == 0 ? ListCapacity(ADD_) : PickCount();
   v.top = g_state.top;
   v.window.cursorRow = static_cast<int16_t>(g_state.cursorRow);
@@ -179,7 +181,7 @@ int addition_list(int column, int row, int mode, int* entry, int* result) {
       remove_slot(ADD_, v.current);
       list_draw(v);
     } else if (k == CtrlFKey(8)) {
-      if (AskPrint("印刷します。") == 1) PrintRecordList(ADD_, v.count, 0);
+      if (AskPrint("印刷します。"_sj) == 1) PrintRecordList(ADD_, v.count, 0);
     }
     return -1;
   });

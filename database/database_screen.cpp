@@ -14,18 +14,20 @@
 #include "storage/system_control.h"
 #include "ui/dialog.h"
 #include "ui/screen_lines.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
 
 DatabaseScreenState g_state;
 
-const char* const kEditBar[10] = {" 終了", " ﾌｧｲﾙ", " JUMP", "並び換", " 抽出", "", "", "", "", " 消去"};
-const char* const kPickBar[10] = {" 取消", "", " JUMP", "", " 抽出", "", "", "", "", " 取得"};
-const char* const kLoadEntries[4] = {"1:ﾃﾞｰﾀﾍﾞｰｽ", "2:振り分け", "3:追加", "0:取り消し"};
+const char* const kEditBar[10] = {" 終了"_sj, " ﾌｧｲﾙ"_sj, " JUMP", "並び換"_sj, " 抽出"_sj, "", "", "", "", " 消去"_sj};
+const char* const kPickBar[10] = {" 取消"_sj, "", " JUMP", "", " 抽出"_sj, "", "", "", "", " 取得"_sj};
+const char* const kLoadEntries[4] = {"1:ﾃﾞｰﾀﾍﾞｰｽ"_sj, "2:振り分け"_sj, "3:追加"_sj, "0:取り消し"_sj};
 
 ListView WideView() {
-  ListView v = make_list_view(DATA, ROWS_DATABASE_WIDE, 0, 3, 78, 18, "CDﾃﾞｰﾀ");
+  ListView v = make_list_view(DATA, ROWS_DATABASE_WIDE, 0, 3, 78, 18, "CDﾃﾞｰﾀ"_sj);
   v.window.frameAttribute = v.window.titleAttribute = 0xE1;
   return v;
 }
@@ -97,7 +99,7 @@ void RangeMode(ListView& v, RangeOperation op) {
   RangeHooks h;
   h.commandBar = kEditBar;
   h.markSlot = op == RANGE_COPY ? 7 : 9;
-  h.markLabel = op == RANGE_COPY ? " 複写" : nullptr;
+  h.markLabel = op == RANGE_COPY ? " 複写"_sj : nullptr;
   h.eraseEntry = EraseIntoDeletionList;
   run_range_mode(v, op, h);
   command_bar_label("", 0xA4, 7);
@@ -125,7 +127,7 @@ int EditKey(ListView& v, KeyCode k) {
   } else if (k == CtrlFKey(2)) {
     text_export(DATA, count);
   } else if (k == CtrlFKey(8)) {
-    if (AskPrint("印刷します。") == 1) PrintRecordList(DATA, count, 0);
+    if (AskPrint("印刷します。"_sj) == 1) PrintRecordList(DATA, count, 0);
   } else if (k == key::DEL && shift_held()) {
     delete_and_close(v.current);
     list_draw(v);
@@ -163,12 +165,12 @@ int SaveAll() {
 int AskLeave(int* status) {
   int answer = ask_exit_save_at_row(12);
   if (answer == 1) {
-    const char* question = g_state.dataReRead ? "ﾃﾞｰﾀは読み替えられています。" : "登録終了します！";
+    const char* question = g_state.dataReRead ? "ﾃﾞｰﾀは読み替えられています。"_sj : "登録終了します！"_sj;
     if (!ask_yes_no_at(20, 12, question)) return 0;
     return SaveAll() == 0 ? 1 : 0;
   }
   if (answer == 0) {
-    if (!ask_yes_no_at(20, 12, "破棄終了します！")) return 0;
+    if (!ask_yes_no_at(20, 12, "破棄終了します！"_sj)) return 0;
     data_file_state().loaded[DATA] = 0;
     if (g_state.saveTried) {
       int loaded = 0;
@@ -230,7 +232,7 @@ int pick_database_record(int position, int* chosen, CdRecord* record) {
     if (LoadDefaultList(DATA, &loaded) != 0) return -1;
   }
   ListView& v = g_state.pick;
-  ListView layout = make_list_view(DATA, ROWS_DATABASE_NARROW, 10, 10, 62, 13, "CDﾃﾞｰﾀ");
+  ListView layout = make_list_view(DATA, ROWS_DATABASE_NARROW, 10, 10, 62, 13, "CDﾃﾞｰﾀ"_sj);
   layout.window.frameAttribute = 0xE5;
   layout.window.titleAttribute = 0xA5;
   layout.window.normalAttribute = 0xE1;

@@ -12,18 +12,20 @@
 #include "ui/dialog.h"
 #include "ui/line_editor.h"
 #include "ui/screen_lines.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
 
 ExtractDialogState g_state;
 
-const char* const kKindEntries[7] = {"1:CDｼﾝｸﾞﾙ", "2:CDｱﾙﾊﾞﾑ", "3:ビデオ", "4:ﾚｰｻﾞｰ", "5:その他", "6:全て", "0:取消し"};
-const char* const kKeyEntries[8] = {"1:ﾊﾞｰｺｰﾄﾞ", "2:ﾕｰｻﾞｰｺｰﾄﾞ", "3:ｱｰﾁｽﾄｺｰﾄﾞ", "4:ｱｰﾁｽﾄ",
-                                    "5:発売日",   "6:登録日",     "7:ﾚﾝﾀﾙ開始", "0:取消し"};
-const char* const kKeyLabels[4] = {"ﾊﾞｰｺｰﾄﾞ", "ﾕｰｻﾞｰｺｰﾄﾞ", "ｱｰﾁｽﾄｺｰﾄﾞ", "ｱｰﾁｽﾄ"};
+const char* const kKindEntries[7] = {"1:CDｼﾝｸﾞﾙ"_sj, "2:CDｱﾙﾊﾞﾑ"_sj, "3:ビデオ"_sj, "4:ﾚｰｻﾞｰ"_sj, "5:その他"_sj, "6:全て"_sj, "0:取消し"_sj};
+const char* const kKeyEntries[8] = {"1:ﾊﾞｰｺｰﾄﾞ"_sj, "2:ﾕｰｻﾞｰｺｰﾄﾞ"_sj, "3:ｱｰﾁｽﾄｺｰﾄﾞ"_sj, "4:ｱｰﾁｽﾄ"_sj,
+                                    "5:発売日"_sj,   "6:登録日"_sj,     "7:ﾚﾝﾀﾙ開始"_sj, "0:取消し"_sj};
+const char* const kKeyLabels[4] = {"ﾊﾞｰｺｰﾄﾞ"_sj, "ﾕｰｻﾞｰｺｰﾄﾞ"_sj, "ｱｰﾁｽﾄｺｰﾄﾞ"_sj, "ｱｰﾁｽﾄ"_sj};
 const int kKeyWidths[4] = {14, 14, 30, 40};
-const char* const kSortEntries[6] = {"1:ﾊﾞｰｺｰﾄﾞ", "2:ｱｰﾁｽﾄｺｰﾄﾞ", "3:登録日", "4:発売日", "5:ﾚﾝﾀﾙ開始日", "6:登録位置"};
+const char* const kSortEntries[6] = {"1:ﾊﾞｰｺｰﾄﾞ"_sj, "2:ｱｰﾁｽﾄｺｰﾄﾞ"_sj, "3:登録日"_sj, "4:発売日"_sj, "5:ﾚﾝﾀﾙ開始日"_sj, "6:登録位置"_sj};
 
 char* KeyField(CdRecord* r, int keyType) {
   switch (keyType) {
@@ -65,13 +67,13 @@ bool EnterDateRange() {
   std::unique_ptr<SavedArea> save;
   if (text_wind_open_saved(w, save) != 0) return false;
   std::unique_ptr<SavedArea> bar = save_area(0, 23, SCREEN_COLUMNS, 1);
-  command_bar_label(" 0ｸﾘｱ", 0xA4, 8);
-  command_bar_label(" 取消", 0xA4, 9);
+  command_bar_label(" 0ｸﾘｱ"_sj, 0xA4, 8);
+  command_bar_label(" 取消"_sj, 0xA4, 9);
   ExtractSpec& query = g_state.query;
   NumberField from{0, 99999999, query.fromDate, TodayDate(), 8};
   NumberField to{0, 99999999, query.toDate, TodayDate(), 8};
   char text[32];
-  std::snprintf(text, sizeof text, "%8ld ～ %8ld", static_cast<long>(from.value), static_cast<long>(to.value));
+  std::snprintf(text, sizeof text, "%8ld ～ %8ld"_sj, static_cast<long>(from.value), static_cast<long>(to.value));
   put_text_at(6, 21, text);
   bool done = false;
   for (int step = 0; step >= 0 && !done;) {

@@ -14,10 +14,12 @@
 #include "ui/screen_lines.h"
 #include "ui/text_util.h"
 #include "ui/window.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 
-const char SYSTEM_FILE_COMMENT[] = " < VELM ｼｽﾃﾑﾌｧｲﾙ > ";
+const char* const SYSTEM_FILE_COMMENT = " < VELM ｼｽﾃﾑﾌｧｲﾙ > "_sj;
 
 namespace {
 
@@ -160,15 +162,15 @@ void SortFileList(int by, bool descending) {
 int ShowFileContents(const std::string& path, int kind, const char* comment) {
   clear_from_row(1);
   char line[160];
-  std::snprintf(line, sizeof line, "メモ = [ %-*s ]", 60, comment ? comment : "");
+  std::snprintf(line, sizeof line, "メモ = [ %-*s ]"_sj, 60, comment ? comment : "");
   put_text_at(2, 2, line);
   frame_draw(0, 3, 80, 18, "", 0xA5);
   set_attribute(0xE9);
-  put_text_at(1, 4, " № [  タ  イ  ト  ル    ][  ア ー チ ス ト  ][位置 ][発売日    ][ﾚﾝﾀﾙ開始日] ");
+  put_text_at(1, 4, " № [  タ  イ  ト  ル    ][  ア ー チ ス ト  ][位置 ][発売日    ][ﾚﾝﾀﾙ開始日] "_sj);
   reset_attribute();
   std::snprintf(line, sizeof line, "PATH = [ %-*s ]", 64, path.c_str());
   put_text_at(2, 21, line);
-  const char* labels[10] = {" 終了", "", "", "", "", "", "", "", "", " 選択"};
+  const char* labels[10] = {" 終了"_sj, "", "", "", "", "", "", "", "", " 選択"_sj};
   command_bar_draw(labels, 0xA4);
   if (ReadDataFileHeader(path.c_str(), kind + 1) == 0) {
     uint8_t head[DATA_FILE_RECORDS_OFFSET];
@@ -209,13 +211,13 @@ int ShowFileContents(const std::string& path, int kind, const char* comment) {
 
 int ChooseDataFile(int kind, const std::string& directory, int column, int row, int* outIndex, int* outKey) {
   Window w = menu_window(column, row, 80, 18);
-  w.title = "CDﾃﾞｰﾀﾌｧｲﾙ選択";
+  w.title = "CDﾃﾞｰﾀﾌｧｲﾙ選択"_sj;
   int top = 0, current = 0;
   const int last = std::max(g_count - 1, 0);
   auto draw = [&] {
     text_wind_open(w);
     put_text_at(w.column + 1, w.row + 1,
-                " NO. [ ﾌｧｲﾙ名       ][      メ    モ      ][W][S][作成者ID][作成日時        ] ");
+                " NO. [ ﾌｧｲﾙ名       ][      メ    モ      ][W][S][作成者ID][作成日時        ] "_sj);
     for (int i = 0; i < kVisible; ++i) {
       int index = top + i;
       FileListEntry e;
@@ -228,7 +230,7 @@ int ChooseDataFile(int kind, const std::string& directory, int column, int row, 
     std::snprintf(path, sizeof path, "PATH = [ %-*s ]", 64, directory.c_str());
     put_text_at(2, 21, path);
   };
-  const char* labels[10] = {" 取消", "名前小", "名前大", "日時小", "日時大", " 表示", "", "", " 入力", " 選択"};
+  const char* labels[10] = {" 取消"_sj, "名前小"_sj, "名前大"_sj, "日時小"_sj, "日時大"_sj, " 表示"_sj, "", "", " 入力"_sj, " 選択"_sj};
   command_bar_draw(labels, 0xA4);
   draw();
   *outKey = 2;

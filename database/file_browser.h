@@ -8,7 +8,7 @@
 namespace velm {
 
 constexpr int FILE_LIST_STORE = 9;
-extern const char SYSTEM_FILE_COMMENT[];
+extern const char* const SYSTEM_FILE_COMMENT;
 
 struct FileListEntry {
   uint8_t header[128] = {};

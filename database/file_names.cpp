@@ -13,6 +13,8 @@
 #include "ui/line_editor.h"
 #include "ui/text_util.h"
 #include "ui/window.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -48,7 +50,7 @@ int file_name_window(int column, int row, int direction, int width, std::string&
   w.width = static_cast<int16_t>(width + 4);
   w.height = 3;
   w.frameAttribute = w.titleAttribute = 0xE1;
-  w.title = direction == 0 ? "ﾌｧｲﾙ名(READ)" : "ﾌｧｲﾙ名(WRITE)";
+  w.title = direction == 0 ? "ﾌｧｲﾙ名(READ)"_sj : "ﾌｧｲﾙ名(WRITE)"_sj;
   std::unique_ptr<SavedArea> save;
   if (text_wind_open_saved(w, save) != 0) return 27;
   int key = code_field(w.column + 2, w.row + 1, width, name,
@@ -62,7 +64,7 @@ int file_name_window(int column, int row, int direction, int width, std::string&
 }
 
 int read_write_menu(int column, int row, int* choice) {
-  static const char* const kEntries[2] = {"1:読込み", "2:書込み"};
+  static const char* const kEntries[2] = {"1:読込み"_sj, "2:書込み"_sj};
   Window w = menu_window(column & ~1, row, 12, 4);
   w.cursorRow = static_cast<int16_t>(*choice <= 0 ? 0 : 1);
   MenuList l = menu_list(8, 2, kEntries);

@@ -16,33 +16,35 @@
 #include "ui/dialog.h"
 #include "ui/screen_lines.h"
 #include "ui/text_util.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
 
-const char* const kVfBar[5] = {" vf･1", " vf･2", " vf･3", " vf･4", " vf･5"};
+const char* const kVfBar[5] = {" vf･1"_sj, " vf･2"_sj, " vf･3"_sj, " vf･4"_sj, " vf･5"_sj};
 
 const char* const kMatchBars[4][10] = {
-    {" 取消", "", " JUMP", "再検索", " 消去", "  ↑", "  ↓", " 削除", " 追加", " 設定"},
-    {" 取消", "", " JUMP", "", "", "  ↑", "  ↓", " 全て", " ない", " 取得"},
-    {" 取消", "", " JUMP", "", "", "  ↑", "  ↓", "", "", " 取得"},
-    {" 終了", "", " JUMP", "", " 範囲", "  ↑", "  ↓", "", "", " 削除"},
+    {" 取消"_sj, "", " JUMP", "再検索"_sj, " 消去"_sj, "  ↑"_sj, "  ↓"_sj, " 削除"_sj, " 追加"_sj, " 設定"_sj},
+    {" 取消"_sj, "", " JUMP", "", "", "  ↑"_sj, "  ↓"_sj, " 全て"_sj, " ない"_sj, " 取得"_sj},
+    {" 取消"_sj, "", " JUMP", "", "", "  ↑"_sj, "  ↓"_sj, "", "", " 取得"_sj},
+    {" 終了"_sj, "", " JUMP", "", " 範囲"_sj, "  ↑"_sj, "  ↓"_sj, "", "", " 削除"_sj},
 };
 const char* const kExtractionBars[5][10] = {
     {},
-    {" 終了", "", " JUMP", "並び換", "", " 頁↑", " 頁↓", "", "", " 終了"},
-    {" 終了", " ﾌｧｲﾙ", " JUMP", "並び換", "", " 頁↑", " 頁↓", "", "", " 取得"},
-    {" 終了", "", " JUMP", "並び換", "", " 頁↑", " 頁↓", "", "", " 取得"},
-    {" 終了", "", " JUMP", "並び換", "", " 頁↑", " 頁↓", "", "", " 移動"},
+    {" 終了"_sj, "", " JUMP", "並び換"_sj, "", " 頁↑"_sj, " 頁↓"_sj, "", "", " 終了"_sj},
+    {" 終了"_sj, " ﾌｧｲﾙ"_sj, " JUMP", "並び換"_sj, "", " 頁↑"_sj, " 頁↓"_sj, "", "", " 取得"_sj},
+    {" 終了"_sj, "", " JUMP", "並び換"_sj, "", " 頁↑"_sj, " 頁↓"_sj, "", "", " 取得"_sj},
+    {" 終了"_sj, "", " JUMP", "並び換"_sj, "", " 頁↑"_sj, " 頁↓"_sj, "", "", " 移動"_sj},
 };
 const char* const kStampListBars[2][10] = {
-    {" 終了", "", " JUMP", "", "", "", "", "", "", " 消去"},
-    {" 取消", "", " JUMP", "", "", "", "", "", "", " 取得"},
+    {" 終了"_sj, "", " JUMP", "", "", "", "", "", "", " 消去"_sj},
+    {" 取消"_sj, "", " JUMP", "", "", "", "", "", "", " 取得"_sj},
 };
-const char* const kViewerBar[10] = {" 終了", "", "", "", "", "", "", "", "", ""};
-const char* const kKindFilterTexts[6] = {"CDｼﾝｸﾞﾙ", "CDｱﾙﾊﾞﾑ", "VIDEO  ", "LASER  ", "その他 ", "全て   "};
-const char* const kDateKeyTexts[3] = {"発売日", "登録日", "ﾚﾝﾀﾙ開始"};
-const char* const kLatestTexts[4] = {"３０日前", "６０日前", "９０日前", "入荷予定"};
+const char* const kViewerBar[10] = {" 終了"_sj, "", "", "", "", "", "", "", "", ""};
+const char* const kKindFilterTexts[6] = {"CDｼﾝｸﾞﾙ"_sj, "CDｱﾙﾊﾞﾑ"_sj, "VIDEO  ", "LASER  ", "その他 "_sj, "全て   "_sj};
+const char* const kDateKeyTexts[3] = {"発売日"_sj, "登録日"_sj, "ﾚﾝﾀﾙ開始"_sj};
+const char* const kLatestTexts[4] = {"３０日前"_sj, "６０日前"_sj, "９０日前"_sj, "入荷予定"_sj};
 
 uint8_t g_marks[500];
 
@@ -64,7 +66,7 @@ int AskAt17(const char* message, const char* message2 = nullptr) {
 
 void PrintList(int kind, int count, int lineType) {
   command_bar_mark(0xC4, 7);
-  if (AskPrint("印刷します。") == 1) PrintRecordList(kind, count, lineType);
+  if (AskPrint("印刷します。"_sj) == 1) PrintRecordList(kind, count, lineType);
   command_bar_mark(0xA4, 7);
 }
 
@@ -83,7 +85,7 @@ std::string KeyText(const char* text, int width) {
 
 std::string FoundText(int count) {
   char line[32];
-  std::snprintf(line, sizeof line, "検出ﾃﾞｰﾀ数=[%5d]", count);
+  std::snprintf(line, sizeof line, "検出ﾃﾞｰﾀ数=[%5d]"_sj, count);
   return line;
 }
 
@@ -156,7 +158,7 @@ int StampList(int kind, int column, int row, int mode, int* entry, int* result) 
   }
   const bool deletion = kind == DEL_;
   ListView v = make_list_view(kind, deletion ? ROWS_DELETION : ROWS_NEW_REGISTRATION, column, row, 75, 13,
-                              deletion ? "削除ﾃﾞｰﾀ" : "登録日時ﾃﾞｰﾀ");
+                              deletion ? "削除ﾃﾞｰﾀ"_sj : "登録日時ﾃﾞｰﾀ"_sj);
   v.count = ListCapacity(kind);
   list_open(v);
   list_command_bar(kStampListBars[mode ? 1 : 0]);
@@ -184,7 +186,7 @@ int StampList(int kind, int column, int row, int mode, int* entry, int* result) 
 }  // namespace
 
 void record_viewer(int kind, int count, int p) {
-  RecordPage(kind, "[ CDﾃﾞｰﾀ位置 %5d ]", &p, [count](KeyCode k, int* q) {
+  RecordPage(kind, "[ CDﾃﾞｰﾀ位置 %5d ]"_sj, &p, [count](KeyCode k, int* q) {
     const int step = shift_held() ? 100 : grph_held() ? 1000 : 10;
     int next = *q;
     if (k == key::ROLL_UP) next = *q + step < count ? *q + step : *q;
@@ -215,7 +217,7 @@ int match_list(SearchSpec* query, const CdRecord& keyRecord) {
   const int mode = std::clamp<int>(query->listMode, 0, 3);
   int matches = query->listCount;
   ClearListFrom(BAGR, matches);
-  ListView v = make_list_view(BAGR, ROWS_MATCH, query->listColumn, query->listRow, 61, 13, "一致ﾃﾞｰﾀ");
+  ListView v = make_list_view(BAGR, ROWS_MATCH, query->listColumn, query->listRow, 61, 13, "一致ﾃﾞｰﾀ"_sj);
   auto recount = [&] { v.count = std::max(matches, 10); };
   recount();
   v.drawBottom = [&] {
@@ -255,11 +257,11 @@ int match_list(SearchSpec* query, const CdRecord& keyRecord) {
       return mode == 0 ? 2 : mode == 1 ? 3 : mode == 2 ? 1 : 0;
     } else if (mode == 0) {
       if (k == key::RETURN) {
-        if (!used && AskAt17("追加登録します。")) return 1;
-        if (used && AskAt17("設定します。(差し替え)")) return 0;
-      } else if (k == FKey(10) && used && AskAt17("設定します。(差し替え)")) {
+        if (!used && AskAt17("追加登録します。"_sj)) return 1;
+        if (used && AskAt17("設定します。(差し替え)"_sj)) return 0;
+      } else if (k == FKey(10) && used && AskAt17("設定します。(差し替え)"_sj)) {
         return 0;
-      } else if (k == FKey(9) && used && AskAt17("追加登録します。")) {
+      } else if (k == FKey(9) && used && AskAt17("追加登録します。"_sj)) {
         return 1;
       } else if (k == FKey(4)) {
         SearchSpec again = *query;
@@ -268,7 +270,7 @@ int match_list(SearchSpec* query, const CdRecord& keyRecord) {
         ClearListFrom(BAGR, matches);
         recount();
         list_draw(v);
-      } else if (k == FKey(8) && AskAt17("削除します。")) {
+      } else if (k == FKey(8) && AskAt17("削除します。"_sj)) {
         deleteEntry(v.current);
       } else if (k == key::DEL && shift_held()) {
         deleteEntry(v.current);
@@ -301,7 +303,7 @@ namespace {
 
 // Writes the used extraction entries as an addition file under a chosen name.
 void ConvertToAdditionFile() {
-  if (!AskAt17("抽出ﾃﾞｰﾀの内容を追加ﾃﾞｰﾀﾌｧｲﾙ形式で書き込みます。", "追加ﾃﾞｰﾀの内容は抽出ﾃﾞｰﾀになります！")) return;
+  if (!AskAt17("抽出ﾃﾞｰﾀの内容を追加ﾃﾞｰﾀﾌｧｲﾙ形式で書き込みます。"_sj, "追加ﾃﾞｰﾀの内容は抽出ﾃﾞｰﾀになります！"_sj)) return;
   std::string name = NamedFilePath(ADD_);
   if (file_name_window(2, 20, 1, 64, name) != 13 || name.empty()) return;
   if (CheckUserFileName(name.c_str(), true, true) != 0) return;
@@ -314,7 +316,7 @@ void ConvertToAdditionFile() {
     if (GetListRecord(REF_, i, &r) != 0) return;
     if (!r.inUse) continue;
     if (n >= capacity) {
-      message_box(20, 10, 0x40, 4, "全ての登録は出来ませんでした。", nullptr);
+      message_box(20, 10, 0x40, 4, "全ての登録は出来ませんでした。"_sj, nullptr);
       break;
     }
     if (PutListRecord(ADD_, n++, r) != 0) return;
@@ -334,7 +336,7 @@ int extraction_list(ExtractSpec* query, const CdRecord& keyRecord) {
   std::memset(g_marks, 0, sizeof g_marks);
   ClearListFrom(REF_, found);
   ListView v = make_list_view(REF_, ROWS_EXTRACTION, query->listColumn, mode == 1 ? 3 : query->listRow, 79,
-                              mode == 1 ? 18 : 13, latest ? "情報ﾃﾞｰﾀ" : "抽出ﾃﾞｰﾀ");
+                              mode == 1 ? 18 : 13, latest ? "情報ﾃﾞｰﾀ"_sj : "抽出ﾃﾞｰﾀ"_sj);
   v.keyType = latest ? 6 : query->keyType;
   v.count = std::max(visible_rows(v), found);
   v.marks = g_marks;

@@ -10,18 +10,20 @@
 #include "ui/line_editor.h"
 #include "ui/screen_lines.h"
 #include "ui/text_util.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
 
 const char* const kExtractionHeadings[7] = {
-    " 位置[  タ  イ  ト  ル    ][  ﾊﾞｰｺｰﾄﾞ         ][  時間  ][位置 ][ﾚﾝﾀﾙ開始日] ",
-    " 位置[  タ  イ  ト  ル    ][  ﾕｰｻﾞｰｺｰﾄﾞ       ][  時間  ][位置 ][ﾚﾝﾀﾙ開始日] ",
-    " 位置[  タ  イ  ト  ル    ][  ｱｰﾁｽﾄｺｰﾄﾞ       ][  時間  ][位置 ][ﾚﾝﾀﾙ開始日] ",
-    " 位置[  タ  イ  ト  ル    ][  ア ー チ ス ト  ][  時間  ][位置 ][ﾚﾝﾀﾙ開始日] ",
-    " 位置[  タ  イ  ト  ル    ][  ア ー チ ス ト  ][  時間  ][位置 ][発売日    ] ",
-    " 位置[  タ  イ  ト  ル    ][  ア ー チ ス ト  ][  時間  ][位置 ][登録日    ] ",
-    " 位置[  タ  イ  ト  ル    ][  ア ー チ ス ト  ][  時間  ][位置 ][ﾚﾝﾀﾙ開始日] ",
+    " 位置[  タ  イ  ト  ル    ][  ﾊﾞｰｺｰﾄﾞ         ][  時間  ][位置 ][ﾚﾝﾀﾙ開始日] "_sj,
+    " 位置[  タ  イ  ト  ル    ][  ﾕｰｻﾞｰｺｰﾄﾞ       ][  時間  ][位置 ][ﾚﾝﾀﾙ開始日] "_sj,
+    " 位置[  タ  イ  ト  ル    ][  ｱｰﾁｽﾄｺｰﾄﾞ       ][  時間  ][位置 ][ﾚﾝﾀﾙ開始日] "_sj,
+    " 位置[  タ  イ  ト  ル    ][  ア ー チ ス ト  ][  時間  ][位置 ][ﾚﾝﾀﾙ開始日] "_sj,
+    " 位置[  タ  イ  ト  ル    ][  ア ー チ ス ト  ][  時間  ][位置 ][発売日    ] "_sj,
+    " 位置[  タ  イ  ト  ル    ][  ア ー チ ス ト  ][  時間  ][位置 ][登録日    ] "_sj,
+    " 位置[  タ  イ  ト  ル    ][  ア ー チ ス ト  ][  時間  ][位置 ][ﾚﾝﾀﾙ開始日] "_sj,
 };
 
 // A text field clipped to `width` columns, whole characters kept, a cut marked with "*".
@@ -94,15 +96,15 @@ int visible_rows(const ListView& v) { return v.window.height - 3; }
 const char* list_heading(const ListView& v) {
   switch (v.format) {
     case ROWS_DATABASE_WIDE:
-      return " 位置 [      タ  イ  ト  ル      ][  ア  ー  チ  ス  ト  ][  時間  ][位置 ] ";
-    case ROWS_DATABASE_NARROW: return " 位置 [  タイトル      ][  アーチスト    ][  時間  ][位置 ] ";
-    case ROWS_MATCH: return " 位置[  タイトル      ][  アーチスト    ][  時間  ][位置 ] ";
+      return " 位置 [      タ  イ  ト  ル      ][  ア  ー  チ  ス  ト  ][  時間  ][位置 ] "_sj;
+    case ROWS_DATABASE_NARROW: return " 位置 [  タイトル      ][  アーチスト    ][  時間  ][位置 ] "_sj;
+    case ROWS_MATCH: return " 位置[  タイトル      ][  アーチスト    ][  時間  ][位置 ] "_sj;
     case ROWS_EXTRACTION: return kExtractionHeadings[std::clamp(v.keyType, 0, 6)];
-    case ROWS_DELETION: return " 位置[  タイトル      ][ アーチスト ][  時間  ][位置 ][削除日時        ] ";
-    case ROWS_NEW_REGISTRATION: return " 位置[  タイトル      ][ アーチスト ][  時間  ][位置 ][登録日時        ] ";
-    case ROWS_ADDITION: return " 位置[  タイトル      ][ アーチスト ][  時間  ][位置 ][  発売日  ][ﾚﾝﾀﾙ開始] ";
-    case ROWS_DISTRIBUTION: return " No[      タ  イ  ト  ル      ][    ア  ー  チ  ス  ト    ][  時間  ][位置 ] ";
-    case ROWS_FILL: return " 位置 [  タイトル      ][  アーチスト    ][  時間  ][  残り  ] ";
+    case ROWS_DELETION: return " 位置[  タイトル      ][ アーチスト ][  時間  ][位置 ][削除日時        ] "_sj;
+    case ROWS_NEW_REGISTRATION: return " 位置[  タイトル      ][ アーチスト ][  時間  ][位置 ][登録日時        ] "_sj;
+    case ROWS_ADDITION: return " 位置[  タイトル      ][ アーチスト ][  時間  ][位置 ][  発売日  ][ﾚﾝﾀﾙ開始] "_sj;
+    case ROWS_DISTRIBUTION: return " No[      タ  イ  ト  ル      ][    ア  ー  チ  ス  ト    ][  時間  ][位置 ] "_sj;
+    case ROWS_FILL: return " 位置 [  タイトル      ][  アーチスト    ][  時間  ][  残り  ] "_sj;
   }
   return "";
 }
@@ -306,7 +308,7 @@ bool list_move(ListView& v, KeyCode k, bool rangeMode) {
 
 void jump_to_position(ListView& v) {
   Window w = box_window(18, 20, 10, 3, 0xE1);
-  w.title = "№";
+  w.title = "№"_sj;
   std::unique_ptr<SavedArea> save;
   if (text_wind_open_saved(w, save) != 0) return;
   command_bar_mark(0xC4, 2);
@@ -340,7 +342,7 @@ void list_command_bar2(const char* const labels[5]) { command_bar2_draw(labels, 
 int check_range_target(const ListView& v, int lo, int hi, int destination, RangeOperation op) {
   const int length = hi - lo + 1;
   if (destination + length > v.count) {
-    message_box(20, 10, 0x40, 4, "範囲指定が多すぎます。", nullptr);
+    message_box(20, 10, 0x40, 4, "範囲指定が多すぎます。"_sj, nullptr);
     return -1;
   }
   for (int p = destination; p < destination + length; ++p) {
@@ -349,9 +351,9 @@ int check_range_target(const ListView& v, int lo, int hi, int destination, Range
     if (GetListRecord(v.kind, p, &r) != 0) return -1;
     if (r.inUse) {
       if (op == RANGE_COPY)
-        message_box(20, 10, 0x40, 4, "複写先に登録済み場所が存在します。", "複写できません。");
+        message_box(20, 10, 0x40, 4, "複写先に登録済み場所が存在します。"_sj, "複写できません。"_sj);
       else
-        message_box(20, 10, 0x40, 4, "移動先に登録済み場所が存在します。", "移動できません。");
+        message_box(20, 10, 0x40, 4, "移動先に登録済み場所が存在します。"_sj, "移動できません。"_sj);
       return -1;
     }
   }
@@ -374,12 +376,12 @@ void Bounds(const ListView& v, int* lo, int* hi) {
 }
 
 int CopyOrMove(ListView& v, const RangeHooks& h, RangeOperation op) {
-  if (!AskRange(op == RANGE_COPY ? "選択範囲を複写します。" : "選択範囲を移動します。")) return 0;
+  if (!AskRange(op == RANGE_COPY ? "選択範囲を複写します。"_sj : "選択範囲を移動します。"_sj)) return 0;
   int lo, hi;
   Bounds(v, &lo, &hi);
   const int destination = v.range.destination;
   if (check_range_target(v, lo, hi, destination, op) != 0) return -1;
-  ShowGuide(h, op == RANGE_COPY ? " 複写中です。 " : " 移動中です。 ");
+  ShowGuide(h, op == RANGE_COPY ? " 複写中です。 "_sj : " 移動中です。 "_sj);
   // Towards higher slots the work runs from the end, so that a destination overlapping
   // the empty tail of the range never receives an entry that is then copied once more.
   const bool backwards = destination > lo;
@@ -407,10 +409,10 @@ int range_copy(ListView& v, const RangeHooks& h) { return CopyOrMove(v, h, RANGE
 int range_move(ListView& v, const RangeHooks& h) { return CopyOrMove(v, h, RANGE_MOVE); }
 
 int range_erase(ListView& v, const RangeHooks& h) {
-  if (!AskRange("選択範囲を消去します！！")) return 0;
+  if (!AskRange("選択範囲を消去します！！"_sj)) return 0;
   int lo, hi;
   Bounds(v, &lo, &hi);
-  ShowGuide(h, " 消去中です。 ");
+  ShowGuide(h, " 消去中です。 "_sj);
   for (int i = lo; i <= hi; ++i) {
     if (AbortRequested(12, 12)) break;
     CdRecord r;
@@ -438,11 +440,11 @@ void run_range_mode(ListView& v, RangeOperation op, const RangeHooks& h) {
   command_bar_mark(0xC4, h.markSlot);
   v.rangeAttribute = kRange[op];
   v.range = RangeSelection{};
-  ShowGuide(h, " 始点選択中 ");
+  ShowGuide(h, " 始点選択中 "_sj);
   auto reset = [&] {
     v.range = RangeSelection{};
     v.window.barAttribute = cursor;
-    ShowGuide(h, " 始点選択中 ");
+    ShowGuide(h, " 始点選択中 "_sj);
     list_draw(v);
   };
   flush_keys();
@@ -466,7 +468,7 @@ void run_range_mode(ListView& v, RangeOperation op, const RangeHooks& h) {
       v.range.active = v.range.extending = true;
       v.range.start = v.range.end = v.current;
       v.window.barAttribute = v.rangeAttribute;
-      ShowGuide(h, " 終点選択中 ");
+      ShowGuide(h, " 終点選択中 "_sj);
       list_draw(v);
     } else if (v.range.extending) {
       v.range.end = v.current;
@@ -477,7 +479,7 @@ void run_range_mode(ListView& v, RangeOperation op, const RangeHooks& h) {
       } else {
         v.range.choosingDestination = true;
         v.window.barAttribute = kDestination[op];
-        ShowGuide(h, op == RANGE_COPY ? " 複写先選択中 " : " 移動先選択中 ");
+        ShowGuide(h, op == RANGE_COPY ? " 複写先選択中 "_sj : " 移動先選択中 "_sj);
         list_draw(v);
       }
     } else {

@@ -17,6 +17,8 @@
 #include "core/time_values.h"
 #include "ui/console/sjis_convert.h"
 #include "ui/text_util.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -362,7 +364,7 @@ namespace {
 const MusicSources* Sources(std::string* message) {
   std::string error;
   const MusicSources* sources = LoadMusicSources(&error);
-  if (!sources) *message = "音楽読込ﾓｼﾞｭｰﾙがありません。";
+  if (!sources) *message = "音楽読込ﾓｼﾞｭｰﾙがありません。"_sj;
   return sources;
 }
 
@@ -370,7 +372,7 @@ const MusicSources* Sources(std::string* message) {
 
 std::string ReadAudioFiles(const std::string& path, MusicImport* out, const MusicProgress& progress) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return "ファイルが見つかりません！";
+  if (stat(path.c_str(), &st) != 0) return "ファイルが見つかりません！"_sj;
   std::vector<std::string> files;
   if (S_ISDIR(st.st_mode)) {
     std::set<std::pair<dev_t, ino_t>> seen;
@@ -380,7 +382,7 @@ std::string ReadAudioFiles(const std::string& path, MusicImport* out, const Musi
   } else {
     files.push_back(path);
   }
-  if (files.empty()) return "音楽ﾌｧｲﾙがありません。";
+  if (files.empty()) return "音楽ﾌｧｲﾙがありません。"_sj;
   std::string message;
   const MusicSources* sources = Sources(&message);
   if (!sources) return message;
@@ -399,7 +401,7 @@ std::string ReadAudioFiles(const std::string& path, MusicImport* out, const Musi
     }
   }
   AddTracks(tracks, out);
-  if (out->tracksRead == 0 && out->unreadable == 0) return "音楽ﾌｧｲﾙがありません。";
+  if (out->tracksRead == 0 && out->unreadable == 0) return "音楽ﾌｧｲﾙがありません。"_sj;
   return "";
 }
 
@@ -408,7 +410,7 @@ std::string ReadDisc(const std::string& source, MusicImport* out) {
   const MusicSources* sources = Sources(&message);
   if (!sources) return message;
   DiscContents disc;
-  if (sources->readDisc(source, &disc) != DISC_READ) return IsCdDevice(source) ? "CDがありません。" : "CDｲﾒｰｼﾞが読めません。";
+  if (sources->readDisc(source, &disc) != DISC_READ) return IsCdDevice(source) ? "CDがありません。"_sj : "CDｲﾒｰｼﾞが読めません。"_sj;
   std::vector<int> starts;
   std::vector<TrackInfo> tracks;
   for (const DiscTrack& t : disc.tracks) {
@@ -438,7 +440,7 @@ std::string ReadDisc(const std::string& source, MusicImport* out) {
   }
   std::string barcode = ValidBarcode(disc.catalogue);
   if (barcode.find_first_not_of('0') == std::string::npos) barcode.clear();  // an all-zero catalogue number is none
-  if (tracks.empty()) return "音楽ﾄﾗｯｸがありません。";
+  if (tracks.empty()) return "音楽ﾄﾗｯｸがありません。"_sj;
   if (barcode.empty()) barcode = DiscIdCode(starts, disc.leadOutFrame);
   AddAlbum(tracks, barcode, out);
   return "";

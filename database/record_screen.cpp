@@ -19,6 +19,8 @@
 #include "ui/line_editor.h"
 #include "ui/screen_lines.h"
 #include "ui/text_util.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -32,19 +34,19 @@ struct RecordField {
 };
 
 const RecordField kFields[13] = {
-    {"ﾊﾞｰｺｰﾄﾞ", TEXT_CODE, 14},     {"ﾕｰｻﾞｰｺｰﾄﾞ", TEXT_CODE, 14}, {"ｱｰﾁｽﾄｺｰﾄﾞ", TEXT_CODE, 30},
-    {"タイトル名", TEXT_FREE, 40},  {"アーチスト名", TEXT_FREE, 40}, {"時間", TIME, 6},
-    {"発売日", DATE, 8},            {"ﾃﾞｰﾀ登録日", DATE, 8},      {"ﾚﾝﾀﾙ開始日", DATE, 8},
-    {"CD内登録曲数", COUNT, 2},     {"CD内位置", COUNT, 2},       {"CDの種類", KIND, 8},
-    {"情報属性", INFO, 6},
+    {"ﾊﾞｰｺｰﾄﾞ"_sj, TEXT_CODE, 14},     {"ﾕｰｻﾞｰｺｰﾄﾞ"_sj, TEXT_CODE, 14}, {"ｱｰﾁｽﾄｺｰﾄﾞ"_sj, TEXT_CODE, 30},
+    {"タイトル名"_sj, TEXT_FREE, 40},  {"アーチスト名"_sj, TEXT_FREE, 40}, {"時間"_sj, TIME, 6},
+    {"発売日"_sj, DATE, 8},            {"ﾃﾞｰﾀ登録日"_sj, DATE, 8},      {"ﾚﾝﾀﾙ開始日"_sj, DATE, 8},
+    {"CD内登録曲数"_sj, COUNT, 2},     {"CD内位置"_sj, COUNT, 2},       {"CDの種類"_sj, KIND, 8},
+    {"情報属性"_sj, INFO, 6},
 };
 constexpr int FIRST_FIELD_ROW = 5, VALUE_COLUMN = 26, LABEL_COLUMN = 4;
 
-const char* const kPageBar[10] = {" 終了", " 消去", " 編集", " 再編", " 抽出", " 登録", " 削除", " 復活", "登録日", " 追加"};
+const char* const kPageBar[10] = {" 終了"_sj, " 消去"_sj, " 編集"_sj, " 再編"_sj, " 抽出"_sj, " 登録"_sj, " 削除"_sj, " 復活"_sj, "登録日"_sj, " 追加"_sj};
 // The undo copy of the page: set when the page opens and before a clear.
 CdRecord g_undo;
 
-const char* const kFormBar[10] = {" 終了", " 消去", "", "", "", " 登録", " 削除", "", "", ""};
+const char* const kFormBar[10] = {" 終了"_sj, " 消去"_sj, "", "", "", " 登録"_sj, " 削除"_sj, "", "", ""};
 
 char* TextOf(CdRecord* r, int field) {
   switch (field) {
@@ -165,7 +167,7 @@ bool EditField(CdRecord* r, int field) {
     case INFO: {
       const bool kind = f.type == KIND;
       int choice = numbered_menu(40, kind ? 12 : 14, kind ? 12 : 10, kind ? KIND_NAMES : INFO_ATTRIBUTE_NAMES,
-                                 kind ? 5 : 3, kind ? "種類" : "情報",
+                                 kind ? 5 : 3, kind ? "種類"_sj : "情報"_sj,
                                  std::clamp<int>(kind ? r->kind : r->infoAttribute, 0, kind ? 4 : 2), false);
       if (choice < 0) return false;
       (kind ? r->kind : r->infoAttribute) = static_cast<int16_t>(choice);
@@ -177,7 +179,7 @@ bool EditField(CdRecord* r, int field) {
 
 void ShowFormHeader(int position) {
   char text[40];
-  std::snprintf(text, sizeof text, "[ CDﾃﾞｰﾀ参照位置 %5d ]", position + 1);
+  std::snprintf(text, sizeof text, "[ CDﾃﾞｰﾀ参照位置 %5d ]"_sj, position + 1);
   set_attribute(0xE1);
   put_text_at(40, 1, text);
   reset_attribute();
@@ -225,7 +227,7 @@ int lookup_code(int useMatchList, int keepRecord, int column, int row, CdRecord*
   const bool artistMode = ArtistCodeMode();
   const int width = artistMode ? 30 : 14;
   char line[64];
-  std::snprintf(line, sizeof line, artistMode ? "ｱｰﾁｽﾄｺｰﾄﾞ[ %*s ]" : "ﾊﾞｰｺｰﾄﾞ  [ %*s ]", width, "");
+  std::snprintf(line, sizeof line, artistMode ? "ｱｰﾁｽﾄｺｰﾄﾞ[ %*s ]"_sj : "ﾊﾞｰｺｰﾄﾞ  [ %*s ]"_sj, width, "");
   put_text_at(column, row, line);
   std::string text;
   *key = record_field(column + 11, row, width, text, charclass::DIGITS | charclass::UPPER | charclass::SYMBOLS, "",
@@ -333,8 +335,8 @@ int find_registration_slot(const CdRecord& record, int* position, int* status) {
   if (r != 0) return r;
   const int matches = search_state().matchCount;
   if (matches >= ListCapacity(BAGR))
-    message_box(20, 10, 0x40, 4, "ﾊﾞｰｺｰﾄﾞ一致ﾃﾞｰﾀがｼｽﾃﾑで制御できる数を越えています！",
-                "不必要なﾃﾞｰﾀを削除して再検索をしてください。");
+    message_box(20, 10, 0x40, 4, "ﾊﾞｰｺｰﾄﾞ一致ﾃﾞｰﾀがｼｽﾃﾑで制御できる数を越えています！"_sj,
+                "不必要なﾃﾞｰﾀを削除して再検索をしてください。"_sj);
   if (matches == 0) {
     *status = 1;
     return first_free_slot(position);
@@ -364,7 +366,7 @@ int register_into_database(CdRecord* record, bool lookForMatches) {
   }
   if (status != 0 && status != 1) return -1;
   if (position >= count) {
-    message_box(20, 10, 0x40, 4, "ﾃﾞｰﾀは全て登録されています。", "何かﾃﾞｰﾀを消去して、再度登録してください。");
+    message_box(20, 10, 0x40, 4, "ﾃﾞｰﾀは全て登録されています。"_sj, "何かﾃﾞｰﾀを消去して、再度登録してください。"_sj);
     return -1;
   }
   record->inUse = 1;
@@ -376,12 +378,12 @@ int register_into_database(CdRecord* record, bool lookForMatches) {
 }
 
 int register_record(CdRecord* record) {
-  if (ask_confirm_at_row(17, "登録します。") != 1) return -1;
+  if (ask_confirm_at_row(17, "登録します。"_sj) != 1) return -1;
   return register_into_database(record, true);
 }
 
 int delete_by_barcode(const CdRecord& record) {
-  if (ask_confirm_at_row(17, "削除します。") != 1) return 0;
+  if (ask_confirm_at_row(17, "削除します。"_sj) != 1) return 0;
   SearchSpec query = BarcodeSpec();
   int r = collect_matches(record, &query);
   if (r != 0 || search_state().matchCount == 0) return r;

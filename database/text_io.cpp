@@ -16,6 +16,8 @@
 #include "ui/screen_lines.h"
 #include "ui/console/sjis_convert.h"
 #include "ui/text_util.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -42,7 +44,7 @@ int WriteLine(std::FILE* f, const char* path, const std::string& line) {
 int AskContinue() {
   DialogStyle& s = dialog_style();
   s.row = 12;
-  int answer = ask_continue_stop(s, "エラーが発生しました！", nullptr);
+  int answer = ask_continue_stop(s, "エラーが発生しました！"_sj, nullptr);
   dialog_style_reset();
   return answer == 5 ? 0 : -1;
 }
@@ -156,19 +158,19 @@ bool ParseCsvRecord(const std::string& line, CdRecord* out, CsvFieldError* error
     return false;
   };
   const std::string barcode = Removed(fields[0], remove_blanks);
-  if (barcode.size() > 14) return fail(0, "ﾊﾞｰｺｰﾄﾞ文字数が異常です。");
+  if (barcode.size() > 14) return fail(0, "ﾊﾞｰｺｰﾄﾞ文字数が異常です。"_sj);
   const std::string userCode = Removed(fields[1], remove_blanks);
-  if (userCode.size() > 14) return fail(1, "ﾕｰｻﾞｰｺｰﾄﾞ文字数が異常です。");
+  if (userCode.size() > 14) return fail(1, "ﾕｰｻﾞｰｺｰﾄﾞ文字数が異常です。"_sj);
   const std::string artistCode = Removed(fields[2], remove_blanks);
-  if (artistCode.size() > 30) return fail(2, "ｱｰﾁｽﾄｺｰﾄﾞ文字数が異常です。");
-  if (fields[3].size() > 40) return fail(3, "タイトル名文字数が異常です。");
-  if (fields[4].size() > 40) return fail(4, "アーチスト名文字数が異常です。");
-  if (fields[5].size() > 8) return fail(5, "時間(秒)文字数が異常です。");
+  if (artistCode.size() > 30) return fail(2, "ｱｰﾁｽﾄｺｰﾄﾞ文字数が異常です。"_sj);
+  if (fields[3].size() > 40) return fail(3, "タイトル名文字数が異常です。"_sj);
+  if (fields[4].size() > 40) return fail(4, "アーチスト名文字数が異常です。"_sj);
+  if (fields[5].size() > 8) return fail(5, "時間(秒)文字数が異常です。"_sj);
   CdRecord& r = *out;
   ClearRecord(&r);
   if (ParseTimeText(fields[5].c_str(), &r.time) != 0) return fail(5, nullptr);
-  static const char* const kDateMessages[3] = {"発売日文字数が異常です。", "ﾃﾞｰﾀ登録日文字数が異常です。",
-                                               "ﾚﾝﾀﾙ開始日文字数が異常です。"};
+  static const char* const kDateMessages[3] = {"発売日文字数が異常です。"_sj, "ﾃﾞｰﾀ登録日文字数が異常です。"_sj,
+                                               "ﾚﾝﾀﾙ開始日文字数が異常です。"_sj};
   CalendarDate* dates[3] = {&r.releaseDate, &r.dataRegistrationDate, &r.rentalStartDate};
   for (int d = 0; d < 3; ++d) {
     if (fields[6 + d].size() > 10) return fail(6 + d, kDateMessages[d]);
@@ -320,7 +322,7 @@ class CsvLineReader {
 
 // Asks after an invalid line: 0 to go on with the next, -1 to stop.
 int InvalidLine(const char* second) {
-  message_box(20, 10, 0x40, 4, "無効な行です！", second);
+  message_box(20, 10, 0x40, 4, "無効な行です！"_sj, second);
   return AskContinue();
 }
 
@@ -328,7 +330,7 @@ int ReadCsvLines(const char* path, std::FILE* f, ImportBatch& batch) {
   const int capacity = ListCapacity(ADD_);
   CsvLineReader reader(f);
   if (!reader.Start()) {
-    message_box(20, 10, 0x40, 4, "ﾃｷｽﾄﾌｧｲﾙではありません。", path);
+    message_box(20, 10, 0x40, 4, "ﾃｷｽﾄﾌｧｲﾙではありません。"_sj, path);
     return -1;
   }
   int result = 0;
@@ -337,7 +339,7 @@ int ReadCsvLines(const char* path, std::FILE* f, ImportBatch& batch) {
   while (reader.Next(&piece, &tooLong)) {
     if (key_waiting() && check_abort_key(20, 12) == 1) break;
     if (tooLong) {
-      if (InvalidLine("1行が255ﾊﾞｲﾄを超えています。") != 0) {
+      if (InvalidLine("1行が255ﾊﾞｲﾄを超えています。"_sj) != 0) {
         result = -1;
         break;
       }
@@ -348,7 +350,7 @@ int ReadCsvLines(const char* path, std::FILE* f, ImportBatch& batch) {
     int commas = CountCommas(line);
     if (commas < 11) {
       char count[32];
-      std::snprintf(count, sizeof count, ",の数=[%2d]", commas);
+      std::snprintf(count, sizeof count, ",の数=[%2d]"_sj, commas);
       if (InvalidLine(count) != 0) {
         result = -1;
         break;
@@ -358,11 +360,11 @@ int ReadCsvLines(const char* path, std::FILE* f, ImportBatch& batch) {
     // The addition list keeps its older entries: the import stops when it is full, and
     // nothing more of the file is read.
     if (g_import.imported >= capacity || static_cast<int>(batch.records.size()) >= batch.room) {
-      message_box(20, 10, 0x40, 4, "すべてのﾃﾞｰﾀを登録出来ませんでした！", nullptr);
+      message_box(20, 10, 0x40, 4, "すべてのﾃﾞｰﾀを登録出来ませんでした！"_sj, nullptr);
       break;
     }
     char progress[64];
-    std::snprintf(progress, sizeof progress, "ﾃﾞｰﾀ行位置=[%5d](%5d)", g_import.validLines + 1, g_import.imported + 1);
+    std::snprintf(progress, sizeof progress, "ﾃﾞｰﾀ行位置=[%5d](%5d)"_sj, g_import.validLines + 1, g_import.imported + 1);
     put_text_at(2, 22, progress);
     int parsed = parse_csv_line(line.c_str());
     ++g_import.validLines;
@@ -371,7 +373,7 @@ int ReadCsvLines(const char* path, std::FILE* f, ImportBatch& batch) {
       break;
     }
     if (g_import.imported >= capacity) {
-      message_box(20, 10, 0x40, 4, "すべてのﾃﾞｰﾀを登録出来ませんでした！", nullptr);
+      message_box(20, 10, 0x40, 4, "すべてのﾃﾞｰﾀを登録出来ませんでした！"_sj, nullptr);
       break;
     }
   }
@@ -391,7 +393,7 @@ int read_csv(const char* path) {
   g_import = CsvImportState{};
   // A device, FIFO or folder is refused before it is opened: reading it could block.
   if (ExistsButNotRegular(path)) {
-    message_box(20, 10, 0x40, 4, "ﾃｷｽﾄﾌｧｲﾙではありません。", path);
+    message_box(20, 10, 0x40, 4, "ﾃｷｽﾄﾌｧｲﾙではありません。"_sj, path);
     return -1;
   }
   std::FILE* f = OpenReadText(path);
@@ -417,8 +419,8 @@ int read_csv(const char* path) {
   if (FlushBatch(batch) != 0) return -1;
   if (g_import.replaced > 0) {
     char count[48];
-    std::snprintf(count, sizeof count, "置き換えた文字数=[%5d]", g_import.replaced);
-    message_box(20, 10, 0xA0, 4, "Shift-JISにない文字を?に置き換えました。", count);
+    std::snprintf(count, sizeof count, "置き換えた文字数=[%5d]"_sj, g_import.replaced);
+    message_box(20, 10, 0xA0, 4, "Shift-JISにない文字を?に置き換えました。"_sj, count);
   }
   return result;
 }
@@ -429,7 +431,7 @@ int write_distribution_text(const char* path, const DistributionResult& result) 
     ShowFileError();
     return -1;
   }
-  const char* headings[3] = {"A面", "B面", "未収録"};
+  const char* headings[3] = {"A面"_sj, "B面"_sj, "未収録"_sj};
   const int16_t* lists[3] = {result.sideA, result.sideB, result.notRecorded};
   const int counts[3] = {result.countA, result.countB, result.countNotRecorded};
   for (int l = 0; l < 3; ++l) {

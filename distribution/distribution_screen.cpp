@@ -25,21 +25,23 @@
 #include "ui/dialog.h"
 #include "ui/line_editor.h"
 #include "ui/screen_lines.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
 
-const char* const kBar[10] = {" 終了", " ﾌｧｲﾙ", " 選択", " 設定", " 抽出", "振分け", " TAPE", " 消去", " 情報", " 新規"};
-const char* const kBar2[5] = {" vf･1", " vf･2", " vf･3", " vf･4", " vf･5"};
-const char* const kLatestKinds[7] = {"1:CDｼﾝｸﾞﾙ 最新ﾃﾞｰﾀ", "2:CDｱﾙﾊﾞﾑ 最新ﾃﾞｰﾀ", "3:ビデオ  最新ﾃﾞｰﾀ", "4:ﾚｰｻﾞｰ   最新ﾃﾞｰﾀ",
-                                     "5:その他  最新ﾃﾞｰﾀ", "6:全ての  最新ﾃﾞｰﾀ", "0:取り消し"};
-const char* const kPeriods[5] = {"1:３０日前", "2:６０日前", "3:９０日前", "4:入荷予定", "0:取り消し"};
-const char* const kNewMenu[3] = {"1:初期化する", "2:シャッフル", "0:取り消し"};
-const char* const kRangeMenu[3] = {"1:複写", "2:移動", "3:消去"};
-const char* const kRangeLabels[3] = {" 複写", " 移動", " 削除"};
+const char* const kBar[10] = {" 終了"_sj, " ﾌｧｲﾙ"_sj, " 選択"_sj, " 設定"_sj, " 抽出"_sj, "振分け"_sj, " TAPE", " 消去"_sj, " 情報"_sj, " 新規"_sj};
+const char* const kBar2[5] = {" vf･1"_sj, " vf･2"_sj, " vf･3"_sj, " vf･4"_sj, " vf･5"_sj};
+const char* const kLatestKinds[7] = {"1:CDｼﾝｸﾞﾙ 最新ﾃﾞｰﾀ"_sj, "2:CDｱﾙﾊﾞﾑ 最新ﾃﾞｰﾀ"_sj, "3:ビデオ  最新ﾃﾞｰﾀ"_sj, "4:ﾚｰｻﾞｰ   最新ﾃﾞｰﾀ"_sj,
+                                     "5:その他  最新ﾃﾞｰﾀ"_sj, "6:全ての  最新ﾃﾞｰﾀ"_sj, "0:取り消し"_sj};
+const char* const kPeriods[5] = {"1:３０日前"_sj, "2:６０日前"_sj, "3:９０日前"_sj, "4:入荷予定"_sj, "0:取り消し"_sj};
+const char* const kNewMenu[3] = {"1:初期化する"_sj, "2:シャッフル"_sj, "0:取り消し"_sj};
+const char* const kRangeMenu[3] = {"1:複写"_sj, "2:移動"_sj, "3:消去"_sj};
+const char* const kRangeLabels[3] = {" 複写"_sj, " 移動"_sj, " 削除"_sj};
 
 struct DistributionScreen {
-  ListView view = make_list_view(SHUF, ROWS_DISTRIBUTION, 0, 1, 79, 21, "振り分けﾃﾞｰﾀ");
+  ListView view = make_list_view(SHUF, ROWS_DISTRIBUTION, 0, 1, 79, 21, "振り分けﾃﾞｰﾀ"_sj);
   int rememberedPosition = 0;  // where the database picker opened last
   bool saveTried = false;
 
@@ -63,9 +65,9 @@ struct DistributionScreen {
     ComputeTarget(&set);
     char text[40];
     set_attribute(view.window.frameAttribute);
-    std::snprintf(text, sizeof text, "目標=[%-8s]", FormatPlayingTime(set.target).c_str());
+    std::snprintf(text, sizeof text, "目標=[%-8s]"_sj, FormatPlayingTime(set.target).c_str());
     put_text_at(36, 21, text);
-    std::snprintf(text, sizeof text, "総時間=[%-8s]", FormatPlayingTime(static_cast<PlayingTime>(sum)).c_str());
+    std::snprintf(text, sizeof text, "総時間=[%-8s]"_sj, FormatPlayingTime(static_cast<PlayingTime>(sum)).c_str());
     put_text_at(53, 21, text);
     reset_attribute();
   }
@@ -96,12 +98,12 @@ struct DistributionScreen {
     std::unique_ptr<SavedArea> save;
     if (text_wind_open_saved(w, save) != 0) return;
     std::unique_ptr<SavedArea> bar = save_area(0, 23, SCREEN_COLUMNS, 1);
-    command_bar_label(" 0ｸﾘｱ", 0xA4, 8);
-    command_bar_label(" 取消", 0xA4, 9);
+    command_bar_label(" 0ｸﾘｱ"_sj, 0xA4, 8);
+    command_bar_label(" 取消"_sj, 0xA4, 9);
     set_attribute(0xA5);
-    if (note) put_text_at(19, 7, "このデータは登録されていません。");
-    put_text_at(19, 9, "演奏時間を入力して下さい。");
-    put_text_at(19, 11, "  ４：３０ の時は [ 430 ] と入力します。");
+    if (note) put_text_at(19, 7, "このデータは登録されていません。"_sj);
+    put_text_at(19, 9, "演奏時間を入力して下さい。"_sj);
+    put_text_at(19, 11, "  ４：３０ の時は [ 430 ] と入力します。"_sj);
     reset_attribute();
     NumberField n{0, 999959, 0, 0, 6};
     int ended = number_field_keys(38, 14, n);
@@ -123,7 +125,7 @@ struct DistributionScreen {
       if (GetListRecord(BAGR, i, &entry) != 0 || GetListRecord(DATA, entry.registrationPosition, &r) != 0) return;
       int slot = FirstFree();
       if (slot < 0) {
-        message_box(20, 10, 0x40, 4, "全ての登録は出来ませんでした。", nullptr);
+        message_box(20, 10, 0x40, 4, "全ての登録は出来ませんでした。"_sj, nullptr);
         return;
       }
       PutTrack(slot, r);
@@ -133,7 +135,7 @@ struct DistributionScreen {
 
   void AddByCode(bool found) {
     if (FirstFree() < 0) {
-      message_box(20, 10, 0x40, 4, "これ以上の登録は出来ません。", nullptr);
+      message_box(20, 10, 0x40, 4, "これ以上の登録は出来ません。"_sj, nullptr);
       return;
     }
     const std::string& typed = field_state().recordLastValue;
@@ -313,7 +315,7 @@ struct DistributionScreen {
     } else if (k == CtrlFKey(2)) {
       text_export(SHUF, MAX_TAPE_TRACKS);
     } else if (k == CtrlFKey(8)) {
-      if (AskPrint("印刷します。") == 1) PrintRecordList(SHUF, MAX_TAPE_TRACKS, 0);
+      if (AskPrint("印刷します。"_sj) == 1) PrintRecordList(SHUF, MAX_TAPE_TRACKS, 0);
     }
     Redraw();
     return false;

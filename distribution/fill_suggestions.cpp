@@ -15,12 +15,14 @@
 #include "ui/dialog.h"
 #include "ui/screen_lines.h"
 #include "ui/text_util.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
 
-const char* const kChoices[3] = {"1:１曲で合う曲", "2:２曲で埋める", "0:取り消し"};
-const char* const kListBar[10] = {" 取消", "", " JUMP", "", "", "", "", "", "", " 追加"};
+const char* const kChoices[3] = {"1:１曲で合う曲"_sj, "2:２曲で埋める"_sj, "0:取り消し"_sj};
+const char* const kListBar[10] = {" 取消"_sj, "", " JUMP", "", "", "", "", "", "", " 追加"_sj};
 
 bool SameTrack(const CdRecord& x, const CdRecord& y) {
   return std::strncmp(x.barcode, y.barcode, sizeof x.barcode) == 0 && x.trackPosition == y.trackPosition;
@@ -68,7 +70,7 @@ void Message(const char* text) { message_box(20, 10, 0x40, 4, text, nullptr); }
 bool ChooseSingle(int64_t freeTime, const std::vector<CdRecord>& working) {
   const std::vector<FillCandidate> fits = FindSingleFits(freeTime, working);
   if (fits.empty()) {
-    Message("残り時間に合う曲がありません。");
+    Message("残り時間に合う曲がありません。"_sj);
     return false;
   }
   const int shown = std::min<int>(static_cast<int>(fits.size()), ListCapacity(REF_));
@@ -80,12 +82,12 @@ bool ChooseSingle(int64_t freeTime, const std::vector<CdRecord>& working) {
     r.registrationPosition = static_cast<int16_t>(fits[static_cast<size_t>(i)].position);
     PutListRecord(REF_, i, r);
   }
-  ListView v = make_list_view(REF_, ROWS_FILL, 8, 5, 65, 16, "残り時間に合う曲");
+  ListView v = make_list_view(REF_, ROWS_FILL, 8, 5, 65, 16, "残り時間に合う曲"_sj);
   v.count = std::max(shown, 10);
   v.reference = freeTime;
   v.drawBottom = [&] {
     char line[64];
-    std::snprintf(line, sizeof line, "残り時間=[%s]  合う曲=[%5d]", FormatPlayingTime(static_cast<PlayingTime>(freeTime)).c_str(),
+    std::snprintf(line, sizeof line, "残り時間=[%s]  合う曲=[%5d]"_sj, FormatPlayingTime(static_cast<PlayingTime>(freeTime)).c_str(),
                   static_cast<int>(fits.size()));
     set_attribute(v.window.frameAttribute);
     put_text_at(v.window.column + 2, v.window.row + v.window.height - 1, line);
@@ -110,7 +112,7 @@ bool ChooseSingle(int64_t freeTime, const std::vector<CdRecord>& working) {
 bool ChoosePair(int64_t freeTime, const std::vector<CdRecord>& working) {
   FillCandidate first, second;
   if (!FindBestPair(FindSingleFits(freeTime, working), freeTime, &first, &second)) {
-    Message("２曲で埋められる組がありません。");
+    Message("２曲で埋められる組がありません。"_sj);
     return false;
   }
   CdRecord a, b;
@@ -120,7 +122,7 @@ bool ChoosePair(int64_t freeTime, const std::vector<CdRecord>& working) {
   fit_to_width(titleB, b.title, 20);
   std::snprintf(line1, sizeof line1, "%s %s / %s %s", titleA, FormatShortPlayingTime(first.time).c_str(), titleB,
                 FormatShortPlayingTime(second.time).c_str());
-  std::snprintf(line2, sizeof line2, "残り=[%s] ２曲を追加します。",
+  std::snprintf(line2, sizeof line2, "残り=[%s] ２曲を追加します。"_sj,
                 FormatPlayingTime(static_cast<PlayingTime>(freeTime - first.time - second.time)).c_str());
   DialogStyle& s = dialog_style();
   s.row = 12;
@@ -210,19 +212,19 @@ bool fill_suggestions() {
   const WorkingSet working = ReadWorkingSet();
   const int64_t freeTime = FreeTapeTime(s.targetSeconds, s.effectiveDifference, working.total);
   if (working.freeSlots == 0) {
-    Message("これ以上の登録は出来ません。");
+    Message("これ以上の登録は出来ません。"_sj);
     return false;
   }
   if (freeTime <= 0) {
-    Message("テープに残り時間がありません。");
+    Message("テープに残り時間がありません。"_sj);
     return false;
   }
   if (!data_file_state().loaded[DATA]) return false;
   // As wide as its title and the frame around it.
-  const int choice = numbered_menu(44, 12, 22, kChoices, 3, "残り時間に合う曲");
+  const int choice = numbered_menu(44, 12, 22, kChoices, 3, "残り時間に合う曲"_sj);
   if (choice < 0) return false;
   if (choice == 1 && working.freeSlots < 2) {
-    Message("空きが１つなので２曲は入りません。");
+    Message("空きが１つなので２曲は入りません。"_sj);
     return ChooseSingle(freeTime, working.records);
   }
   return choice == 0 ? ChooseSingle(freeTime, working.records) : ChoosePair(freeTime, working.records);

@@ -10,6 +10,8 @@
 #include "ui/screen_lines.h"
 #include "ui/settings_form.h"
 #include "ui/window.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -25,15 +27,15 @@ struct Field {
 };
 
 const Field kFields[9] = {
-    {"目標秒数       :", 4, 6, 22, TIME},
-    {"有効秒差       :", 4, 8, 22, TIME},
-    {"設定開始A面    :", 4, 10, 22, COUNT},
-    {"設定開始B面    :", 4, 12, 22, COUNT},
-    {"最適化         :   する   しない", 44, 6, 62, CHOICE},
-    {"A面最適化      :   する   しない", 44, 8, 62, CHOICE},
-    {"登録順優先     :  しない   する", 44, 10, 62, CHOICE},
-    {"ﾃﾞｰﾀ強制設定   :  しない   する", 44, 12, 62, CHOICE},
-    {"有効秒差       :   ＋－     ＋", 44, 14, 62, CHOICE},
+    {"目標秒数       :"_sj, 4, 6, 22, TIME},
+    {"有効秒差       :"_sj, 4, 8, 22, TIME},
+    {"設定開始A面    :"_sj, 4, 10, 22, COUNT},
+    {"設定開始B面    :"_sj, 4, 12, 22, COUNT},
+    {"最適化         :   する   しない"_sj, 44, 6, 62, CHOICE},
+    {"A面最適化      :   する   しない"_sj, 44, 8, 62, CHOICE},
+    {"登録順優先     :  しない   する"_sj, 44, 10, 62, CHOICE},
+    {"ﾃﾞｰﾀ強制設定   :  しない   する"_sj, 44, 12, 62, CHOICE},
+    {"有効秒差       :   ＋－     ＋"_sj, 44, 14, 62, CHOICE},
 };
 
 int32_t* TimeValue(DistributionSettings& s, int field) { return field == 0 ? &s.targetSeconds : &s.effectiveDifference; }
@@ -72,12 +74,12 @@ int EditOptimisationSettings() {
   row23_clear();
   blank_rect(0, 1, SCREEN_COLUMNS, 22);
   set_attribute(0xA1);
-  put_text_at(2, 2, "[ 最適化コントロール設定 ]");
+  put_text_at(2, 2, "[ 最適化コントロール設定 ]"_sj);
   reset_attribute();
   frame_draw(0, 4, 80, 13, "", 0xA5);
   for (const Field& f : kFields) put_text_at(f.labelColumn, f.row, f.label);
   for (int i = 0; i < 9; ++i) ShowValue(work, i);
-  const char* labels[10] = {" 終了", "", "", "", "", "", "", "", "", ""};
+  const char* labels[10] = {" 終了"_sj, "", "", "", "", "", "", "", "", ""};
   command_bar_draw(labels, 0xA4);
   int& current = g_field;
   if (current < 0 || current > 8) current = 0;

@@ -12,16 +12,18 @@
 #include "ui/console.h"
 #include "ui/dialog.h"
 #include "ui/screen_lines.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 
 const char* const RESULT_MESSAGES[6] = {
     "",
-    "最適化に失敗しました！",
-    "A or B面最適化に失敗しました！",
-    "有効秒差＋最適化に失敗しました！",
-    "A or B面 or 有効秒差＋最適化に失敗しました！",
-    "中断しました！",
+    "最適化に失敗しました！"_sj,
+    "A or B面最適化に失敗しました！"_sj,
+    "有効秒差＋最適化に失敗しました！"_sj,
+    "A or B面 or 有効秒差＋最適化に失敗しました！"_sj,
+    "中断しました！"_sj,
 };
 
 namespace {
@@ -456,8 +458,8 @@ int RunPass(const DistributionResult& input, DistributionResult* w, Distribution
 }
 
 void ShowResultMessage(int code) {
-  const char* message = code >= 1 && code <= 5 ? RESULT_MESSAGES[code] : "???ｴﾗｰ！";
-  notice_lines_box(0, 10, 0x40, 4, message, "何かキーを押して下さい。", nullptr);
+  const char* message = code >= 1 && code <= 5 ? RESULT_MESSAGES[code] : "???ｴﾗｰ！"_sj;
+  notice_lines_box(0, 10, 0x40, 4, message, "何かキーを押して下さい。"_sj, nullptr);
 }
 
 int RunDistribution() {

@@ -8,6 +8,8 @@
 #include "ui/console.h"
 #include "ui/dialog.h"
 #include "ui/text_util.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -76,9 +78,9 @@ void ReportLine(int column, int row, bool heading, const char* text) {
 
 void ShowTargets(int column, int row, const DistributionResult& result) {
   char text[64];
-  std::snprintf(text, sizeof text, "目標=[%s]", FormatPlayingTime(result.target).c_str());
+  std::snprintf(text, sizeof text, "目標=[%s]"_sj, FormatPlayingTime(result.target).c_str());
   ReportLine(column, row, true, text);
-  std::snprintf(text, sizeof text, "有効=[%s]",
+  std::snprintf(text, sizeof text, "有効=[%s]"_sj,
                 FormatPlayingTime(distribution_state().settings.effectiveDifference).c_str());
   ReportLine(column + 18, row, true, text);
 }
@@ -89,10 +91,10 @@ int ShowReport(int column, int row, const DistributionResult& input, Distributio
   if (CheckResultLists(input, *result) != 0) return -1;
   if (finalise) FinaliseResultOrder(input, result, code);
   int r = row;
-  const int32_t a = Section(column, &r, "A面\n", *result, result->sideA, result->countA);
-  const int32_t b = Section(column, &r, "B面\n", *result, result->sideB, result->countB);
-  if (code == RESULT_OK || code == OUTSIDE_WINDOW) TotalLine(column + 9, r, "ABの差", std::abs(a - b));
-  if (result->countNotRecorded > 0) Section(column, &r, "未収録\n", *result, result->notRecorded, result->countNotRecorded);
+  const int32_t a = Section(column, &r, "A面\n"_sj, *result, result->sideA, result->countA);
+  const int32_t b = Section(column, &r, "B面\n"_sj, *result, result->sideB, result->countB);
+  if (code == RESULT_OK || code == OUTSIDE_WINDOW) TotalLine(column + 9, r, "ABの差"_sj, std::abs(a - b));
+  if (result->countNotRecorded > 0) Section(column, &r, "未収録\n"_sj, *result, result->notRecorded, result->countNotRecorded);
 
   const DistributionSettings& s = distribution_state().settings;
   if (s.registrationOrderFirst == 1 && result->countA > 0 && result->countB > 0 && result->countNotRecorded > 0) {
@@ -100,7 +102,7 @@ int ShowReport(int column, int row, const DistributionResult& input, Distributio
     int firstNotRecorded = registration(result->notRecorded[0]);
     if (registration(result->sideA[result->countA - 1]) > firstNotRecorded ||
         registration(result->sideB[result->countB - 1]) > firstNotRecorded)
-      notice_lines_box(0, 10, 0x40, 4, "登録順優先に失敗しました！", "何かキーを押して下さい。", nullptr);
+      notice_lines_box(0, 10, 0x40, 4, "登録順優先に失敗しました！"_sj, "何かキーを押して下さい。"_sj, nullptr);
   }
   return 0;
 }
@@ -125,7 +127,7 @@ void ShowPlainList(int column, int row, const DistributionResult& input) {
     }
     total += r.time;
   }
-  TotalLine(column, row + input.count, "総時間", static_cast<int32_t>(total));
+  TotalLine(column, row + input.count, "総時間"_sj, static_cast<int32_t>(total));
 }
 
 int CheckResultLists(const DistributionResult& input, const DistributionResult& result) {

@@ -21,12 +21,14 @@
 #include "ui/line_editor.h"
 #include "ui/screen_lines.h"
 #include "ui/window.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
 
-const char* const kCommandLabels[10] = {" 終了", " 印刷", " ﾗﾍﾞﾙ", " 設定", "結設定", "振分け", " TAPE", "振分２", "ｼｬｯﾌﾙ", " 終了"};
-const char* const kSecondBar[5] = {" vf･1", " vf･2", " vf･3", " vf･4", " vf･5"};
+const char* const kCommandLabels[10] = {" 終了"_sj, " 印刷"_sj, " ﾗﾍﾞﾙ"_sj, " 設定"_sj, "結設定"_sj, "振分け"_sj, " TAPE", "振分２"_sj, "ｼｬｯﾌﾙ"_sj, " 終了"_sj};
+const char* const kSecondBar[5] = {" vf･1"_sj, " vf･2"_sj, " vf･3"_sj, " vf･4"_sj, " vf･5"_sj};
 
 KeyCode F(int n) { return static_cast<KeyCode>(key::F1 + n - 1); }
 KeyCode ShiftF(int n) { return static_cast<KeyCode>(key::SHIFT_F1 + n - 1); }
@@ -77,19 +79,19 @@ struct ResultScreen {
       if (w.sideB[i] >= 1) maskB |= 1u << w.order[w.sideB[i] - 1];
     const BestSplit shown = MeasureSplit(Times(), Rules(), maskA, maskB);
     gained = SecondsGained(shown, best);
-    put_text_at(19, 1, best.found && CompareQuality(shown, best) <= 0 ? "最良" : "    ");
+    put_text_at(19, 1, best.found && CompareQuality(shown, best) <= 0 ? "最良"_sj : "    ");
   }
 
   void Print() {
     command_bar_mark(0xC4, 1);
-    if (AskPrint("印刷します。") == 1) PrintResultCopies(D().working, shuffle);
+    if (AskPrint("印刷します。"_sj) == 1) PrintResultCopies(D().working, shuffle);
     command_bar_mark(0xA4, 1);
   }
 
   void Labels() {
     if (label_date() < 0) label_date() = TodayDate();
     command_bar_mark(0xC4, 2);
-    if (AskLabelPrint("ﾗﾍﾞﾙ印刷します。") == 1) {
+    if (AskLabelPrint("ﾗﾍﾞﾙ印刷します。"_sj) == 1) {
       LabelSettings s = CurrentLabelSettings();
       PrintLabelsAsking(&s, D().working);
       EncodeLabelSettings(s, system_control().LabelSettings());
@@ -101,7 +103,7 @@ struct ResultScreen {
   bool WriteBack() {
     DialogStyle& s = dialog_style();
     s.row = 12;
-    int answer = ask_confirm_short(s, "振分け結果を設定します。");
+    int answer = ask_confirm_short(s, "振分け結果を設定します。"_sj);
     dialog_style_reset();
     if (answer != 1) return false;
     if (ApplyResultToWorkingSet(&D().input, &D().working) == 0) {
@@ -112,9 +114,10 @@ struct ResultScreen {
   }
 
   void Plain() {
-    char bestEntry[48] = "3:最良解";
-    if (gained > 0) std::snprintf(bestEntry, sizeof bestEntry, "3:最良解(-%lld秒)", static_cast<long long>(gained));
-    const char* const entries[4] = {"1:振分無し", "2:２分割", bestEntry, "0:取り消し"};
+    char bestEntry[48];
+    std::snprintf(bestEntry, sizeof bestEntry, "%s", "3:最良解"_sj);
+    if (gained > 0) std::snprintf(bestEntry, sizeof bestEntry, "3:最良解(-%lld秒)"_sj, static_cast<long long>(gained));
+    const char* const entries[4] = {"1:振分無し"_sj, "2:２分割"_sj, bestEntry, "0:取り消し"_sj};
     const int width = std::max<int>(10, static_cast<int>(std::strlen(bestEntry)));
     int choice = Menu(56, 18, entries, 4, width);
     if (choice < 0) return;
@@ -151,7 +154,7 @@ struct ResultScreen {
   }
 
   void SideShuffle() {
-    static const char* const kEntries[4] = {"1:A 面ｼｬｯﾌﾙ", "2:B 面ｼｬｯﾌﾙ", "3:AB面ｼｬｯﾌﾙ", "0:取り消し"};
+    static const char* const kEntries[4] = {"1:A 面ｼｬｯﾌﾙ"_sj, "2:B 面ｼｬｯﾌﾙ"_sj, "3:AB面ｼｬｯﾌﾙ"_sj, "0:取り消し"_sj};
     int choice = Menu(62, 17, kEntries, 4, 12);
     if (choice < 0) return;
     blank_rect(0, 2, SCREEN_COLUMNS, 20);
@@ -168,9 +171,9 @@ struct ResultScreen {
 }  // namespace
 
 int ChooseTapeLength() {
-  static const char* const kEntries[10] = {"1:なし(AB均等)", "2:５０( 25:00)", "3:５４( 27:00)", "4:６０( 30:00)",
-                                           "5:６４( 32:00)", "6:７０( 35:00)", "7:７４( 37:00)", "8:８０( 40:00)",
-                                           "9:入力",         "0:取り消し"};
+  static const char* const kEntries[10] = {"1:なし(AB均等)"_sj, "2:５０( 25:00)"_sj, "3:５４( 27:00)"_sj, "4:６０( 30:00)"_sj,
+                                           "5:６４( 32:00)"_sj, "6:７０( 35:00)"_sj, "7:７４( 37:00)"_sj, "8:８０( 40:00)"_sj,
+                                           "9:入力"_sj,         "0:取り消し"_sj};
   static const int kMinutes[8] = {0, 50, 54, 60, 64, 70, 74, 80};
   int choice = Menu(44, 9, kEntries, 10, 14);
   if (choice < 0) return 0;
@@ -182,8 +185,8 @@ int ChooseTapeLength() {
     std::unique_ptr<SavedArea> save;
     if (text_wind_open_saved(w, save) != 0) return 0;
     set_attribute(0xA5);
-    put_text_at(19, 8, "録音したい TAPE の総時間を入力して下さい。");
-    put_text_at(19, 10, "  ９０分 TAPE の時は [ 90 ] と入力します。");
+    put_text_at(19, 8, "録音したい TAPE の総時間を入力して下さい。"_sj);
+    put_text_at(19, 10, "  ９０分 TAPE の時は [ 90 ] と入力します。"_sj);
     reset_attribute();
     NumberField n{0, 999, 0, 0, 3};
     int ended = number_field(39, 13, n);

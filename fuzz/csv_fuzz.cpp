@@ -18,6 +18,8 @@
 #include "ui/console.h"
 #include "ui/scripted_device.h"
 #include "ui/dialog.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace {
 
@@ -41,7 +43,7 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--make-seeds") == 0) {
     std::filesystem::create_directories(argv[2]);
     std::ofstream(std::string(argv[2]) + "/line.txt", std::ios::binary)
-        << "\"4988001\",\"U1\",\"AC\",\"タイトル\",\"アーチスト\",    4:30,1997/02/24,1997/02/24,   0/00/00, 1, 1, 1, 0,"
+        << "\"4988001\",\"U1\",\"AC\",\"タイトル\",\"アーチスト\",    4:30,1997/02/24,1997/02/24,   0/00/00, 1, 1, 1, 0,"_sj
            "1997/02/24 09:00,----/--/-- --:--\r\n; comment\r\n1,,,A,B,1,0,0,0,1,1,0,0\r\n";
     return 0;
   }

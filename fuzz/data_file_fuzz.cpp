@@ -20,6 +20,8 @@
 #include "storage/system_control.h"
 #include "ui/console.h"
 #include "ui/scripted_device.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace {
 
@@ -60,7 +62,7 @@ int MakeSeeds(const std::string& out) {
   velm::CdRecord r;
   velm::ClearRecord(&r);
   std::strcpy(r.barcode, "4988001234567");
-  std::strcpy(r.title, "曲名");
+  std::strcpy(r.title, "曲名"_sj);
   r.inUse = 1;
   for (int i = 0; i < 3; ++i) velm::PutListRecord(velm::DATA, i, r);
   velm::SaveList(velm::DATA, nullptr);

@@ -17,6 +17,8 @@
 #include "ui/dialog.h"
 #include "ui/screen_lines.h"
 #include "ui/text_util.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 
@@ -26,7 +28,7 @@ const LabelPrintSize LABEL_PRINT_SIZES[3] = {
     {6, 3, 12, 167, 132},
 };
 
-const char* const SIDE_NAMES[3][2] = {{"Ａ面", "Ｂ面"}, {"SIDE-A", "SIDE-B"}, {"A:", "B:"}};
+const char* const SIDE_NAMES[3][2] = {{"Ａ面"_sj, "Ｂ面"_sj}, {"SIDE-A", "SIDE-B"}, {"A:", "B:"}};
 
 namespace {
 
@@ -36,11 +38,11 @@ std::unique_ptr<PrintJob> g_labelJob;
 constexpr uint8_t ESC = 0x1B, GS = 0x1D, SI = 0x0F;
 
 // Full-width counterparts of the single bytes 0x20-0x7E and 0xA1-0xDF.
-const char kFullWidthAscii[] =
-    "　！”＃＄％＆’（）＊＋，－．／０１２３４５６７８９：；＜＝＞？＠ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺ［￥］＾＿"
-    "‘ａｂｃｄｅｆｇｈｉｊｋｌｍｎｏｐｑｒｓｔｕｖｗｘｙｚ｛｜｝￣";
-const char kFullWidthKana[] =
-    "。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
+const char* const kFullWidthAscii =
+    "　！”＃＄％＆’（）＊＋，－．／０１２３４５６７８９：；＜＝＞？＠ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺ［￥］＾＿"_sj
+    "‘ａｂｃｄｅｆｇｈｉｊｋｌｍｎｏｐｑｒｓｔｕｖｗｘｙｚ｛｜｝￣"_sj;
+const char* const kFullWidthKana =
+    "。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜"_sj;
 
 void Put(uint8_t b) {
   if (g_labelJob) g_labelJob->Put(b);
@@ -417,7 +419,7 @@ int BeginLabelJob(const LabelSettings& s) {
   g_label.pageLines = Size().linesPerPage;
   g_label.pieceColumns = Size().columns;
   if (WaitLabelPrinterReady() != 0) {
-    message_box(20, 10, 0x40, 4, "プリンターの準備ができていません！", nullptr);
+    message_box(20, 10, 0x40, 4, "プリンターの準備ができていません！"_sj, nullptr);
     return 1;
   }
   const long p = Pitch(), pointSize = Size().pointSize, spacing = 72 / Size().linesPerInch;
@@ -548,7 +550,7 @@ void EndLabelJob() {
     Put(0x5C);
   }
   if (g_labelJob) {
-    if (!g_labelJob->Finish()) message_box(20, 10, 0x40, 4, "プリンターが応答しません。印刷を中止しました。", nullptr);
+    if (!g_labelJob->Finish()) message_box(20, 10, 0x40, 4, "プリンターが応答しません。印刷を中止しました。"_sj, nullptr);
     g_labelJob.reset();
   }
 }
@@ -607,10 +609,10 @@ std::vector<std::string> LabelFormLines(const LabelSettings& s, const Distributi
 int ShowLabelImage(const LabelSettings& s, const DistributionResult& result, CalendarDate labelDate, int form) {
   PushScreen();
   blank_rect(0, 1, SCREEN_COLUMNS, 21);
-  const char* labels[10] = {" 終了", "", "", "", "", "", "", "", "", " 終了"};
+  const char* labels[10] = {" 終了"_sj, "", "", "", "", "", "", "", "", " 終了"_sj};
   command_bar_draw(labels, 0xA4);
   set_attribute(attr::NORMAL);
-  put_text_at(21, 1, "< ラベル印刷イメージ表示(改行数無視) >");
+  put_text_at(21, 1, "< ラベル印刷イメージ表示(改行数無視) >"_sj);
   if (labelDate < 0) labelDate = TodayDate();
   std::vector<std::string> lines = LabelFormLines(s, result, labelDate, form);
   int row = 2;

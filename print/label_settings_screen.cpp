@@ -14,10 +14,12 @@
 #include "ui/screen_lines.h"
 #include "ui/settings_form.h"
 #include "ui/window.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 
-const char* const LABEL_PRESET_NAMES[4] = {"ｼﾝｸﾞﾙﾃﾞｰﾀ1", "ｼﾝｸﾞﾙﾃﾞｰﾀ2", "ｱﾙﾊﾞﾑﾃﾞｰﾀ1", "ｱﾙﾊﾞﾑﾃﾞｰﾀ2"};
+const char* const LABEL_PRESET_NAMES[4] = {"ｼﾝｸﾞﾙﾃﾞｰﾀ1"_sj, "ｼﾝｸﾞﾙﾃﾞｰﾀ2"_sj, "ｱﾙﾊﾞﾑﾃﾞｰﾀ1"_sj, "ｱﾙﾊﾞﾑﾃﾞｰﾀ2"_sj};
 
 namespace {
 
@@ -36,52 +38,52 @@ struct Field {
   int choiceCount;
 };
 
-const char* const kNoYes[2] = {"なし", "あり"};
-const char* const kModels[2] = {"LIPS-Ⅲ", "ESC/Page"};
-const char* const kSizes[3] = {"通常", "縮小", "拡大"};
-const char* const kSubTitles[3] = {"A面", "SIDE-A", "A:"};
+const char* const kNoYes[2] = {"なし"_sj, "あり"_sj};
+const char* const kModels[2] = {"LIPS-Ⅲ"_sj, "ESC/Page"};
+const char* const kSizes[3] = {"通常"_sj, "縮小"_sj, "拡大"_sj};
+const char* const kSubTitles[3] = {"A面"_sj, "SIDE-A", "A:"};
 
 const Field kScreen1[13] = {
-    {"機種", 4, 6, 23, CHOICE, 8, kModels, 2},
-    {"印刷ｻｲｽﾞ", 4, 7, 23, CHOICE, 4, kSizes, 3},
-    {"横幅文字数", 4, 8, 23, NUMBER, 3, nullptr, 0},
-    {"縦ﾀｲﾄﾙ迄の改行", 4, 9, 23, NUMBER, 3, nullptr, 0},
-    {"横ﾀｲﾄﾙ迄の改行", 4, 10, 23, NUMBER, 3, nullptr, 0},
-    {"ｻﾌﾞﾀｲﾄﾙ種類", 4, 11, 23, CHOICE, 6, kSubTitles, 3},
-    {"ﾗﾍﾞﾙﾀｲﾄﾙ", 4, 12, 10, TEXT, 60, nullptr, 0},
-    {"ﾀｲﾄﾙ印刷", 47, 6, 66, CHOICE, 4, kNoYes, 2},
-    {"ﾀｲﾄﾙ左側ｽﾍﾟｰｽ", 47, 7, 66, NUMBER, 3, nullptr, 0},
-    {"ﾀｲﾄﾙ文字数", 47, 8, 66, NUMBER, 3, nullptr, 0},
-    {"日付印刷", 47, 9, 66, CHOICE, 4, kNoYes, 2},
-    {"日付入力", 47, 10, 66, CHOICE, 4, kNoYes, 2},
-    {"ﾀｲﾄﾙ入力", 47, 11, 66, CHOICE, 4, kNoYes, 2},
+    {"機種"_sj, 4, 6, 23, CHOICE, 8, kModels, 2},
+    {"印刷ｻｲｽﾞ"_sj, 4, 7, 23, CHOICE, 4, kSizes, 3},
+    {"横幅文字数"_sj, 4, 8, 23, NUMBER, 3, nullptr, 0},
+    {"縦ﾀｲﾄﾙ迄の改行"_sj, 4, 9, 23, NUMBER, 3, nullptr, 0},
+    {"横ﾀｲﾄﾙ迄の改行"_sj, 4, 10, 23, NUMBER, 3, nullptr, 0},
+    {"ｻﾌﾞﾀｲﾄﾙ種類"_sj, 4, 11, 23, CHOICE, 6, kSubTitles, 3},
+    {"ﾗﾍﾞﾙﾀｲﾄﾙ"_sj, 4, 12, 10, TEXT, 60, nullptr, 0},
+    {"ﾀｲﾄﾙ印刷"_sj, 47, 6, 66, CHOICE, 4, kNoYes, 2},
+    {"ﾀｲﾄﾙ左側ｽﾍﾟｰｽ"_sj, 47, 7, 66, NUMBER, 3, nullptr, 0},
+    {"ﾀｲﾄﾙ文字数"_sj, 47, 8, 66, NUMBER, 3, nullptr, 0},
+    {"日付印刷"_sj, 47, 9, 66, CHOICE, 4, kNoYes, 2},
+    {"日付入力"_sj, 47, 10, 66, CHOICE, 4, kNoYes, 2},
+    {"ﾀｲﾄﾙ入力"_sj, 47, 11, 66, CHOICE, 4, kNoYes, 2},
 };
 
 const Field kLayoutFields[20] = {
-    {"A面ｻﾌﾞﾀｲﾄﾙ迄の改行", 4, 6, 27, NUMBER, 3, nullptr, 0},
-    {"B面ｻﾌﾞﾀｲﾄﾙ迄の改行", 4, 7, 27, NUMBER, 3, nullptr, 0},
-    {"A面ｻﾌﾞﾀｲﾄﾙ印刷", 4, 8, 27, CHOICE, 4, kNoYes, 2},
-    {"B面ｻﾌﾞﾀｲﾄﾙ印刷", 4, 9, 27, CHOICE, 4, kNoYes, 2},
-    {"A面ｻﾌﾞﾀｲﾄﾙ左側ｽﾍﾟｰｽ", 4, 10, 27, NUMBER, 3, nullptr, 0},
-    {"B面ｻﾌﾞﾀｲﾄﾙ左側ｽﾍﾟｰｽ", 4, 11, 27, NUMBER, 3, nullptr, 0},
-    {"A面ﾃﾞｰﾀ迄の改行", 4, 12, 27, NUMBER, 3, nullptr, 0},
-    {"B面ﾃﾞｰﾀ迄の改行", 4, 13, 27, NUMBER, 3, nullptr, 0},
-    {"A面ﾃﾞｰﾀ左側ｽﾍﾟｰｽ", 4, 14, 27, NUMBER, 3, nullptr, 0},
-    {"B面ﾃﾞｰﾀ左側ｽﾍﾟｰｽ", 4, 15, 27, NUMBER, 3, nullptr, 0},
-    {"A面番号印刷", 44, 6, 67, CHOICE, 4, kNoYes, 2},
-    {"B面番号印刷", 44, 7, 67, CHOICE, 4, kNoYes, 2},
-    {"A面ﾀｲﾄﾙ 印刷文字", 44, 8, 67, NUMBER, 2, nullptr, 0},
-    {"B面ﾀｲﾄﾙ 印刷文字", 44, 9, 67, NUMBER, 2, nullptr, 0},
-    {"A面ｱｰﾁｽﾄ印刷文字", 44, 10, 67, NUMBER, 2, nullptr, 0},
-    {"B面ｱｰﾁｽﾄ印刷文字", 44, 11, 67, NUMBER, 2, nullptr, 0},
-    {"A面ｱｰﾁｽﾄ印刷", 44, 12, 67, CHOICE, 4, kNoYes, 2},
-    {"B面ｱｰﾁｽﾄ印刷", 44, 13, 67, CHOICE, 4, kNoYes, 2},
-    {"A面演奏時間印刷", 44, 14, 67, CHOICE, 4, kNoYes, 2},
-    {"B面演奏時間印刷", 44, 15, 67, CHOICE, 4, kNoYes, 2},
+    {"A面ｻﾌﾞﾀｲﾄﾙ迄の改行"_sj, 4, 6, 27, NUMBER, 3, nullptr, 0},
+    {"B面ｻﾌﾞﾀｲﾄﾙ迄の改行"_sj, 4, 7, 27, NUMBER, 3, nullptr, 0},
+    {"A面ｻﾌﾞﾀｲﾄﾙ印刷"_sj, 4, 8, 27, CHOICE, 4, kNoYes, 2},
+    {"B面ｻﾌﾞﾀｲﾄﾙ印刷"_sj, 4, 9, 27, CHOICE, 4, kNoYes, 2},
+    {"A面ｻﾌﾞﾀｲﾄﾙ左側ｽﾍﾟｰｽ"_sj, 4, 10, 27, NUMBER, 3, nullptr, 0},
+    {"B面ｻﾌﾞﾀｲﾄﾙ左側ｽﾍﾟｰｽ"_sj, 4, 11, 27, NUMBER, 3, nullptr, 0},
+    {"A面ﾃﾞｰﾀ迄の改行"_sj, 4, 12, 27, NUMBER, 3, nullptr, 0},
+    {"B面ﾃﾞｰﾀ迄の改行"_sj, 4, 13, 27, NUMBER, 3, nullptr, 0},
+    {"A面ﾃﾞｰﾀ左側ｽﾍﾟｰｽ"_sj, 4, 14, 27, NUMBER, 3, nullptr, 0},
+    {"B面ﾃﾞｰﾀ左側ｽﾍﾟｰｽ"_sj, 4, 15, 27, NUMBER, 3, nullptr, 0},
+    {"A面番号印刷"_sj, 44, 6, 67, CHOICE, 4, kNoYes, 2},
+    {"B面番号印刷"_sj, 44, 7, 67, CHOICE, 4, kNoYes, 2},
+    {"A面ﾀｲﾄﾙ 印刷文字"_sj, 44, 8, 67, NUMBER, 2, nullptr, 0},
+    {"B面ﾀｲﾄﾙ 印刷文字"_sj, 44, 9, 67, NUMBER, 2, nullptr, 0},
+    {"A面ｱｰﾁｽﾄ印刷文字"_sj, 44, 10, 67, NUMBER, 2, nullptr, 0},
+    {"B面ｱｰﾁｽﾄ印刷文字"_sj, 44, 11, 67, NUMBER, 2, nullptr, 0},
+    {"A面ｱｰﾁｽﾄ印刷"_sj, 44, 12, 67, CHOICE, 4, kNoYes, 2},
+    {"B面ｱｰﾁｽﾄ印刷"_sj, 44, 13, 67, CHOICE, 4, kNoYes, 2},
+    {"A面演奏時間印刷"_sj, 44, 14, 67, CHOICE, 4, kNoYes, 2},
+    {"B面演奏時間印刷"_sj, 44, 15, 67, CHOICE, 4, kNoYes, 2},
 };
 
-const char* const kTitles[3] = {"[ ラベル印刷コントロール設定１ ]", "[ ラベル印刷コントロール設定２(縦) ]",
-                                "[ ラベル印刷コントロール設定３(横) ]"};
+const char* const kTitles[3] = {"[ ラベル印刷コントロール設定１ ]"_sj, "[ ラベル印刷コントロール設定２(縦) ]"_sj,
+                                "[ ラベル印刷コントロール設定３(横) ]"_sj};
 
 int16_t* Screen1Value(LabelSettings& s, int field) {
   int16_t* values[13] = {&s.model,      &s.printSize,      &s.lineWidth,  &s.verticalTitleFeeds,
@@ -149,14 +151,14 @@ struct Editor {
       put_text_at(Fields()[i].column, Fields()[i].row, Fields()[i].label);
       DrawValue(i);
     }
-    const char* labels[10] = {" 終了", "", fromPrintQuestion ? " ﾗﾍﾞﾙ" : "", "", "", "設定１", "設定２", "設定３", "ﾃﾞｰﾀ",
-                              "初期値"};
+    const char* labels[10] = {" 終了"_sj, "", fromPrintQuestion ? " ﾗﾍﾞﾙ"_sj : "", "", "", "設定１"_sj, "設定２"_sj, "設定３"_sj, "ﾃﾞｰﾀ"_sj,
+                              "初期値"_sj};
     command_bar_draw(labels, 0xA4);
     Mark(g_currentField[screen], true);
   }
 
   void Defaults() {
-    if (ask_confirm_at_row(12, "初期化します。") != 1) return;
+    if (ask_confirm_at_row(12, "初期化します。"_sj) != 1) return;
     if (screen == 0) {
       SetLabelGeneralDefaults(&work);
     } else {
@@ -169,7 +171,7 @@ struct Editor {
   bool Presets() {
     int direction = 0;  // 0 reads the preset, 1 writes it
     if (read_write_menu(62, 19, &direction) != 13) return false;
-    static const char* const kEntries[4] = {"1:ｼﾝｸﾞﾙﾃﾞｰﾀ1", "2:ｼﾝｸﾞﾙﾃﾞｰﾀ2", "3:ｱﾙﾊﾞﾑﾃﾞｰﾀ1", "4:ｱﾙﾊﾞﾑﾃﾞｰﾀ2"};
+    static const char* const kEntries[4] = {"1:ｼﾝｸﾞﾙﾃﾞｰﾀ1"_sj, "2:ｼﾝｸﾞﾙﾃﾞｰﾀ2"_sj, "3:ｱﾙﾊﾞﾑﾃﾞｰﾀ1"_sj, "4:ｱﾙﾊﾞﾑﾃﾞｰﾀ2"_sj};
     Window w = menu_window(62, 17, 16, 6);
     int current = system_control().Word(sysoff::LABEL_PRESET_NUMBER);
     w.cursorRow = static_cast<int16_t>(current < 0 || current > 3 ? 0 : current);
@@ -341,7 +343,7 @@ void PrintLabelsAsking(LabelSettings* s, const DistributionResult& result) {
   };
   bool go = true;
   if (s->askTitle) {
-    go = inputWindow("ﾗﾍﾞﾙﾀｲﾄﾙ", 60, [&](Window& w) {
+    go = inputWindow("ﾗﾍﾞﾙﾀｲﾄﾙ"_sj, 60, [&](Window& w) {
       std::string title = s->labelTitle;
       if (text_field(w.column + 2, w.row + 1, 60, title, INSERT_MODE) != 13) return false;
       std::memset(s->labelTitle, 0, sizeof s->labelTitle);
@@ -350,7 +352,7 @@ void PrintLabelsAsking(LabelSettings* s, const DistributionResult& result) {
     });
   }
   if (go && s->askDate) {
-    go = inputWindow("ﾗﾍﾞﾙ日付", 10, [&](Window& w) {
+    go = inputWindow("ﾗﾍﾞﾙ日付"_sj, 10, [&](Window& w) {
       NumberField n{0, 99999999, g_labelDate, 0, 8};
       if (number_field(w.column + 2, w.row + 1, n) != 13) return false;
       g_labelDate = n.value;
@@ -369,7 +371,7 @@ void StartLabelPrint(LabelSettings* s, const DistributionResult& result) {
   command_bar_mark(0xC4, 2);
   DialogStyle& style = dialog_style();
   style.row = 12;
-  int answer = ask_confirm(style, "ﾗﾍﾞﾙ印刷します。", nullptr);
+  int answer = ask_confirm(style, "ﾗﾍﾞﾙ印刷します。"_sj, nullptr);
   dialog_style_reset();
   if (answer == 1) PrintLabelsAsking(s, result);
   command_bar_mark(0xA4, 2);

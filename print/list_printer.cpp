@@ -10,10 +10,12 @@
 #include "ui/dialog.h"
 #include "ui/screen_lines.h"
 #include "ui/text_util.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 
-const char PRINTER_GAVE_UP_MESSAGE[] = "プリンターが応答しません。印刷を中止しました。";
+const char* const PRINTER_GAVE_UP_MESSAGE = "プリンターが応答しません。印刷を中止しました。"_sj;
 
 namespace {
 
@@ -306,7 +308,7 @@ int CheckPrintAbort() {
   if (g_printer.gaveUp) return 1;
   if (!key_waiting()) return 0;
   if (read_key(1) != key::ESC) return 0;
-  return ask_yes_no_at(20, 12, "印刷を中止します！");
+  return ask_yes_no_at(20, 12, "印刷を中止します！"_sj);
 }
 
 std::string FormatListLine(const CdRecord& r, int index, int lineType) {
@@ -355,13 +357,13 @@ int PrintRecordList(int kind, int count, int lineType) {
   if (lineType == 0 && shift_pressed(shift::CAPS)) {
     DialogStyle& s = dialog_style();
     s.row = 12;
-    int answer = ask_confirm(s, "CAPSｷｰがﾛｯｸされていますのでﾕｰｻﾞｰｺｰﾄﾞで印刷します.", nullptr);
+    int answer = ask_confirm(s, "CAPSｷｰがﾛｯｸされていますのでﾕｰｻﾞｰｺｰﾄﾞで印刷します."_sj, nullptr);
     dialog_style_reset();
     if (answer != 1) return 0;
   }
   const PrinterSettings settings = LoadPrinterSettings();
   row_save(22);
-  status_line_show(2, 22, 0xE5, "印刷中です.");
+  status_line_show(2, 22, 0xE5, "印刷中です."_sj);
   if (OpenPrinter(settings) == 1) {
     row_restore(22);
     return -1;

@@ -77,6 +77,6 @@ std::string FormatListLine(const CdRecord& r, int index, int lineType);
 // (record lists) or plainly (the distribution result). Shorter lines stay as they are.
 std::string CutToLineWidth(const std::string& line, int charsPerLine, bool markCut);
 
-extern const char PRINTER_GAVE_UP_MESSAGE[];
+extern const char* const PRINTER_GAVE_UP_MESSAGE;
 
 }  // namespace velm

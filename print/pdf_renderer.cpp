@@ -19,6 +19,8 @@
 #include "ui/screen_lines.h"
 #include "ui/text_util.h"
 #include "ui/console/sjis_convert.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -55,7 +57,7 @@ PdfOptions& pdf_options() {
 
 std::string PdfTarget(const std::string& path) { return LinkTarget(path); }
 
-const char PDF_NO_FONT_MESSAGE[] = "PDF用の日本語ﾌｫﾝﾄがありません。";
+const char* const PDF_NO_FONT_MESSAGE = "PDF用の日本語ﾌｫﾝﾄがありません。"_sj;
 
 bool HaveJapaneseFont() {
   std::string error;
@@ -157,11 +159,11 @@ std::string ShownName(const std::string& path, int columns) {
 void ShowPdfError(const std::string& path, const std::string& reason) {
   std::string second = path;
   if (!reason.empty()) second += " (" + reason + ")";
-  message_box(20, 10, 0x40, 4, "PDFﾌｧｲﾙを書き込めませんでした。", ShownName(second, SCREEN_COLUMNS - 4).c_str());
+  message_box(20, 10, 0x40, 4, "PDFﾌｧｲﾙを書き込めませんでした。"_sj, ShownName(second, SCREEN_COLUMNS - 4).c_str());
 }
 
 void ShowPdfWritten(const std::string& path, int pages) {
-  const std::string tail = " (" + std::to_string(pages) + " ﾍﾟｰｼﾞ)";
+  const std::string tail = " (" + std::to_string(pages) + " ﾍﾟｰｼﾞ)"_sj;
   const std::string text = "PDF: " + ShownName(path, SCREEN_COLUMNS - 4 - 5 - static_cast<int>(tail.size())) + tail;
   row_save(22);
   status_line_show(2, 22, 0xE5, text.c_str());

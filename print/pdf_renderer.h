@@ -28,7 +28,7 @@ bool SetPdfOffset(const std::string& text);
 // Whether fontconfig has a font for Japanese text ("漢"); printing to PDF needs one, and
 // says so without it instead of drawing empty boxes.
 bool HaveJapaneseFont();
-extern const char PDF_NO_FONT_MESSAGE[];
+extern const char* const PDF_NO_FONT_MESSAGE;
 // The file a document lands in: a symbolic link is followed to its target (also one that
 // does not exist yet), so that the link stays a link.
 std::string PdfTarget(const std::string& path);

@@ -8,6 +8,8 @@
 #include "ui/console.h"
 #include "ui/screen_lines.h"
 #include "ui/text_util.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 
@@ -15,7 +17,7 @@ int PrintResult(const DistributionResult& result, int shuffleNumber) {
   const PrinterSettings settings = LoadPrinterSettings();
   row_save(22);
   set_attribute(0xE5);
-  put_text_at(2, 22, "印刷中です.");
+  put_text_at(2, 22, "印刷中です."_sj);
   reset_attribute();
   if (OpenPrinter(settings) == 1) {
     row_restore(22);
@@ -25,7 +27,7 @@ int PrintResult(const DistributionResult& result, int shuffleNumber) {
   int page = 1;
   PrintPageHeader(page, shuffleNumber);
   int lines = 3;
-  const char* headings[3] = {"A面", "B面", "未収録"};
+  const char* headings[3] = {"A面"_sj, "B面"_sj, "未収録"_sj};
   const int16_t* lists[3] = {result.sideA, result.sideB, result.notRecorded};
   const int counts[3] = {result.countA, result.countB, result.countNotRecorded};
   for (int l = 0; l < 3; ++l) {

@@ -15,17 +15,19 @@
 #include "ui/line_editor.h"
 #include "ui/text_util.h"
 #include "ui/window.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 
 const DataFileKind DATA_FILE_KINDS[DATA_KIND_COUNT] = {
-    {"DATA", "DATA0001", "CD_DATA.VLM", "CDﾃﾞｰﾀﾍﾞｰｽ", 1, 0, 500},
-    {"SHUF", "SHUF0001", "CD_SHUF.VLM", "振分け", 1, 18, 0},
-    {"BAGR", "BAGR0001", "CD_BAGR.VLM", "ﾊﾞｰｺｰﾄﾞ一致", 1, 0, 100},
-    {"DEL_", "DEL_0001", "CD_DEL.VLM", "削除", 1, 500, 0},
-    {"ADD_", "ADD_0001", "CD_ADD.VLM", "追加", 2, 0, 200},
-    {"NEW_", "NEW_0001", "CD_NEW.VLM", "新規", 1, 500, 0},
-    {"REF_", "REF_0001", "CD_REF.VLM", "検出一致", 1, 500, 0},
+    {"DATA", "DATA0001", "CD_DATA.VLM", "CDﾃﾞｰﾀﾍﾞｰｽ"_sj, 1, 0, 500},
+    {"SHUF", "SHUF0001", "CD_SHUF.VLM", "振分け"_sj, 1, 18, 0},
+    {"BAGR", "BAGR0001", "CD_BAGR.VLM", "ﾊﾞｰｺｰﾄﾞ一致"_sj, 1, 0, 100},
+    {"DEL_", "DEL_0001", "CD_DEL.VLM", "削除"_sj, 1, 500, 0},
+    {"ADD_", "ADD_0001", "CD_ADD.VLM", "追加"_sj, 2, 0, 200},
+    {"NEW_", "NEW_0001", "CD_NEW.VLM", "新規"_sj, 1, 500, 0},
+    {"REF_", "REF_0001", "CD_REF.VLM", "検出一致"_sj, 1, 500, 0},
     {"TVCD", "TVCD0001", "CD_TVCD.VLM", nullptr, 1, 0, 0},
     {"TVAT", "TVAT0001", "CD_TVAT.VLM", nullptr, 1, 0, 0},
     {"FGET", "FGET0001", "CD_FGET.VLM", nullptr, 1, 0, 0},
@@ -75,20 +77,20 @@ int CheckHeader(const char* path, bool kindTest, int expectedKindWord, bool vers
     char version[32];
     std::snprintf(version, sizeof version, "DATA VERSION %2X.%02X",
                   (static_cast<uint16_t>(h.formatVersion) >> 8) & 0xFF, h.formatVersion & 0xFF);
-    ErrorBox("ﾃﾞｰﾀのﾊﾞｰｼﾞｮﾝが違います！", version);
+    ErrorBox("ﾃﾞｰﾀのﾊﾞｰｼﾞｮﾝが違います！"_sj, version);
     bool allHeld = shift_pressed(shift::SHIFT) && shift_pressed(shift::GRPH) && shift_pressed(shift::CTRL);
     bool goOn = false;
     if (allHeld) {
       DialogStyle& s = dialog_style();
       s.row = 12;
-      goOn = ask_continue_stop(s, "読み込みを中止しますか？", nullptr) == 5;
+      goOn = ask_continue_stop(s, "読み込みを中止しますか？"_sj, nullptr) == 5;
       dialog_style_reset();
     }
     if (!goOn) return result != 0 ? result : -1;
   }
   if (result != 0) return result;
   if (kindTest && h.kindWord != expectedKindWord) {
-    ErrorBox("ﾃﾞｰﾀの種類が違います！", path);
+    ErrorBox("ﾃﾞｰﾀの種類が違います！"_sj, path);
     return -1;
   }
   return 0;
@@ -107,8 +109,8 @@ int ReadRecords(std::FILE* f, const char* path, int kind, const DataFileHeader& 
   if (n > capacity) {
     DialogStyle& s = dialog_style();
     s.row = 10;
-    int answer = ask_ignore_cancel(s, "ﾃﾞｰﾀﾌｧｲﾙ内ﾃﾞｰﾀ登録数がｼｽﾃﾑ制御数を越えています！",
-                                   "無視選択で制御数以降を切り捨てて処理を継続します。");
+    int answer = ask_ignore_cancel(s, "ﾃﾞｰﾀﾌｧｲﾙ内ﾃﾞｰﾀ登録数がｼｽﾃﾑ制御数を越えています！"_sj,
+                                   "無視選択で制御数以降を切り捨てて処理を継続します。"_sj);
     if (answer != 2) return -1;
   }
   const bool scrambled = info.scrambleFlag != 0;
@@ -293,7 +295,7 @@ int SaveList(int kind, const char* path) {
   DataFileInfo info;
   bool keepStamp = false;
   if (shift_pressed(shift::SHIFT) && FileExists(file.c_str()) &&
-      AskYesNo("作成日時を変更しないで作成します！", file.c_str())) {
+      AskYesNo("作成日時を変更しないで作成します！"_sj, file.c_str())) {
     uint8_t old[DATA_FILE_INFO_BYTES];
     if (ReadAt(file.c_str(), old, sizeof old, DATA_FILE_HEADER_BYTES) == 0) {
       DataFileInfo oldInfo;
@@ -312,7 +314,7 @@ int SaveList(int kind, const char* path) {
     w.row = 20;
     w.width = 64;
     w.height = 3;
-    w.title = "ﾌｧｲﾙﾒﾓ";
+    w.title = "ﾌｧｲﾙﾒﾓ"_sj;
     std::unique_ptr<SavedArea> save;
     if (text_wind_open_saved(w, save) == 0) {
       line_edit(6, 21, 60, memo, "", INSERT_MODE);  // only Enter ends it
@@ -417,7 +419,7 @@ int LoadDefaultList(int kind, int* loaded) {
     result = LoadList(kind, nullptr, loaded) == 0 ? 0 : -1;
   } else {
     wait_box(0, 0, 0, 0, 0);
-    std::string question = std::string(DATA_FILE_KINDS[kind].title) + "ﾃﾞｰﾀﾌｧｲﾙを新規作成します。";
+    std::string question = std::string(DATA_FILE_KINDS[kind].title) + "ﾃﾞｰﾀﾌｧｲﾙを新規作成します。"_sj;
     if (AskYesNo(question.c_str(), file.c_str()) && CreateDataFile(kind) == 0) result = 0;
   }
   wait_box(0, 0, 0, 0, 0);
@@ -437,7 +439,7 @@ int CheckDataDirectories() {
       if (answer == 2) break;
     }
     if (dir.empty() || DirectoryExists(dir.c_str())) continue;
-    if (AskYesNo("データディレクトリがありません。作成します。", dir.c_str()) &&
+    if (AskYesNo("データディレクトリがありません。作成します。"_sj, dir.c_str()) &&
         MakeDirectoryPath(dir.c_str()) != 0) {
       ShowFileError();
       return 0;
@@ -463,16 +465,16 @@ int CheckUserFileName(const char* name, bool askOverwrite, bool showMessages) {
   size_t nameLength = dot ? static_cast<size_t>(dot - last) : std::strlen(last);
   size_t extLength = dot ? std::strlen(dot) : 0;
   if (nameLength < 1 || nameLength > 8 || extLength > 4) {
-    if (showMessages) ErrorBox(name, "ﾌｧｲﾙ名が不正です！中止します。");
+    if (showMessages) ErrorBox(name, "ﾌｧｲﾙ名が不正です！中止します。"_sj);
     return -1;
   }
   for (const char* system : SYSTEM_FILE_NAMES) {
     if (std::strcmp(last, system) == 0) {
-      if (showMessages) ErrorBox(name, "このﾌｧｲﾙ名はｼｽﾃﾑで使用しています！中止します。");
+      if (showMessages) ErrorBox(name, "このﾌｧｲﾙ名はｼｽﾃﾑで使用しています！中止します。"_sj);
       return -1;
     }
   }
-  if (askOverwrite && FileExists(normal) && !AskYesNo(name, "上書きします。")) return -1;
+  if (askOverwrite && FileExists(normal) && !AskYesNo(name, "上書きします。"_sj)) return -1;
   return 0;
 }
 

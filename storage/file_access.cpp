@@ -25,29 +25,31 @@
 #include "ui/dialog.h"
 #include "ui/console.h"
 #include "ui/text_util.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 
 const char* const FILE_ERROR_MESSAGES[50] = {
-    "正常", "書き込み禁止です！", "ドライブ指定が違います！", "ドライブの準備ができていません！",
-    "無効なコマンドです！", "データエラーです！", "要求形式が違います！", "シークエラーです！",
-    "このディスクは扱えません！", "セクタが見つかりません！", "用紙がありません！",
-    "書込みができません！", "読取りができません！", "エラーです。(0x0C)", "エラーです。(0x0D)",
-    "エラーです。(0x0E)", "不正なデイスクの交換です！", "その他デイスクのエラーです！",
-    "ファイル追加オープンできません！", "ファイル読込オープンできません！",
-    "ファイル書込オープンできません！", "ファイル読書オープンできません！",
-    "ファイル書込オープンできません！(ﾃｷｽﾄ)", "ファイル追加オープンできません！(ﾃｷｽﾄ)",
-    "ファイル読込オープンできません！(ﾃｷｽﾄ)", "ファイルクローズエラーです！",
-    "ファイル読み込エラーです！", "ファイル書込みエラーです！", "ファイルシークエラーです！",
-    "ファイルが見つかりません！", "ディレクトリが見つかりません！", "ディスクがいっぱいです！",
-    "ディレクトリ作成エラーです！", "ディレクトリ削除エラーです！", "ファイル削除エラーです！",
-    "ファイル日時取得エラーです！", "ファイル日時設定エラーです！", "ファイル属性取得エラーです！",
-    "ファイル属性設定エラーです！", "ディスク空きエリア取得エラーです！",
-    "ファイル初期化サイズ０エラーです！", "ファイル名変更エラーです！",
-    "バックアップファイル作成エラーです！", "バックアップファイルの復活エラーです！",
-    "オリジナルファイル作成エラーです！", "オリジナルファイルの復活エラーです！",
-    "文字列など作成ワークをオーバしました！", "ファイルヘッダーが不正です！",
-    "コピー元とコピー先のファイル名が同じです！", "コピー先ファイルサイズエラーです！",
+    "正常"_sj, "書き込み禁止です！"_sj, "ドライブ指定が違います！"_sj, "ドライブの準備ができていません！"_sj,
+    "無効なコマンドです！"_sj, "データエラーです！"_sj, "要求形式が違います！"_sj, "シークエラーです！"_sj,
+    "このディスクは扱えません！"_sj, "セクタが見つかりません！"_sj, "用紙がありません！"_sj,
+    "書込みができません！"_sj, "読取りができません！"_sj, "エラーです。(0x0C)"_sj, "エラーです。(0x0D)"_sj,
+    "エラーです。(0x0E)"_sj, "不正なデイスクの交換です！"_sj, "その他デイスクのエラーです！"_sj,
+    "ファイル追加オープンできません！"_sj, "ファイル読込オープンできません！"_sj,
+    "ファイル書込オープンできません！"_sj, "ファイル読書オープンできません！"_sj,
+    "ファイル書込オープンできません！(ﾃｷｽﾄ)"_sj, "ファイル追加オープンできません！(ﾃｷｽﾄ)"_sj,
+    "ファイル読込オープンできません！(ﾃｷｽﾄ)"_sj, "ファイルクローズエラーです！"_sj,
+    "ファイル読み込エラーです！"_sj, "ファイル書込みエラーです！"_sj, "ファイルシークエラーです！"_sj,
+    "ファイルが見つかりません！"_sj, "ディレクトリが見つかりません！"_sj, "ディスクがいっぱいです！"_sj,
+    "ディレクトリ作成エラーです！"_sj, "ディレクトリ削除エラーです！"_sj, "ファイル削除エラーです！"_sj,
+    "ファイル日時取得エラーです！"_sj, "ファイル日時設定エラーです！"_sj, "ファイル属性取得エラーです！"_sj,
+    "ファイル属性設定エラーです！"_sj, "ディスク空きエリア取得エラーです！"_sj,
+    "ファイル初期化サイズ０エラーです！"_sj, "ファイル名変更エラーです！"_sj,
+    "バックアップファイル作成エラーです！"_sj, "バックアップファイルの復活エラーです！"_sj,
+    "オリジナルファイル作成エラーです！"_sj, "オリジナルファイルの復活エラーです！"_sj,
+    "文字列など作成ワークをオーバしました！"_sj, "ファイルヘッダーが不正です！"_sj,
+    "コピー元とコピー先のファイル名が同じです！"_sj, "コピー先ファイルサイズエラーです！"_sj,
 };
 
 namespace {
@@ -375,7 +377,7 @@ void NoteFileName(const char* text) { g_files.errorName = text ? text : ""; }
 const char* FileErrorName() { return g_files.errorName.c_str(); }
 
 const char* FileErrorText(int n) {
-  if (n < 0 || n > 49) return "ファイルエラー番号エラー！";
+  if (n < 0 || n > 49) return "ファイルエラー番号エラー！"_sj;
   return FILE_ERROR_MESSAGES[n];
 }
 
@@ -489,7 +491,7 @@ bool DirectoryExists(const char* path) {
   if (CheckDrive(path, false) != 0) return false;
   std::string full;
   if (!FullPath(path, &full)) {
-    Fail(kFullPathTooLong, "フルパス作成ワークをオーバしました！！");
+    Fail(kFullPathTooLong, "フルパス作成ワークをオーバしました！！"_sj);
     return false;
   }
   if (full == "/") return true;
@@ -500,7 +502,7 @@ bool IsDirectory(const char* path) {
   if (CheckDrive(path, false) != 0) return false;
   std::string full;
   if (!FullPath(path, &full)) {
-    Fail(kFullPathTooLong, "フルパス作成ワークをオーバしました！！");
+    Fail(kFullPathTooLong, "フルパス作成ワークをオーバしました！！"_sj);
     return false;
   }
   struct stat st;
@@ -707,7 +709,7 @@ int MakeDirectory(const char* path) {
 
 int MakeDirectoryPath(const char* path) {
   std::string p = path ? path : "";
-  if (p.size() >= 80) return Fail(32, "文字列が多すぎるぞー！！(80未満)");
+  if (p.size() >= 80) return Fail(32, "文字列が多すぎるぞー！！(80未満)"_sj);
   if (!p.empty() && DirectoryExists(p.c_str())) return Fail(32, path);
   if (p.empty() || p.back() == '\\' || p.back() == '/') return Fail(32, path);
   size_t start = 0;
@@ -1031,7 +1033,7 @@ int RestoreBackup(const char* path) {
 
 uint8_t* WorkArea(size_t size) {
   if (size > WORK_AREA_BYTES) {
-    bottom_alarm("ワークメモリ取得サイズがでかすぎるぞー！！(max=10K)");
+    bottom_alarm("ワークメモリ取得サイズがでかすぎるぞー！！(max=10K)"_sj);
     return nullptr;
   }
   return g_files.workArea;

@@ -7,6 +7,8 @@
 #include "storage/file_access.h"
 #include "ui/console.h"
 #include "ui/dialog.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 
@@ -97,7 +99,7 @@ int PrepareRecordStore(int databaseCount, std::string* message) {
   }
   if (g_store.freePageBudget < totalPages) {
     char text[128];
-    std::snprintf(text, sizeof text, "\n EMS論理ページが不足です！！%4d(%4d)\n\n 確認してください！！\n",
+    std::snprintf(text, sizeof text, "\n EMS論理ページが不足です！！%4d(%4d)\n\n 確認してください！！\n"_sj,
                   totalPages, g_store.freePageBudget);
     if (message) *message = text;
     return 7;
@@ -186,13 +188,13 @@ std::string StoreErrorText() {
   if (code == 0) return "";
   const char* text;
   switch (code) {
-    case 0x80: text = "メモリーマネージャソフトウェアが動作しません"; break;
-    case 0x81: text = "拡張メモリハードウェアが動作しません"; break;
-    case 0x82: text = "ＥＭＳのエラーです(82H)"; break;
-    case 0x83: text = "指定のＥＭＭハンドルがありません"; break;
-    case 0x84: text = "ファンクションが未定義です"; break;
-    case 0x8F: text = "サブファンクションパラメータが無効です"; break;
-    default: text = "ＥＭＳのエラーです"; break;
+    case 0x80: text = "メモリーマネージャソフトウェアが動作しません"_sj; break;
+    case 0x81: text = "拡張メモリハードウェアが動作しません"_sj; break;
+    case 0x82: text = "ＥＭＳのエラーです(82H)"_sj; break;
+    case 0x83: text = "指定のＥＭＭハンドルがありません"_sj; break;
+    case 0x84: text = "ファンクションが未定義です"_sj; break;
+    case 0x8F: text = "サブファンクションパラメータが無効です"_sj; break;
+    default: text = "ＥＭＳのエラーです"_sj; break;
   }
   char result[128];
   std::snprintf(result, sizeof result, "%s(%02X)", text, code);

@@ -10,6 +10,8 @@
 #include "storage/scrambler.h"
 #include "ui/dialog.h"
 #include "ui/window.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 
@@ -27,8 +29,8 @@ SystemControl& Instance() {
   return s;
 }
 
-const char kTitle[] = "システムコントロール";
-const char kThirdText[] = "メモ";
+const char* const kTitle = "システムコントロール"_sj;
+const char* const kThirdText = "メモ"_sj;
 
 void WriteHeader(SystemControl& s) {
   EncodeHeader(MakeDataFileHeader(kTitle, kThirdText, 0), s.bytes);
@@ -59,7 +61,7 @@ void HandOnSettings(SystemControl& s) {
 }
 
 void ShowNotValidNotice() {
-  message_box(20, 10, 0x40, 4, "ｼｽﾃﾑｺﾝﾄﾛｰﾙﾃﾞｰﾀ設定が正常ではありません！！", "システムを終了します。");
+  message_box(20, 10, 0x40, 4, "ｼｽﾃﾑｺﾝﾄﾛｰﾙﾃﾞｰﾀ設定が正常ではありません！！"_sj, "システムを終了します。"_sj);
 }
 
 }  // namespace
@@ -129,7 +131,7 @@ int OpenSystemControl() {
   if (!FileExists(SYSTEM_CONTROL_FILE)) {
     DialogStyle& style = dialog_style();
     style.row = 10;
-    int answer = ask_confirm(style, "ｼｽﾃﾑｺﾝﾄﾛｰﾙﾌｧｲﾙがありません。作成します。", SYSTEM_CONTROL_FILE);
+    int answer = ask_confirm(style, "ｼｽﾃﾑｺﾝﾄﾛｰﾙﾌｧｲﾙがありません。作成します。"_sj, SYSTEM_CONTROL_FILE);
     dialog_style_reset();
     if (answer == 1) {
       int r = SetSystemDefaults();

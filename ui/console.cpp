@@ -5,6 +5,8 @@
 #include <time.h>
 
 #include "core/time_values.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -98,11 +100,11 @@ void WaitForKey() {
 }
 
 const char* const kFunctionKeyLabels[45] = {
-    "f･ 1 ", "f･ 2 ", "f･ 3 ", "f･ 4 ", "f･ 5 ", "f･ 6 ", "f･ 7 ", "f･ 8 ", "f･ 9 ",
-    "f･10 ", "f･11 ", "f･12 ", "f･13 ", "f･14 ", "f･15 ", "sf･1 ", "sf･2 ", "sf･3 ",
-    "sf･4 ", "sf･5 ", "sf･6 ", "sf･7 ", "sf･8 ", "sf･9 ", "sf･10", "sf･11", "sf･12",
-    "sf･13", "sf･14", "sf･15", "cf･1 ", "cf･2 ", "cf･3 ", "cf･4 ", "cf･5 ", "cf･6 ",
-    "cf･7 ", "cf･8 ", "cf･9 ", "cf･10", "cf･11", "cf･12", "cf･13", "cf･14", "cf･15"};
+    "f･ 1 "_sj, "f･ 2 "_sj, "f･ 3 "_sj, "f･ 4 "_sj, "f･ 5 "_sj, "f･ 6 "_sj, "f･ 7 "_sj, "f･ 8 "_sj, "f･ 9 "_sj,
+    "f･10 "_sj, "f･11 "_sj, "f･12 "_sj, "f･13 "_sj, "f･14 "_sj, "f･15 "_sj, "sf･1 "_sj, "sf･2 "_sj, "sf･3 "_sj,
+    "sf･4 "_sj, "sf･5 "_sj, "sf･6 "_sj, "sf･7 "_sj, "sf･8 "_sj, "sf･9 "_sj, "sf･10"_sj, "sf･11"_sj, "sf･12"_sj,
+    "sf･13"_sj, "sf･14"_sj, "sf･15"_sj, "cf･1 "_sj, "cf･2 "_sj, "cf･3 "_sj, "cf･4 "_sj, "cf･5 "_sj, "cf･6 "_sj,
+    "cf･7 "_sj, "cf･8 "_sj, "cf･9 "_sj, "cf･10"_sj, "cf･11"_sj, "cf･12"_sj, "cf･13"_sj, "cf･14"_sj, "cf･15"_sj};
 
 // Offsets of the three groups of 15 sixteen-byte entries and of the 11 editing keys.
 constexpr int kGroupOffsets[3] = {0, 240, 546};

@@ -6,6 +6,8 @@
 
 #include "ui/screen_lines.h"
 #include "ui/text_util.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -26,21 +28,21 @@ struct QuestionKind {
   int escapeResult;  // also the no-memory result
 };
 
-const QuestionKind kYesNoSettings = {"Y.はい  N.いいえ  S.設定",
+const QuestionKind kYesNoSettings = {"Y.はい  N.いいえ  S.設定"_sj,
                                      {{1, 6, 'y', 0xDD, 1}, {9, 8, 'n', 0xD0, 0}, {19, 6, 's', 0xC4, 4}},
                                      3, 0};
-const QuestionKind kRetryIgnoreCancel = {"R.もう一度  I.無視  C.中止",
+const QuestionKind kRetryIgnoreCancel = {"R.もう一度  I.無視  C.中止"_sj,
                                          {{1, 10, 'r', 0xBD, 1}, {13, 6, 'i', 0xC6, 2}, {21, 6, 'c', 0xBF, 3}},
                                          3, 3};
-const QuestionKind kConfirm = {"よろしいですか？  Y.はい  N.いいえ",
+const QuestionKind kConfirm = {"よろしいですか？  Y.はい  N.いいえ"_sj,
                                {{19, 6, 'y', 0xDD, 1}, {27, 8, 'n', 0xD0, 0}}, 2, 27};
-const QuestionKind kExitSave = {"終了します  S.登録終了  Q.破棄終了",
+const QuestionKind kExitSave = {"終了します  S.登録終了  Q.破棄終了"_sj,
                                 {{13, 10, 's', 0xC4, 1}, {25, 10, 'q', 0xC0, 0}}, 2, 27};
-const QuestionKind kContinueStop = {"どうしますか？  C.継続  S.中止",
+const QuestionKind kContinueStop = {"どうしますか？  C.継続  S.中止"_sj,
                                     {{17, 6, 'c', 0xBF, 5}, {25, 6, 's', 0xC4, 6}}, 2, 6};
-const QuestionKind kIgnoreCancel = {"どうしますか？  I.無視  C.中止",
+const QuestionKind kIgnoreCancel = {"どうしますか？  I.無視  C.中止"_sj,
                                     {{17, 6, 'i', 0xC6, 2}, {25, 6, 'c', 0xBF, 3}}, 2, 3};
-const QuestionKind kNotice = {"よろしいですか？  Y.はい", {{19, 6, 'y', 0xDD, 0}}, 1, 0};
+const QuestionKind kNotice = {"よろしいですか？  Y.はい"_sj, {{19, 6, 'y', 0xDD, 0}}, 1, 0};
 
 int Width(const char* text) { return text ? static_cast<int>(std::strlen(text)) : 0; }
 int RoundUpEven(int n) { return n + (n & 1); }
@@ -235,7 +237,7 @@ int ask_exit_save_at_row(int row) {
 int printer_not_ready() {
   DialogStyle& s = g_dialog.style;
   s.row = 12;
-  int result = ask_retry_ignore_cancel(s, "プリンターの準備がまだのようです。", nullptr);
+  int result = ask_retry_ignore_cancel(s, "プリンターの準備がまだのようです。"_sj, nullptr);
   dialog_style_reset();
   return result;
 }
@@ -243,7 +245,7 @@ int printer_not_ready() {
 int check_abort_key(int column, int row) {
   KeyCode k = read_key(0);
   if (k != key::ESC) return 0;
-  return ask_yes_no_at(column, row, "処理を中止します。");
+  return ask_yes_no_at(column, row, "処理を中止します。"_sj);
 }
 
 SavedArea saved_area_for(int column, int row, int width, int height) {
@@ -297,7 +299,7 @@ int text_wind_open_saved(Window& w, std::unique_ptr<SavedArea>& save) {
 
 int text_wind_close_saved(Window&, std::unique_ptr<SavedArea>& save) {
   if (!save) {
-    message_box(20, 10, 0x40, 4, "退避データをＰｕｔ出来ません！！", "退避データが異常です。( NULL )");
+    message_box(20, 10, 0x40, 4, "退避データをＰｕｔ出来ません！！"_sj, "退避データが異常です。( NULL )"_sj);
     return -1;
   }
   restore_area(*save);
@@ -332,7 +334,7 @@ void wait_box(int dx, int dy, int show, uint8_t colour, uint8_t flags) {
     memory_notice();
     return;
   }
-  static const char* const kLine[] = {"しばらくおまちください・・・"};
+  static const char* const kLine[] = {"しばらくおまちください・・・"_sj};
   MenuList l = menu_list(28, 1, kLine);
   text_wind_open(w);
   text_wind_data_print(w, l);
@@ -342,7 +344,7 @@ void wait_box(int dx, int dy, int show, uint8_t colour, uint8_t flags) {
 void string_list_box(const Window& templ, const char* const* texts) {
   int count = templ.height - 2;
   if (count > 5) {
-    bottom_alarm("  文字列データ数は５以下だよーん！！ --- PUSH ANY KEY ---  ");
+    bottom_alarm("  文字列データ数は５以下だよーん！！ --- PUSH ANY KEY ---  "_sj);
     return;
   }
   if (count < 1) return;
@@ -369,7 +371,7 @@ void notice_lines_box(int, int row, uint8_t colour, uint8_t flags, const char* l
   int longest = 0;
   for (int i = 0; i < count; ++i) longest = Width(lines[i]) > longest ? Width(lines[i]) : longest;
   if (RoundUpEven(longest) > 77) {
-    bottom_alarm("  最大文字列数は( 76Byte )以下だよーん！！ --- PUSH ANY KEY ---  ");
+    bottom_alarm("  最大文字列数は( 76Byte )以下だよーん！！ --- PUSH ANY KEY ---  "_sj);
     return;
   }
   Window w;
@@ -411,7 +413,7 @@ void memory_notice() {
     return;
   }
   g_dialog.inMemoryNotice = true;
-  message_box(20, 10, 0x40, 4, " ### メモリー不足です！！ ### ", nullptr);
+  message_box(20, 10, 0x40, 4, " ### メモリー不足です！！ ### "_sj, nullptr);
   g_dialog.inMemoryNotice = false;
 }
 

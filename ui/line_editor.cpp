@@ -9,11 +9,13 @@
 #include "input_method/input_method.h"
 #include "ui/console.h"
 #include "ui/text_util.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 
 const char FILE_NAME_CHARACTERS[] = "$&#%'-@_^(){}~!.\\:";
-const char CODE_CHARACTERS[] = "!#$%&'()-^@_~{}.,;:･/";
+const char* const CODE_CHARACTERS = "!#$%&'()-^@_~{}.,;:･/"_sj;
 const char TEXT_FIELD_TERMINATORS[] = "\x1b\t)*";
 const char CODE_FIELD_TERMINATORS[] = "\x1b\t";
 

@@ -16,7 +16,7 @@ constexpr int DIGITS = 0x01, UPPER = 0x02, LOWER = 0x04, BLANK = 0x08, KATAKANA 
 }
 // The lists of further bytes the screens allow.
 extern const char FILE_NAME_CHARACTERS[];  // "$&#%'-@_^(){}~!.\:"
-extern const char CODE_CHARACTERS[];       // "!#$%&'()-^@_~{}.,;:･/"
+extern const char* const CODE_CHARACTERS;       // "!#$%&'()-^@_~{}.,;:･/"
 
 // Terminator lists: control bytes as themselves, special keys by their code byte.
 extern const char TEXT_FIELD_TERMINATORS[];  // ESC, TAB, f･9, f･10

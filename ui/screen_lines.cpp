@@ -5,6 +5,8 @@
 
 #include "ui/text_util.h"
 #include "ui/window.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -26,16 +28,16 @@ void PaintOutline(int col, int row, int width, int height, TextAttribute a) {
 
 }  // namespace
 
-const char TITLE_BAR_PROGRAM_TITLE[] = " VELM ｶｾｯﾄﾃｰﾌﾟ振り分けｼｽﾃﾑ   ";
+const char* const TITLE_BAR_PROGRAM_TITLE = " VELM ｶｾｯﾄﾃｰﾌﾟ振り分けｼｽﾃﾑ   "_sj;
 const char TITLE_BAR_VERSION[] = "1.08";
-const char TITLE_BAR_CREDIT[] = " Linux版 ";
+const char* const TITLE_BAR_CREDIT = " Linux版 "_sj;
 
 const int COMMAND_BAR_COLUMNS[10] = {4, 11, 18, 25, 32, 42, 49, 56, 63, 70};
 
 const char* const SCREEN_TITLES[7] = {
-    "[ ﾃﾞｰﾀ登録 ]",     "[ 振り分けﾃﾞｰﾀ選択 ]", "[ 振り分け結果 ]",
-    "[ ﾊﾞｰｺｰﾄﾞ入力  ]", "[ 振り分けなし ]",     "[ ２分割結果   ]",
-    "[ 最良解       ]",
+    "[ ﾃﾞｰﾀ登録 ]"_sj,     "[ 振り分けﾃﾞｰﾀ選択 ]"_sj, "[ 振り分け結果 ]"_sj,
+    "[ ﾊﾞｰｺｰﾄﾞ入力  ]"_sj, "[ 振り分けなし ]"_sj,     "[ ２分割結果   ]"_sj,
+    "[ 最良解       ]"_sj,
 };
 
 void title_bar_draw(int) {
@@ -177,7 +179,7 @@ void exit_message_show(int milliseconds) {
   }
   PaintOutline(22, 10, 36, 3, attr::YELLOW_REVERSE);
   set_attribute(attr::NORMAL);
-  put_text_at(26, 11, "お疲れさまでした。 (;_;)/~~");
+  put_text_at(26, 11, "お疲れさまでした。 (;_;)/~~"_sj);
   console_flush();
   wait_seconds(milliseconds / 1000);
 }

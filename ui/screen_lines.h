@@ -7,9 +7,9 @@
 namespace velm {
 
 // Texts of the title bar: the program title (30 columns) and the credit.
-extern const char TITLE_BAR_PROGRAM_TITLE[];
+extern const char* const TITLE_BAR_PROGRAM_TITLE;
 extern const char TITLE_BAR_VERSION[];
-extern const char TITLE_BAR_CREDIT[];
+extern const char* const TITLE_BAR_CREDIT;
 
 // Columns of the ten labels of row 23 and of the five labels of row 24.
 extern const int COMMAND_BAR_COLUMNS[10];

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "ui/dialog.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -104,7 +106,7 @@ bool IsExitKey(KeyCode k, uint32_t mask) {
 }
 
 void ShowHelpNotice() {
-  message_box(20, 10, 0x40, 4, "ヘルプが押されたぞー！", "まだできてないもん。(;_;)");
+  message_box(20, 10, 0x40, 4, "ヘルプが押されたぞー！"_sj, "まだできてないもん。(;_;)"_sj);
 }
 
 KeyCode SelectLoop(Window& w, MenuList& l, uint32_t& exitMask, uint32_t& hotMask, bool zeroBased) {
@@ -284,7 +286,7 @@ void text_wind_data_print(Window& w, MenuList& l) {
   const int rows = v < l.count ? v : l.count;
   int first = l.top + v < l.count ? l.top : l.count - v;
   if (first < 0) {
-    const char* texts[] = {"０以下エラー！！(text_wind_data_print)"};
+    const char* texts[] = {"０以下エラー！！(text_wind_data_print)"_sj};
     Window box;
     box.height = 3;
     box.frameAttribute = box.titleAttribute = box.normalAttribute = 0x45;

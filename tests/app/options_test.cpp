@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "print/pdf_renderer.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -65,8 +67,8 @@ TEST(OptionsTest, UsageText) {
   std::string text = UsageText();
   EXPECT_EQ(text.substr(0, 1), "\n");
   EXPECT_NE(text.find("Usage : VELM [options]\n"), std::string::npos);
-  EXPECT_NE(text.find("            : -end   * 終了メッセージの非表示.\n"), std::string::npos);
-  EXPECT_NE(text.find("            : -d??   * CDﾃﾞｰﾀﾍﾞｰｽ管理数( ?? = 1..20 )\n"), std::string::npos);
+  EXPECT_NE(text.find("            : -end   * 終了メッセージの非表示.\n"_sj), std::string::npos);
+  EXPECT_NE(text.find("            : -d??   * CDﾃﾞｰﾀﾍﾞｰｽ管理数( ?? = 1..20 )\n"_sj), std::string::npos);
   EXPECT_NE(text.find("1.08"), std::string::npos);
 }
 

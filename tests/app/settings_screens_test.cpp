@@ -9,6 +9,8 @@
 #include "storage/system_control.h"
 #include "tests/database/database_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -32,7 +34,7 @@ TEST_F(SettingsScreensTest, ModeScreenChangesAndSaves) {
   device.PushKeys({key::RIGHT, key::ESC, key::ESC});     // ESC in the box: stay
   device.PushKeys({'q', 's'});
   EXPECT_EQ(EditModeSettings(), 0);
-  EXPECT_TRUE(Shown("[ システムコントロールモードの設定 ]"));
+  EXPECT_TRUE(Shown("[ システムコントロールモードの設定 ]"_sj));
   EXPECT_EQ(FileWord(sysoff::BACKUP_FILES), 1);
   EXPECT_EQ(FileWord(sysoff::KANA_KANJI_CONTROL), 1);
   EXPECT_EQ(FileWord(sysoff::CRT_MODE), 0);
@@ -76,7 +78,7 @@ TEST_F(SettingsScreensTest, PathScreenEditsTheFirstFourPaths) {
   EXPECT_STREQ(system_control().Text(sysoff::TEXT_TEMP_PATH), "T_TMP");
   std::string b = dir.Read("DAXOMSYS.DAT");
   EXPECT_STREQ(b.data() + sysoff::SYSTEM_DATA_PATH, "xCD_SYS");
-  EXPECT_TRUE(Shown("①ｼｽﾃﾑﾃﾞｰﾀﾊﾟｽ             [xCD_SYS"));
+  EXPECT_TRUE(Shown("①ｼｽﾃﾑﾃﾞｰﾀﾊﾟｽ             [xCD_SYS"_sj));
 }
 
 TEST_F(SettingsScreensTest, PrinterScreenLimitsThePageToThePaper) {
@@ -93,15 +95,15 @@ TEST_F(SettingsScreensTest, PrinterScreenLimitsThePageToThePaper) {
   EXPECT_EQ(p.paperLines, 60);
   EXPECT_EQ(p.linesPerPage, 60);
   EXPECT_EQ(p.copies, 3);
-  EXPECT_TRUE(Shown("[ プリンター設定 ]"));
+  EXPECT_TRUE(Shown("[ プリンター設定 ]"_sj));
   EXPECT_EQ(FileWord(sysoff::PRINTER_SETTINGS + 4), 60);
 }
 
 TEST_F(SettingsScreensTest, SettingsMenu) {
   device.PushKeys({'1', 'q', 'q', KeyCode(key::F1 + 1), '6'});
   EXPECT_EQ(RunSettingsMenu(), 0);
-  EXPECT_TRUE(Shown("ｼｽﾃﾑﾓｰﾄﾞ  設定"));
-  EXPECT_TRUE(Shown("[ システムコントロールモードの設定 ]"));
+  EXPECT_TRUE(Shown("ｼｽﾃﾑﾓｰﾄﾞ  設定"_sj));
+  EXPECT_TRUE(Shown("[ システムコントロールモードの設定 ]"_sj));
 }
 
 }  // namespace

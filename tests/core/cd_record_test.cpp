@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/error_reporter.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -83,26 +85,26 @@ TEST(CdRecordTest, CheckRecordTestsInOrder) {
   };
   const std::vector<Case> cases = {
       {[](CdRecord&) {}, nullptr},
-      {[](CdRecord& r) { r.barcode[0] = 0; }, "ﾊﾞｰｺｰﾄﾞ文字がありません！"},
-      {[](CdRecord& r) { std::strcpy(r.barcode, "              "); }, "ﾊﾞｰｺｰﾄﾞ文字がありません！"},
-      {[](CdRecord& r) { std::strcpy(r.barcode, "　　　　　　　"); }, "ﾊﾞｰｺｰﾄﾞ文字がありません！"},
+      {[](CdRecord& r) { r.barcode[0] = 0; }, "ﾊﾞｰｺｰﾄﾞ文字がありません！"_sj},
+      {[](CdRecord& r) { std::strcpy(r.barcode, "              "); }, "ﾊﾞｰｺｰﾄﾞ文字がありません！"_sj},
+      {[](CdRecord& r) { std::strcpy(r.barcode, "　　　　　　　"_sj); }, "ﾊﾞｰｺｰﾄﾞ文字がありません！"_sj},
       {[](CdRecord& r) { std::strcpy(r.barcode, "   "); }, nullptr},
       {[](CdRecord& r) { r.trackCount = 99; r.trackPosition = 99; }, nullptr},
-      {[](CdRecord& r) { r.trackCount = 100; }, "CD内登録曲数が異常です！"},
-      {[](CdRecord& r) { r.trackCount = 0; }, "CD内登録曲数が異常です！"},
-      {[](CdRecord& r) { r.trackPosition = 0; }, "CD内登録位置が異常です！"},
-      {[](CdRecord& r) { r.trackCount = 3; r.trackPosition = 4; }, "CD内登録位置が異常です！"},
+      {[](CdRecord& r) { r.trackCount = 100; }, "CD内登録曲数が異常です！"_sj},
+      {[](CdRecord& r) { r.trackCount = 0; }, "CD内登録曲数が異常です！"_sj},
+      {[](CdRecord& r) { r.trackPosition = 0; }, "CD内登録位置が異常です！"_sj},
+      {[](CdRecord& r) { r.trackCount = 3; r.trackPosition = 4; }, "CD内登録位置が異常です！"_sj},
       {[](CdRecord& r) { r.kind = 4; r.infoAttribute = 2; }, nullptr},
-      {[](CdRecord& r) { r.kind = 5; }, "種類が異常です！"},
-      {[](CdRecord& r) { r.kind = -1; }, "種類が異常です！"},
-      {[](CdRecord& r) { r.infoAttribute = 3; }, "情報種別が異常です！"},
-      {[](CdRecord& r) { r.releaseDate = 19970230; }, "発売日が異常です！"},
+      {[](CdRecord& r) { r.kind = 5; }, "種類が異常です！"_sj},
+      {[](CdRecord& r) { r.kind = -1; }, "種類が異常です！"_sj},
+      {[](CdRecord& r) { r.infoAttribute = 3; }, "情報種別が異常です！"_sj},
+      {[](CdRecord& r) { r.releaseDate = 19970230; }, "発売日が異常です！"_sj},
       {[](CdRecord& r) { r.releaseDate = 0; }, nullptr},
-      {[](CdRecord& r) { r.dataRegistrationDate = 19971301; }, "ﾃﾞｰﾀ登録日が異常です！"},
-      {[](CdRecord& r) { r.rentalStartDate = -1; }, "ﾚﾝﾀﾙ開始日が異常です！"},
+      {[](CdRecord& r) { r.dataRegistrationDate = 19971301; }, "ﾃﾞｰﾀ登録日が異常です！"_sj},
+      {[](CdRecord& r) { r.rentalStartDate = -1; }, "ﾚﾝﾀﾙ開始日が異常です！"_sj},
       // The first failure wins.
-      {[](CdRecord& r) { r.releaseDate = 19970230; r.rentalStartDate = 19970230; }, "発売日が異常です！"},
-      {[](CdRecord& r) { r.barcode[0] = 0; r.kind = 9; }, "ﾊﾞｰｺｰﾄﾞ文字がありません！"},
+      {[](CdRecord& r) { r.releaseDate = 19970230; r.rentalStartDate = 19970230; }, "発売日が異常です！"_sj},
+      {[](CdRecord& r) { r.barcode[0] = 0; r.kind = 9; }, "ﾊﾞｰｺｰﾄﾞ文字がありません！"_sj},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     CdRecord r = Valid();
@@ -121,13 +123,13 @@ TEST(CdRecordTest, CheckRecordTestsInOrder) {
   CdRecord cleared;
   ClearRecord(&cleared);
   EXPECT_EQ(CheckRecord(cleared), -1);
-  EXPECT_EQ(reporter.second, "スペース以外の文字が必要です。");
+  EXPECT_EQ(reporter.second, "スペース以外の文字が必要です。"_sj);
   SetErrorReporter(nullptr);
 }
 
 TEST(CdRecordTest, ValueTables) {
-  EXPECT_STREQ(KIND_NAMES[4], "5:その他");
-  EXPECT_STREQ(INFO_ATTRIBUTE_NAMES[1], "2:ﾀｲﾄﾙ");
+  EXPECT_STREQ(KIND_NAMES[4], "5:その他"_sj);
+  EXPECT_STREQ(INFO_ATTRIBUTE_NAMES[1], "2:ﾀｲﾄﾙ"_sj);
 }
 
 }  // namespace

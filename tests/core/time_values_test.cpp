@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/error_reporter.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -143,7 +145,7 @@ TEST_F(ReporterFixture, ParseTimeText) {
     EXPECT_EQ(out, c.value) << c.text;
   }
   ASSERT_EQ(reporter.lines.size(), 2u);
-  EXPECT_EQ(reporter.lines[0].first, "時間(秒)文字が異常です。");
+  EXPECT_EQ(reporter.lines[0].first, "時間(秒)文字が異常です。"_sj);
   EXPECT_EQ(reporter.lines[0].second, "1:2:3:4");
 }
 
@@ -169,7 +171,7 @@ TEST_F(ReporterFixture, ParseDateText) {
     EXPECT_EQ(out, c.value) << c.text;
   }
   ASSERT_EQ(reporter.lines.size(), 2u);
-  EXPECT_EQ(reporter.lines[0].first, "日付文字が異常です。");
+  EXPECT_EQ(reporter.lines[0].first, "日付文字が異常です。"_sj);
   EXPECT_EQ(reporter.lines[1].second, "1-2-3-4");
 }
 

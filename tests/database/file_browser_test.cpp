@@ -7,6 +7,8 @@
 #include "storage/file_access.h"
 #include "tests/database/database_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -88,7 +90,7 @@ TEST_F(FileBrowserTest, SaveUnderANameWithAMemoThenLoadItBack) {
   device.PushKey(key::RETURN);
   EXPECT_EQ(LoadOrSaveByName(NEW_, true, 0, &key), 0);
   EXPECT_EQ(key, 13);
-  EXPECT_TRUE(Shown("ﾌｧｲﾙﾒﾓ"));
+  EXPECT_TRUE(Shown("ﾌｧｲﾙﾒﾓ"_sj));
   std::string bytes = dir.Read("CD_SYS/NEW_0001.VLM");
   ASSERT_GT(bytes.size(), 384u);
   EXPECT_STREQ(bytes.data() + 128, "MEMO");
@@ -97,7 +99,7 @@ TEST_F(FileBrowserTest, SaveUnderANameWithAMemoThenLoadItBack) {
   // READ: the list shows the file with its memo; Enter selects it, Enter takes the name.
   device.PushKeys({'1', key::RETURN, key::RETURN});
   EXPECT_EQ(LoadOrSaveByName(NEW_, true, 0, &key), 0);
-  EXPECT_TRUE(Shown("CDﾃﾞｰﾀﾌｧｲﾙ選択"));
+  EXPECT_TRUE(Shown("CDﾃﾞｰﾀﾌｧｲﾙ選択"_sj));
   EXPECT_TRUE(Shown("NEW_0001.VLM ][MEMO"));
   EXPECT_STREQ(Get(NEW_, 0).barcode, "SAVED");
 
@@ -108,7 +110,7 @@ TEST_F(FileBrowserTest, SaveUnderANameWithAMemoThenLoadItBack) {
 
 TEST_F(FileBrowserTest, ContentViewShowsTheFirstRecords) {
   CdRecord r = Record("1");
-  std::strcpy(r.title, "曲名");
+  std::strcpy(r.title, "曲名"_sj);
   r.trackCount = 3;
   r.trackPosition = 2;
   Put(DATA, 0, r);
@@ -120,7 +122,7 @@ TEST_F(FileBrowserTest, ContentViewShowsTheFirstRecords) {
   ASSERT_EQ(ChooseDataFile(DATA, "CD_SYS", 0, 3, &index, &answer), 0);
   EXPECT_EQ(answer, 0);
   EXPECT_EQ(index, 0);
-  EXPECT_TRUE(Shown("  1 [曲名"));
+  EXPECT_TRUE(Shown("  1 [曲名"_sj));
   EXPECT_TRUE(Shown("[ 2/ 3]"));
 }
 

@@ -16,6 +16,8 @@
 #include "core/time_values.h"
 #include "tests/support/temp_dir.h"
 #include "ui/console/sjis_convert.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -54,13 +56,13 @@ TEST_F(MusicImportTest, AFolderOfTaggedAndUntaggedFilesGivesAlbumsWithTheirTrack
   const std::string album = music + "/Blue Album";
   fs::create_directories(album);
   // Natural order: "2 ..." before "10 ...".
-  ASSERT_EQ(Shell("flac -s -f --tag=TITLE=" + Utf8("'夏の歌'") + " --tag=ARTIST=" + Utf8("'青空バンド'") +
-                    " --tag=ALBUM=Blue --tag=ALBUMARTIST=" + Utf8("'青空バンド'") +
+  ASSERT_EQ(Shell("flac -s -f --tag=TITLE=" + Utf8("'夏の歌'"_sj) + " --tag=ARTIST=" + Utf8("'青空バンド'"_sj) +
+                    " --tag=ALBUM=Blue --tag=ALBUMARTIST=" + Utf8("'青空バンド'"_sj) +
                     " --tag=TRACKNUMBER=2 --tag=TRACKTOTAL=12 --tag=DATE=1997-02-24 --tag=BARCODE=4988001234567 -o '" +
                     album + "/2 - summer.flac' " + Tone(src, 4.0)),
             0);
   ASSERT_EQ(Shell("oggenc -Q -t 'Neon Rain' -a 'The Night Owls' -l Blue -N 10 -d 1997 -c ALBUMARTIST=" +
-                    Utf8("'青空バンド'") + " -o '" + album + "/10 - neon.ogg' " + Tone(src, 2.6)),
+                    Utf8("'青空バンド'"_sj) + " -o '" + album + "/10 - neon.ogg' " + Tone(src, 2.6)),
             0);
   ASSERT_EQ(Shell("lame --quiet --tt 'Midnight' --ta 'The Night Owls' --tl 'Other' --ty 2001 " + Tone(src, 5.0) + " '" +
                     music + "/midnight.mp3'"),
@@ -88,7 +90,7 @@ TEST_F(MusicImportTest, AFolderOfTaggedAndUntaggedFilesGivesAlbumsWithTheirTrack
   EXPECT_EQ(title.infoAttribute, 1);
   EXPECT_EQ(Field(title.barcode, sizeof title.barcode), Padded("4988001234567", 14));
   EXPECT_EQ(Field(title.title, sizeof title.title), Padded("Blue", 40));
-  EXPECT_EQ(Field(title.artist, sizeof title.artist), Padded("青空バンド", 40));
+  EXPECT_EQ(Field(title.artist, sizeof title.artist), Padded("青空バンド"_sj, 40));
   EXPECT_EQ(title.time, 4 + 3);  // 4.0 s and 2.6 s rounded
   EXPECT_EQ(title.trackCount, 2);
   EXPECT_EQ(title.trackPosition, 1);
@@ -97,8 +99,8 @@ TEST_F(MusicImportTest, AFolderOfTaggedAndUntaggedFilesGivesAlbumsWithTheirTrack
   EXPECT_EQ(title.dataRegistrationDate, TodayDate());
 
   const CdRecord& summer = m.records[1];
-  EXPECT_EQ(Field(summer.title, sizeof summer.title), Padded("夏の歌", 40));
-  EXPECT_EQ(Field(summer.artist, sizeof summer.artist), Padded("青空バンド", 40));
+  EXPECT_EQ(Field(summer.title, sizeof summer.title), Padded("夏の歌"_sj, 40));
+  EXPECT_EQ(Field(summer.artist, sizeof summer.artist), Padded("青空バンド"_sj, 40));
   EXPECT_EQ(Field(summer.barcode, sizeof summer.barcode), Padded("4988001234567", 14));
   EXPECT_EQ(Field(summer.userCode, sizeof summer.userCode), Padded("", 14));
   EXPECT_EQ(summer.time, 4);
@@ -162,8 +164,8 @@ TEST_F(MusicImportTest, NothingToReadSaysSo) {
   fs::create_directories(dir.path() + "/empty/sub");
   Write(dir.path() + "/empty/notes.txt", "no music here");
   MusicImport m;
-  EXPECT_EQ(ReadAudioFiles(dir.path() + "/empty", &m, nullptr), "音楽ﾌｧｲﾙがありません。");
-  EXPECT_EQ(ReadAudioFiles(dir.path() + "/nowhere", &m, nullptr), "ファイルが見つかりません！");
+  EXPECT_EQ(ReadAudioFiles(dir.path() + "/empty", &m, nullptr), "音楽ﾌｧｲﾙがありません。"_sj);
+  EXPECT_EQ(ReadAudioFiles(dir.path() + "/nowhere", &m, nullptr), "ファイルが見つかりません！"_sj);
   // A file that is no audio, named alone: counted, nothing read.
   Write(dir.path() + "/fake.flac", std::string(1000, 'x'));
   MusicImport fake;
@@ -231,9 +233,9 @@ TEST_F(MusicImportTest, ADiscImageGivesItsTracksFromTheTableOfContents) {
   EXPECT_EQ(DiscIdCode({150, 375}, 796), "CD07000802");
 
   MusicImport missing;
-  EXPECT_EQ(ReadDisc(d + "/nothing.cue", &missing), "CDｲﾒｰｼﾞが読めません。");
+  EXPECT_EQ(ReadDisc(d + "/nothing.cue", &missing), "CDｲﾒｰｼﾞが読めません。"_sj);
   Write(d + "/garbage.cue", "this is no cue sheet");
-  EXPECT_EQ(ReadDisc(d + "/garbage.cue", &missing), "CDｲﾒｰｼﾞが読めません。");
+  EXPECT_EQ(ReadDisc(d + "/garbage.cue", &missing), "CDｲﾒｰｼﾞが読めません。"_sj);
 }
 
 // One CD-TEXT pack with its CRC (CRC-16/CCITT over the first 16 bytes, inverted).
@@ -298,7 +300,7 @@ TEST(MusicImportTextTest, OrderCodesAndFieldTexts) {
   EXPECT_NE(AlbumCode("A", "B"), AlbumCode("A", "C"));
   EXPECT_EQ(AlbumCode("A", "B").size(), 14u);
   int replaced = 0;
-  EXPECT_EQ(FieldText(Utf8("漢字漢字"), 7, &replaced), "漢字漢");  // never half a character
+  EXPECT_EQ(FieldText(Utf8("漢字漢字"_sj), 7, &replaced), "漢字漢"_sj);  // never half a character
   EXPECT_EQ(FieldText("\xF0\x9F\x98\x80 smile", 40, &replaced), "? smile");
   EXPECT_EQ(replaced, 1);
 }

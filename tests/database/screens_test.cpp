@@ -10,6 +10,8 @@
 #include "database/record_lists.h"
 #include "database/record_screen.h"
 #include "tests/database/database_fixture.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -26,7 +28,7 @@ class ScreensTest : public test::DatabaseTest {
     return r;
   }
   ListView DatabaseView() {
-    ListView v = make_list_view(DATA, ROWS_DATABASE_WIDE, 0, 3, 78, 18, "CDﾃﾞｰﾀ");
+    ListView v = make_list_view(DATA, ROWS_DATABASE_WIDE, 0, 3, 78, 18, "CDﾃﾞｰﾀ"_sj);
     v.count = ListCapacity(DATA);
     return v;
   }
@@ -98,8 +100,8 @@ TEST_F(ScreensTest, DatabaseRowsClipTitlesToTheirColumn) {
   } cases[] = {
       {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
       {"ABCDEFGHIJKLMNOPQRSTUVWXYZ1", "ABCDEFGHIJKLMNOPQRSTUVWXY*"},
-      {"ABCDEFGHIJKLMNOPQRSTUVWXかな", "ABCDEFGHIJKLMNOPQRSTUVWX**"},
-      {"ABCDEFGHIJKLMNOPQRSTUVWXYかな", "ABCDEFGHIJKLMNOPQRSTUVWXY*"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXかな"_sj, "ABCDEFGHIJKLMNOPQRSTUVWX**"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYかな"_sj, "ABCDEFGHIJKLMNOPQRSTUVWXY*"},
       {"SHORT", "SHORT                     "},
   };
   for (const Case& c : cases) {
@@ -156,9 +158,9 @@ TEST_F(ScreensTest, RangeTargetsAreCheckedBeforeAnythingIsWritten) {
   Put(DATA, 10, Record("11"));
   device.PushKeys({key::RETURN, key::RETURN});
   EXPECT_NE(check_range_target(v, 9, 11, 10, RANGE_COPY), 0);
-  EXPECT_TRUE(Shown("複写先に登録済み場所が存在します。"));
+  EXPECT_TRUE(Shown("複写先に登録済み場所が存在します。"_sj));
   EXPECT_NE(check_range_target(v, 0, 2, 498, RANGE_COPY), 0);
-  EXPECT_TRUE(Shown("範囲指定が多すぎます。"));
+  EXPECT_TRUE(Shown("範囲指定が多すぎます。"_sj));
   EXPECT_EQ(check_range_target(v, 0, 2, 497, RANGE_COPY), 0);
 }
 
@@ -229,7 +231,7 @@ TEST_F(ScreensTest, AMatchListOfThreeShowsTenRowsAndDeletingAnEntryClearsItsData
   query.listCount = static_cast<int16_t>(search_state().matchCount);
   device.PushKeys({key::DOWN, key::RETURN, key::ESC});
   ASSERT_EQ(match_list(&query, key), 0);
-  EXPECT_TRUE(Shown("検出ﾃﾞｰﾀ数=[    3]"));
+  EXPECT_TRUE(Shown("検出ﾃﾞｰﾀ数=[    3]"_sj));
   EXPECT_TRUE(Shown("  10  "));
   EXPECT_EQ(query.listCount, 2);
   EXPECT_EQ(Get(DATA, 6).inUse, 0);
@@ -269,7 +271,7 @@ TEST_F(ScreensTest, CancellingTheKeyEntryEndsTheExtractDialog) {
       {"ESC in the barcode window", {'1', '1', key::ESC}},
       {"ESC in the artist window", {'6', '4', key::ESC}},
       {"ESC on the from date", {'1', '5', key::ESC}},
-      {"f･10 on the from date", {'2', '7', FKey(10)}},
+      {"f･10 on the from date"_sj, {'2', '7', FKey(10)}},
       {"ESC on the to date, then on the from date", {'1', '6', key::RETURN, key::ESC, key::ESC}},
   };
   for (const Case& c : cases) {
@@ -313,7 +315,7 @@ TEST_F(ScreensTest, RegisteringANewBarcodeTakesTheFirstEmptySlotAndAFullDatabase
   CdRecord more = Titled("MORE", "MORE");
   device.PushKeys({'y', key::RETURN});
   EXPECT_EQ(register_record(&more), -1);
-  EXPECT_TRUE(Shown("ﾃﾞｰﾀは全て登録されています。"));
+  EXPECT_TRUE(Shown("ﾃﾞｰﾀは全て登録されています。"_sj));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "database/record_lists.h"
 #include "tests/database/database_fixture.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -45,7 +47,7 @@ TEST_F(SearchTest, PrefixMatchesOfTheBarcode) {
 TEST_F(SearchTest, ArtistCodeIgnoringBlanksAndSkippingTitles) {
   CdRecord a = Record("1"), b = Record("2"), c = Record("3");
   std::strcpy(a.artistCode, "ABCD");
-  std::strcpy(b.artistCode, "AB　CD");  // a full-width blank
+  std::strcpy(b.artistCode, "AB　CD"_sj);  // a full-width blank
   std::strcpy(c.artistCode, "ABCD");
   c.infoAttribute = 1;
   Put(DATA, 0, a);
@@ -116,7 +118,7 @@ TEST_F(SearchTest, ExtractionByKeyAndDates) {
   data_file_state().loaded[DATA] = 0;
   device.PushKey('y');
   ASSERT_EQ(run_extraction(key, &query), 0);
-  EXPECT_TRUE(Shown("ﾃﾞｰﾀﾍﾞｰｽﾃﾞｰﾀを読み込んでありません！"));
+  EXPECT_TRUE(Shown("ﾃﾞｰﾀﾍﾞｰｽﾃﾞｰﾀを読み込んでありません！"_sj));
   EXPECT_EQ(query.found, 0);
 }
 

@@ -10,6 +10,8 @@
 #include "storage/file_access.h"
 #include "tests/database/database_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -50,8 +52,8 @@ TEST_F(TextIoTest, ReadingAFileWithCommentsAndBadLines) {
             "\"4\",,,\"A,B\",1:00,0,0,0,1,1,0,0\r\n");  // the comma in the quotes shifts the fields
   device.PushKeys({'y', 'c'});  // the invalid line: notice, then continue
   ASSERT_EQ(read_csv("IN.TXT"), 0);
-  EXPECT_TRUE(Shown("無効な行です！"));
-  EXPECT_TRUE(Shown(",の数=[10]"));
+  EXPECT_TRUE(Shown("無効な行です！"_sj));
+  EXPECT_TRUE(Shown(",の数=[10]"_sj));
   EXPECT_EQ(csv_import_state().imported, 3);
   // Inserted at the top: the last line first.
   EXPECT_EQ(std::string(Get(ADD_, 0).barcode).substr(0, 1), "4");
@@ -64,31 +66,31 @@ TEST_F(TextIoTest, ReadingAFileWithCommentsAndBadLines) {
 TEST_F(TextIoTest, LengthAndCheckFailuresAskToContinueOrStop) {
   device.PushKeys({'y', 'c'});
   EXPECT_EQ(parse_csv_line("123456789012345,,,A,B,1,0,0,0,1,1,0,0"), 0);
-  EXPECT_TRUE(Shown("ﾊﾞｰｺｰﾄﾞ文字数が異常です。"));
+  EXPECT_TRUE(Shown("ﾊﾞｰｺｰﾄﾞ文字数が異常です。"_sj));
   EXPECT_TRUE(Shown("123456789012345,,,A,B"));  // the rest of the line from the field
   device.frames.clear();
   device.PushKeys({'y', 's'});
   EXPECT_EQ(parse_csv_line("1,,,A,B,1:2:3:4,0,0,0,1,1,0,0"), -1);
-  EXPECT_TRUE(Shown("時間(秒)文字が異常です。"));
+  EXPECT_TRUE(Shown("時間(秒)文字が異常です。"_sj));
   device.PushKeys({'y', key::ESC});
   EXPECT_EQ(parse_csv_line("1,,,A,B,1,0,0,0,1,5,0,0"), -1);  // position 5 of 1 track
-  EXPECT_TRUE(Shown("CD内登録位置が異常です！"));
+  EXPECT_TRUE(Shown("CD内登録位置が異常です！"_sj));
   device.PushKeys({'y', 'c'});
   EXPECT_EQ(parse_csv_line(",,,A,B,1,0,0,0,1,1,0,0"), 0);  // no barcode
   EXPECT_EQ(Get(ADD_, 0).inUse, 0);
   device.PushKeys({'y', 'c'});
   EXPECT_EQ(parse_csv_line("1,,,A,B,1,19971301,0,0,1,1,0,0"), 0);
-  EXPECT_TRUE(Shown("発売日が異常です！"));
+  EXPECT_TRUE(Shown("発売日が異常です！"_sj));
   device.PushKeys({'y', 'c'});
   EXPECT_EQ(parse_csv_line(("1,,,A," + std::string(41, 'x') + ",1,0,0,0,1,1,0,0").c_str()), 0);
-  EXPECT_TRUE(Shown("アーチスト名文字数が異常です。"));
+  EXPECT_TRUE(Shown("アーチスト名文字数が異常です。"_sj));
 }
 
 TEST_F(TextIoTest, ExportThenImportGivesTheSameRecords) {
   for (int i = 0; i < 30; ++i) {
     CdRecord r = Record(("49" + std::to_string(i)).c_str());
-    std::snprintf(r.title, sizeof r.title, "曲名%02d", i);
-    std::strcpy(r.artist, "アーチスト");
+    std::snprintf(r.title, sizeof r.title, "曲名%02d"_sj, i);
+    std::strcpy(r.artist, "アーチスト"_sj);
     std::strcpy(r.userCode, "U1");
     std::strcpy(r.artistCode, "AC-1");
     r.time = 100 + i * 7;
@@ -133,7 +135,7 @@ TEST_F(TextIoTest, AFullAdditionListStopsTheImportAndKeepsItsEntries) {
   dir.Write("IN.TXT", lines);
   device.PushKey('y');
   ASSERT_EQ(read_csv("IN.TXT"), 0);
-  EXPECT_TRUE(Shown("すべてのﾃﾞｰﾀを登録出来ませんでした！"));
+  EXPECT_TRUE(Shown("すべてのﾃﾞｰﾀを登録出来ませんでした！"_sj));
   EXPECT_EQ(csv_import_state().imported, 5);
   EXPECT_STREQ(Get(ADD_, 199).barcode, "OLD");  // nothing was pushed out
   EXPECT_EQ(std::string(Get(ADD_, 0).barcode).substr(0, 1), "4");
@@ -151,7 +153,7 @@ TEST_F(TextIoTest, HostileLinesGetTheMessagesAndNoCrash) {
   device.script.clear();
   device.PushKey('y');
   EXPECT_EQ(read_csv("MISSING.TXT"), -1);
-  EXPECT_TRUE(Shown("ファイルが見つかりません！"));
+  EXPECT_TRUE(Shown("ファイルが見つかりません！"_sj));
 }
 
 TEST_F(TextIoTest, DistributionListing) {
@@ -159,7 +161,7 @@ TEST_F(TextIoTest, DistributionListing) {
   r.count = 3;
   for (int i = 0; i < 3; ++i) {
     r.records[i] = Record("B");
-    std::snprintf(r.records[i].title, sizeof r.records[i].title, "曲%d", i);
+    std::snprintf(r.records[i].title, sizeof r.records[i].title, "曲%d"_sj, i);
     std::strcpy(r.records[i].artist, "ART");
     r.records[i].time = 60 * (i + 1);
     r.order[i] = static_cast<int16_t>(2 - i);
@@ -170,11 +172,11 @@ TEST_F(TextIoTest, DistributionListing) {
   r.countB = 1;
   r.sideB[0] = 3;
   ASSERT_EQ(write_distribution_text("LIST.PDT", r), 0);
-  std::string expected = "A面\r\n";
-  expected += " 1 曲0" + std::string(37, ' ') + " ART" + std::string(37, ' ') + "     1:00  3\r\n";
-  expected += " 2 曲1" + std::string(37, ' ') + " ART" + std::string(37, ' ') + "     2:00  2\r\n";
-  expected += "B面\r\n";
-  expected += " 1 曲2" + std::string(37, ' ') + " ART" + std::string(37, ' ') + "     3:00  1\r\n";
+  std::string expected = "A面\r\n"_sj;
+  expected += " 1 曲0"_sj + std::string(37, ' ') + " ART" + std::string(37, ' ') + "     1:00  3\r\n";
+  expected += " 2 曲1"_sj + std::string(37, ' ') + " ART" + std::string(37, ' ') + "     2:00  2\r\n";
+  expected += "B面\r\n"_sj;
+  expected += " 1 曲2"_sj + std::string(37, ' ') + " ART" + std::string(37, ' ') + "     3:00  1\r\n";
   EXPECT_EQ(dir.Read("LIST.PDT"), expected);
 }
 
@@ -214,8 +216,8 @@ TEST_F(TextIoTest, FilesAreReadByWhatTheyHold) {
   device.PushKeys({key::RETURN});
   ASSERT_EQ(read_csv("IN.TXT"), 0);
   EXPECT_EQ(std::string(Get(ADD_, 0).title).substr(0, 2), "?X");
-  EXPECT_EQ(std::string(Get(ADD_, 0).artist).substr(0, 2), "カ");
-  EXPECT_TRUE(Shown("置き換えた文字数=[    1]"));
+  EXPECT_EQ(std::string(Get(ADD_, 0).artist).substr(0, 2), "カ"_sj);
+  EXPECT_TRUE(Shown("置き換えた文字数=[    1]"_sj));
 }
 
 TEST_F(TextIoTest, AMissingFileOrADirectoryImportsNothing) {
@@ -252,9 +254,9 @@ TEST_F(TextIoTest, OutsideTextIsStoredAsValidShiftJis) {
       {"lone lead bytes before the closing quotes", "\"1\",,,\"TITLE\x81\",\"ART\x9f\",4:30,0,0,0,1,1,0,0\r\n", "TITLE?",
        "ART?", 2},
       {"a lead byte before a comma, unquoted", "1,,,TITLE\x81,ART,4:30,0,0,0,1,1,0,0\r\n", "TITLE?", "ART", 1},
-      {"Shift-JIS stays Shift-JIS", "1,,,\x83\x4A\x83\x69,ART,4:30,0,0,0,1,1,0,0\r\n", "カナ", "ART", 0},
+      {"Shift-JIS stays Shift-JIS", "1,,,\x83\x4A\x83\x69,ART,4:30,0,0,0,1,1,0,0\r\n", "カナ"_sj, "ART", 0},
       {"UTF-8 with one overlong and one surrogate sequence",
-       "1,,,\xE3\x82\xAB\xE3\x83\x8A\xC0\xAF,\xE6\x9B\xB2\xED\xA0\x80,4:30,0,0,0,1,1,0,0\r\n", "カナ?", "曲?", 2},
+       "1,,,\xE3\x82\xAB\xE3\x83\x8A\xC0\xAF,\xE6\x9B\xB2\xED\xA0\x80,4:30,0,0,0,1,1,0,0\r\n", "カナ?"_sj, "曲?"_sj, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -283,8 +285,8 @@ TEST_F(TextIoTest, ALongLineIsOneInvalidLine) {
   dir.Write("IN.TXT", good + longLine + "\r\n" + fits + "\r\n");
   device.PushKeys({key::RETURN, 'c'});
   ASSERT_EQ(read_csv("IN.TXT"), 0);
-  EXPECT_TRUE(Shown("無効な行です！"));
-  EXPECT_TRUE(Shown("1行が255ﾊﾞｲﾄを超えています。"));
+  EXPECT_TRUE(Shown("無効な行です！"_sj));
+  EXPECT_TRUE(Shown("1行が255ﾊﾞｲﾄを超えています。"_sj));
   EXPECT_EQ(csv_import_state().imported, 2);
   EXPECT_EQ(std::string(Get(ADD_, 0).barcode).substr(0, 1), "3");
   EXPECT_EQ(std::string(Get(ADD_, 1).barcode).substr(0, 1), "1");
@@ -317,7 +319,7 @@ TEST_F(TextIoTest, AFifoADeviceOrAFolderIsRefusedAtOnce) {
     device.frames.clear();
     device.PushKey(key::RETURN);
     EXPECT_EQ(read_csv(name), -1);
-    EXPECT_TRUE(Shown("ﾃｷｽﾄﾌｧｲﾙではありません。"));
+    EXPECT_TRUE(Shown("ﾃｷｽﾄﾌｧｲﾙではありません。"_sj));
   }
   EXPECT_TRUE(std::filesystem::is_fifo("PIPE.TXT"));
 }

@@ -6,6 +6,8 @@
 #include "core/correction.h"
 #include "distribution/distribution.h"
 #include "tests/database/database_fixture.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -102,14 +104,14 @@ TEST_F(FillTest, AFullWorkingSetOrAFullTapeAddsNothing) {
   }
   device.PushKey(key::RETURN);
   EXPECT_FALSE(fill_suggestions());
-  EXPECT_TRUE(Shown("これ以上の登録は出来ません。"));
+  EXPECT_TRUE(Shown("これ以上の登録は出来ません。"_sj));
   ClearListFrom(SHUF, 0);
   CdRecord long_ = Record("L");
   long_.time = 4000;
   Put(SHUF, 0, long_);
   device.PushKey(key::RETURN);
   EXPECT_FALSE(fill_suggestions());
-  EXPECT_TRUE(Shown("テープに残り時間がありません。"));
+  EXPECT_TRUE(Shown("テープに残り時間がありません。"_sj));
 }
 
 }  // namespace

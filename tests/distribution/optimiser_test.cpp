@@ -8,6 +8,8 @@
 #include "distribution/shuffle.h"
 #include "storage/data_file.h"
 #include "tests/support/store_fixture.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -118,7 +120,7 @@ TEST_F(OptimiserTest, HandWorkedDistributionForShuffleOne) {
   EXPECT_EQ(B(), (std::vector<int>{500}));
   EXPECT_EQ(NR(), (std::vector<int>{200, 300}));
   EXPECT_EQ(Text(3, 0, 2), " 1");
-  EXPECT_NE(Text(2).find("A面"), std::string::npos);
+  EXPECT_NE(Text(2).find("A面"_sj), std::string::npos);
 }
 
 TEST_F(OptimiserTest, TargetOfHalfTheTotalNotReachable) {
@@ -127,8 +129,8 @@ TEST_F(OptimiserTest, TargetOfHalfTheTotalNotReachable) {
   EXPECT_EQ(Run(1), NO_SIDE_A);
   EXPECT_EQ(distribution_state().input.target, 400);
   EXPECT_EQ(Settings().autoTarget, 1);
-  EXPECT_TRUE(Shown("最適化に失敗しました！"));
-  EXPECT_TRUE(Shown("何かキーを押して下さい。"));
+  EXPECT_TRUE(Shown("最適化に失敗しました！"_sj));
+  EXPECT_TRUE(Shown("何かキーを押して下さい。"_sj));
 }
 
 TEST_F(OptimiserTest, WindowBelowTheTargetOnlyWithoutPlusOnly) {
@@ -219,7 +221,7 @@ TEST_F(OptimiserTest, ASideHoldingEveryTrack) {
   EXPECT_EQ(Run(3), OUTSIDE_WINDOW);
   EXPECT_EQ(A().size() + B().size(), 3u);
   EXPECT_TRUE(A().empty() || B().empty());
-  EXPECT_TRUE(Shown("有効秒差＋最適化に失敗しました！"));
+  EXPECT_TRUE(Shown("有効秒差＋最適化に失敗しました！"_sj));
 }
 
 TEST_F(OptimiserTest, OptimiseOffTakesTheLeadingTracks) {
@@ -263,10 +265,10 @@ TEST_F(OptimiserTest, EscapeInterruptsWithThePartialReport) {
   int polls = 0;
   distribution_state().pollKey = [&] { return ++polls == 3 ? key::ESC : 0; };
   EXPECT_EQ(Run(1), INTERRUPTED);
-  EXPECT_TRUE(Shown("中断しました！"));
+  EXPECT_TRUE(Shown("中断しました！"_sj));
   EXPECT_EQ(A().size() + B().size() + NR().size(), 3u);
-  EXPECT_NE(Text(2).find("A面"), std::string::npos);
-  EXPECT_EQ(Text(2).find("ABの差"), std::string::npos);
+  EXPECT_NE(Text(2).find("A面"_sj), std::string::npos);
+  EXPECT_EQ(Text(2).find("ABの差"_sj), std::string::npos);
 }
 
 TEST_F(OptimiserTest, EscapeFromTheKeyboardStopsTheSlowestRunQuickly) {
@@ -281,7 +283,7 @@ TEST_F(OptimiserTest, EscapeFromTheKeyboardStopsTheSlowestRunQuickly) {
   clock_gettime(CLOCK_MONOTONIC, &end);
   double seconds = (end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
   EXPECT_LT(seconds, 0.5);
-  EXPECT_TRUE(Shown("中断しました！"));
+  EXPECT_TRUE(Shown("中断しました！"_sj));
 }
 
 TEST_F(OptimiserTest, PlainDistributions) {
@@ -309,7 +311,7 @@ TEST_F(OptimiserTest, RegistrationOrderFirstLeavesTheLaterTracksOut) {
   EXPECT_EQ(A(), (std::vector<int>{200, 200}));
   EXPECT_EQ(B(), (std::vector<int>{200, 200}));
   EXPECT_EQ(NR(), (std::vector<int>{900, 900}));  // appended by the report
-  EXPECT_FALSE(Shown("登録順優先に失敗しました！"));
+  EXPECT_FALSE(Shown("登録順優先に失敗しました！"_sj));
 }
 
 TEST_F(OptimiserTest, EveryShuffleNumberIsRepeatableAndConsistent) {
@@ -346,20 +348,20 @@ TEST_F(OptimiserTest, EveryShuffleNumberIsRepeatableAndConsistent) {
 
 TEST_F(OptimiserTest, ReportLinesAndDifference) {
   Tracks({100, 200, 300, 400, 500});
-  std::strcpy(distribution_state().input.records[0].title, "とても長いタイトル名のテキストです");
+  std::strcpy(distribution_state().input.records[0].title, "とても長いタイトル名のテキストです"_sj);
   Settings().targetSeconds = 500;
   Settings().effectiveDifference = 0;
   ASSERT_EQ(Run(1), RESULT_OK);
-  EXPECT_EQ(Text(1, 24, 15), "目標=[    8:20]");
-  EXPECT_EQ(Text(1, 42, 15), "有効=[    0:00]");
-  EXPECT_EQ(Text(2, 0, 3), "A面");
+  EXPECT_EQ(Text(1, 24, 15), "目標=[    8:20]"_sj);
+  EXPECT_EQ(Text(1, 42, 15), "有効=[    0:00]"_sj);
+  EXPECT_EQ(Text(2, 0, 3), "A面"_sj);
   // " 1 title(26) artist(26) time(8) total(8)  reg"
-  EXPECT_EQ(Text(3, 0, 78), " 1 とても長いタイトル名のテキ ARTIST                         1:40     1:40   1");
+  EXPECT_EQ(Text(3, 0, 78), " 1 とても長いタイトル名のテキ ARTIST                         1:40     1:40   1"_sj);
   EXPECT_EQ(Text(4, 0, 78), " 2 T4                         ARTIST                         6:40     8:20   4");
-  EXPECT_EQ(Text(5, 0, 3), "B面");
+  EXPECT_EQ(Text(5, 0, 3), "B面"_sj);
   EXPECT_EQ(Text(6, 0, 78), " 1 T5                         ARTIST                         8:20     8:20   5");
-  EXPECT_EQ(Text(7, 9, 65), std::string(50, ' ') + "ABの差     0:00");
-  EXPECT_EQ(Text(7, 0, 6), "未収録");
+  EXPECT_EQ(Text(7, 9, 65), std::string(50, ' ') + "ABの差     0:00"_sj);
+  EXPECT_EQ(Text(7, 0, 6), "未収録"_sj);
   EXPECT_EQ(Text(8, 0, 5), " 1 T2");
 }
 
@@ -505,7 +507,7 @@ TEST_F(OptimisationSettingsTest, TimesChoicesAndTheRememberedField) {
   EXPECT_EQ(s.effectiveDifference, 75);
   EXPECT_EQ(s.plusOnly, 0);
   EXPECT_EQ(s.forceLeading, 1);
-  EXPECT_TRUE(Shown("[ 最適化コントロール設定 ]"));
+  EXPECT_TRUE(Shown("[ 最適化コントロール設定 ]"_sj));
   EXPECT_TRUE(Shown("   25:30"));
   EXPECT_EQ(optimisation_settings_field(), 7);
   std::string file = dir.Read("DAXOMSYS.DAT");

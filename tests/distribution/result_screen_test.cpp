@@ -9,6 +9,8 @@
 #include "print/list_printer.h"
 #include "tests/print/print_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -55,9 +57,9 @@ TEST_F(ResultScreenTest, ShuffleNumbersPlainDistributionsAndWriteBack) {
   device.PushKeys({KeyCode(key::F1 + 4), 'y'});   // write back and leave
   EXPECT_EQ(ShowDistributionResult(), 0);
   EXPECT_TRUE(Shown("SHUFFLE No=[    2]"));
-  EXPECT_TRUE(Shown("[ 振り分けなし ]"));
-  EXPECT_TRUE(Shown("総時間"));
-  EXPECT_TRUE(Shown("振分け結果を設定します。"));
+  EXPECT_TRUE(Shown("[ 振り分けなし ]"_sj));
+  EXPECT_TRUE(Shown("総時間"_sj));
+  EXPECT_TRUE(Shown("振分け結果を設定します。"_sj));
   EXPECT_NE(Printed().find("SHUFFLE No=[    1]"), std::string::npos);
   DistributionState& d = distribution_state();
   EXPECT_EQ(d.working.countA, 2);
@@ -78,8 +80,8 @@ TEST_F(ResultScreenTest, TapeLengthInput) {
   DistributionSettings stored;
   DecodeDistributionSettings(system_control().DistributionSettings(), &stored);
   EXPECT_EQ(stored.targetSeconds, 2730);
-  EXPECT_TRUE(Shown("目標=[   45:30]"));
-  EXPECT_TRUE(Shown("録音したい TAPE の総時間を入力して下さい。"));
+  EXPECT_TRUE(Shown("目標=[   45:30]"_sj));
+  EXPECT_TRUE(Shown("録音したい TAPE の総時間を入力して下さい。"_sj));
 }
 
 TEST_F(ResultScreenTest, SideShuffleChangesTheOrderOfBothSides) {
@@ -108,8 +110,8 @@ TEST_F(ResultScreenTest, SideShuffleChangesTheOrderOfBothSides) {
   };
   EXPECT_EQ(sorted(a2), sorted(a));
   EXPECT_EQ(sorted(b2), sorted(b));
-  EXPECT_TRUE(Shown("< ラベル印刷イメージ表示(改行数無視) >"));
-  EXPECT_TRUE(Shown("Ａ面"));
+  EXPECT_TRUE(Shown("< ラベル印刷イメージ表示(改行数無視) >"_sj));
+  EXPECT_TRUE(Shown("Ａ面"_sj));
 }
 
 TEST_F(ResultScreenTest, SplittingOneTrackPutsItOnSideA) {
@@ -118,8 +120,8 @@ TEST_F(ResultScreenTest, SplittingOneTrackPutsItOnSideA) {
   device.PushKeys({' ', KeyCode(key::F1 + 7), '2', KeyCode(key::F1 + 9)});
   EXPECT_EQ(ShowDistributionResult(), 0);
   EXPECT_FALSE(Shown("Program error!"));
-  EXPECT_TRUE(Shown("[ ２分割結果   ]"));
-  EXPECT_TRUE(Shown("ABの差"));
+  EXPECT_TRUE(Shown("[ ２分割結果   ]"_sj));
+  EXPECT_TRUE(Shown("ABの差"_sj));
   EXPECT_EQ(distribution_state().working.countA, 1);
   EXPECT_EQ(distribution_state().working.countB, 0);
 }

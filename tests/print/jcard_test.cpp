@@ -14,6 +14,8 @@
 #include "print/pdf_renderer.h"
 #include "tests/print/print_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -78,9 +80,9 @@ CdRecord Track(const std::string& sjisTitle, const char* artist, int seconds, co
 // A result of n tracks (half on each side) of Japanese, half-width katakana and Latin
 // titles, some of them too long for their column.
 DistributionResult MixedResult(int n) {
-  static const char* const kTitles[6] = {"夏の歌", "Neon Rain", "ｶｾｯﾄ ﾃｰﾌﾟ", "A Very Long Title That Cannot Fit Anywhere At All",
-                                         "青空", "Midnight Drive"};
-  static const char* const kArtists[3] = {"青空バンド", "The Night Owls", "ﾊﾞﾝﾄﾞ"};
+  static const char* const kTitles[6] = {"夏の歌"_sj, "Neon Rain", "ｶｾｯﾄ ﾃｰﾌﾟ"_sj, "A Very Long Title That Cannot Fit Anywhere At All",
+                                         "青空"_sj, "Midnight Drive"};
+  static const char* const kArtists[3] = {"青空バンド"_sj, "The Night Owls", "ﾊﾞﾝﾄﾞ"_sj};
   DistributionResult r;
   r.count = static_cast<int16_t>(n);
   r.target = 1620;
@@ -102,7 +104,7 @@ LabelSettings CardSettings() {
   LabelSettings s = CurrentLabelSettings();
   s.printTitle = 1;
   s.printDate = 1;
-  std::snprintf(s.labelTitle, sizeof s.labelTitle, "%s", "SUMMER MIX 夏");
+  std::snprintf(s.labelTitle, sizeof s.labelTitle, "%s", "SUMMER MIX 夏"_sj);
   for (LabelFormLayout* f : {&s.verticalLayout, &s.horizontalLayout})
     for (LabelSideLayout* side : {&f->a, &f->b}) side->printNumber = side->printArtist = side->printTime = 1;
   return s;

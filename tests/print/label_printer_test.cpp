@@ -2,6 +2,8 @@
 
 #include "tests/print/print_fixture.h"
 #include "ui/text_util.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -49,14 +51,14 @@ TEST_F(LabelPrinterTest, DefaultVerticalFormLineByLine) {
   std::vector<std::string> lines = Lines(Labelled());
   ASSERT_GE(lines.size(), 30u);
   std::vector<std::string> expected(4, "");  // 4 line feeds, no title line
-  expected.insert(expected.end(), {"", "", "Ａ面"});
+  expected.insert(expected.end(), {"", "", "Ａ面"_sj});
   auto track = [](int n, int minutes) {
     char line[128];
     std::snprintf(line, sizeof line, "%2d %-32s %-26s %2d:00", n, ("T" + std::to_string(minutes)).c_str(), "ARTIST",
                   minutes);
     return std::string(line);
   };
-  expected.insert(expected.end(), {track(1, 1), track(2, 2), track(3, 3), "Ｂ面", track(1, 4), track(2, 5)});
+  expected.insert(expected.end(), {track(1, 1), track(2, 2), track(3, 3), "Ｂ面"_sj, track(1, 4), track(2, 5)});
   for (int i = 0; i < 13; ++i) expected.push_back("");
   ASSERT_GE(lines.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << i;
@@ -107,7 +109,7 @@ TEST_F(LabelPrinterTest, EscPageTextIsFullWidthBetweenFonts) {
   const std::string kanji = "\x1d" "9wcF\x1d" "8hpF\x1d" "10tfF\x1d" "1;2ssF";
   EXPECT_EQ(Labelled(), ank + "\x23\x41" + ank);
   Labelled().clear();
-  LabelText("曲 ");
+  LabelText("曲 "_sj);
   EXPECT_EQ(Labelled(), ank + kanji + "\x36\x4A" + ank + "\x21\x21" + ank);
   Labelled().clear();
   LabelNewLines(1);
@@ -137,7 +139,7 @@ TEST_F(LabelPrinterTest, HorizontalFormRows) {
   std::vector<std::string> lines = LabelFormLines(s, r, 0, 1);
   // W = 30 + 0 + 3 + 1 = 34 (no time, numbers on); side B begins at column W + 1.
   ASSERT_EQ(lines.size(), 8u);
-  EXPECT_EQ(lines[0], "Ａ面" + std::string(34 - 4 + 1, ' ') + "Ｂ面");
+  EXPECT_EQ(lines[0], "Ａ面"_sj + std::string(34 - 4 + 1, ' ') + "Ｂ面"_sj);
   EXPECT_EQ(lines[1].substr(0, 35), " 1 " + std::string("T1") + std::string(28, ' ') + "  ");
   EXPECT_EQ(lines[1].substr(35), " 1 T6" + std::string(28, ' ') + " ");
   EXPECT_EQ(lines[6], std::string(34, ' ') + " " + " 6 T11" + std::string(27, ' ') + " ");
@@ -147,23 +149,23 @@ TEST_F(LabelPrinterTest, HorizontalFormRows) {
 TEST_F(LabelPrinterTest, TitleLineAndImage) {
   LabelSettings s = CurrentLabelSettings();
   s.printTitle = 1;
-  std::strcpy(s.labelTitle, "ドライブ用");
+  std::strcpy(s.labelTitle, "ドライブ用"_sj);
   std::vector<std::string> lines = LabelFormLines(s, Result(1, 0), 19970224, 0);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0], "ドライブ用" + std::string(50, ' ') + "97/02/24");  // the date right after 60 columns
+  EXPECT_EQ(lines[0], "ドライブ用"_sj + std::string(50, ' ') + "97/02/24");  // the date right after 60 columns
   device.PushKey(key::F1 + 9);
   ShowLabelImage(s, Result(1, 0), 19970224, 0);
-  EXPECT_NE(test::GridText(LastWait(), 1).find("< ラベル印刷イメージ表示(改行数無視) >"), std::string::npos);
-  EXPECT_EQ(test::GridText(LastWait(), 2, 0, 68), "ドライブ用" + std::string(50, ' ') + "97/02/24");
-  EXPECT_NE(test::GridText(LastWait(), 3).find("Ａ面"), std::string::npos);
-  EXPECT_EQ(Text(1).find("ラベル"), std::string::npos);  // the screen is back
+  EXPECT_NE(test::GridText(LastWait(), 1).find("< ラベル印刷イメージ表示(改行数無視) >"_sj), std::string::npos);
+  EXPECT_EQ(test::GridText(LastWait(), 2, 0, 68), "ドライブ用"_sj + std::string(50, ' ') + "97/02/24");
+  EXPECT_NE(test::GridText(LastWait(), 3).find("Ａ面"_sj), std::string::npos);
+  EXPECT_EQ(Text(1).find("ラベル"_sj), std::string::npos);  // the screen is back
 }
 
 TEST_F(LabelPrinterTest, NotReadyWithinThreeSeconds) {
   printer_targets().memoryNotReady = true;
   device.PushKey('y');
   EXPECT_EQ(PrintLabels(CurrentLabelSettings(), Result(1, 1), 0), -1);
-  EXPECT_TRUE(Shown("プリンターの準備ができていません！"));
+  EXPECT_TRUE(Shown("プリンターの準備ができていません！"_sj));
   EXPECT_TRUE(Labelled().empty());
 }
 
@@ -253,7 +255,7 @@ TEST_F(LabelPrinterTest, VerticalEscPageLabelByteForByte) {
   EscPageModel m;
   std::string expected = m.NewLines(s.verticalTitleFeeds);
   const LabelSideLayout* sides[2] = {&v.a, &v.b};
-  const char* names[2] = {"Ａ面", "Ｂ面"};
+  const char* names[2] = {"Ａ面"_sj, "Ｂ面"_sj};
   int first = 0;
   for (int side = 0; side < 2; ++side) {
     const LabelSideLayout& l = *sides[side];

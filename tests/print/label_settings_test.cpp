@@ -3,6 +3,8 @@
 #include "storage/system_control.h"
 #include "tests/print/print_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -34,8 +36,8 @@ TEST_F(LabelSettingsTest, EditAndSave) {
   EXPECT_EQ(s.askTitle, 1);
   EXPECT_STREQ(std::string(s.labelTitle).substr(0, 3).c_str(), "ABC");
   EXPECT_EQ(s.verticalLayout.b.trackTitleChars, 12);
-  EXPECT_TRUE(Shown("[ ラベル印刷コントロール設定２(縦) ]"));
-  EXPECT_TRUE(Shown("[ ｼﾝｸﾞﾙﾃﾞｰﾀ1 ]"));
+  EXPECT_TRUE(Shown("[ ラベル印刷コントロール設定２(縦) ]"_sj));
+  EXPECT_TRUE(Shown("[ ｼﾝｸﾞﾙﾃﾞｰﾀ1 ]"_sj));
   std::string file = dir.Read("DAXOMSYS.DAT");
   EXPECT_EQ(GetLe16(reinterpret_cast<const uint8_t*>(file.data()) + sysoff::LABEL_SETTINGS), 1);
 }
@@ -63,7 +65,7 @@ TEST_F(LabelSettingsTest, PresetReadThenDiscardBringsTheOldSettingsBack) {
   // F9, read, the third preset; the screen ends and comes back; then discard.
   device.PushKeys({KeyCode(key::F1 + 8), key::RETURN, '3', key::ESC, 'q'});
   EXPECT_EQ(EditLabelSettings(0), 0);
-  EXPECT_TRUE(Shown("[ ｱﾙﾊﾞﾑﾃﾞｰﾀ1 ]"));
+  EXPECT_TRUE(Shown("[ ｱﾙﾊﾞﾑﾃﾞｰﾀ1 ]"_sj));
   EXPECT_EQ(CurrentLabelSettings().printSize, 0);
   EXPECT_EQ(system_control().Word(sysoff::LABEL_PRESET_NUMBER), 0);
 }
@@ -81,7 +83,7 @@ TEST_F(LabelSettingsTest, PrintKeysOnlyFromThePrintQuestion) {
   device.PushKeys({KeyCode(key::F1 + 2), 'y', key::ESC, 'q'});
   EXPECT_EQ(EditLabelSettings(1, &r), 0);
   EXPECT_NE(Labelled().find("T1"), std::string::npos);
-  EXPECT_TRUE(Shown("ﾗﾍﾞﾙ印刷します。"));
+  EXPECT_TRUE(Shown("ﾗﾍﾞﾙ印刷します。"_sj));
   EXPECT_GT(label_date(), 19700101);
 }
 

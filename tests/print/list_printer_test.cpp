@@ -11,6 +11,8 @@
 #include "print/result_print.h"
 #include "tests/print/print_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -58,7 +60,7 @@ TEST_F(ListPrinterTest, KanjiInAndOutPerModel) {
     Settings(model, 60, 67);  // PR_201H: no vertical format
     OpenPrinter(LoadPrinterSettings());
     Printed().clear();
-    PrintText("ABC漢D");
+    PrintText("ABC漢D"_sj);
     std::string expected = model == ESC_P
                                ? Bytes({'A', 'B', 'C', 0x1c, 'K', 0x1c, '&', 0x1b, 'P', 0x1c, 'S', 6, 6, 0x34, 0x41,
                                         0x1c, '.', 'D', 0x1c, '.'})
@@ -75,7 +77,7 @@ TEST_F(ListPrinterTest, KanjiInAndOutPerModel) {
 TEST_F(ListPrinterTest, SeventyRecordsOnPagesOfSixtySevenLines) {
   for (int i = 0; i < 70; ++i) {
     CdRecord r = Record(("49" + std::to_string(i)).c_str());
-    std::strcpy(r.title, "タイトル");
+    std::strcpy(r.title, "タイトル"_sj);
     Put(DATA, i * 3, r);  // with empty slots between
   }
   Settings(LBP_406E, 67, 67, 0);
@@ -120,7 +122,7 @@ TEST_F(ListPrinterTest, APageLeftOpenIsEndedByTheNextList) {
 TEST_F(ListPrinterTest, ListLinesOfEachType) {
   CdRecord r = Record("4988001234567");
   std::strcpy(r.userCode, "USER-1");
-  std::strcpy(r.title, "とても長い曲のタイトルです");
+  std::strcpy(r.title, "とても長い曲のタイトルです"_sj);
   std::strcpy(r.artist, "ARTIST");
   r.time = 270;
   r.trackPosition = 2;
@@ -131,10 +133,10 @@ TEST_F(ListPrinterTest, ListLinesOfEachType) {
   SetTimeZone(true);
   r.deletedAt = 856742400;
   EXPECT_EQ(FormatListLine(r, 0, 0),
-            "    1 4988001234567  とても長い曲のタ** ARTIST              4:30  2/12 1 2");
-  EXPECT_EQ(FormatListLine(r, 9, 1), "   10 とても長い曲のタイ** ARTIST              4:30  2/12 1997/02/24 09:00");
-  EXPECT_EQ(FormatListLine(r, 9, 4), "   10 とても長い曲のタイ** ARTIST              4:30  2/12 1997/03/01");
-  EXPECT_EQ(FormatListLine(r, 9, 2), "   10 とても長い曲のタイ** ARTIST              4:30  2/12 ----/--/-- --:--");
+            "    1 4988001234567  とても長い曲のタ** ARTIST              4:30  2/12 1 2"_sj);
+  EXPECT_EQ(FormatListLine(r, 9, 1), "   10 とても長い曲のタイ** ARTIST              4:30  2/12 1997/02/24 09:00"_sj);
+  EXPECT_EQ(FormatListLine(r, 9, 4), "   10 とても長い曲のタイ** ARTIST              4:30  2/12 1997/03/01"_sj);
+  EXPECT_EQ(FormatListLine(r, 9, 2), "   10 とても長い曲のタイ** ARTIST              4:30  2/12 ----/--/-- --:--"_sj);
   device.lockState = shift::CAPS;
   EXPECT_EQ(FormatListLine(r, 0, 0).substr(0, 21), "    1 USER-1         ");
 }
@@ -146,7 +148,7 @@ TEST_F(ListPrinterTest, CapsLockAsksFirstAndPrintsTheUserCode) {
   device.lockState = shift::CAPS;
   device.PushKey('n');
   EXPECT_EQ(PrintRecordList(DATA, 5, 0), 0);
-  EXPECT_TRUE(Shown("CAPSｷｰがﾛｯｸされていますのでﾕｰｻﾞｰｺｰﾄﾞで印刷します."));
+  EXPECT_TRUE(Shown("CAPSｷｰがﾛｯｸされていますのでﾕｰｻﾞｰｺｰﾄﾞで印刷します."_sj));
   EXPECT_TRUE(Printed().empty());
   device.PushKey('y');
   EXPECT_EQ(PrintRecordList(DATA, 5, 0), 0);
@@ -158,7 +160,7 @@ TEST_F(ListPrinterTest, NotReadyAskAndEscapeStops) {
   printer_targets().memoryNotReady = true;
   device.PushKey('c');
   EXPECT_EQ(PrintRecordList(DATA, 5, 0), -1);
-  EXPECT_TRUE(Shown("プリンターの準備がまだのようです。"));
+  EXPECT_TRUE(Shown("プリンターの準備がまだのようです。"_sj));
   EXPECT_TRUE(Printed().empty());
   EXPECT_EQ(Text(22), std::string(80, ' '));  // the status row is back
 
@@ -167,7 +169,7 @@ TEST_F(ListPrinterTest, NotReadyAskAndEscapeStops) {
   device.PushTypedAhead(key::ESC);
   device.PushKey('y');
   EXPECT_EQ(PrintRecordList(DATA, 20, 0), 0);
-  EXPECT_TRUE(Shown("印刷を中止します！"));
+  EXPECT_TRUE(Shown("印刷を中止します！"_sj));
   EXPECT_EQ(Count(Printed(), "    R "), 0);  // stopped before the first line
   EXPECT_EQ(Count(Printed(), "Printed by VELM"), 1);  // the footer all the same
 }
@@ -176,10 +178,10 @@ TEST_F(ListPrinterTest, PrintQuestionWithSettings) {
   int screens = 0;
   list_printer_state().settingsScreen = [&] { ++screens; };
   device.PushKeys({'s', 'y'});
-  EXPECT_EQ(AskPrint("印刷します。"), 1);
+  EXPECT_EQ(AskPrint("印刷します。"_sj), 1);
   EXPECT_EQ(screens, 1);
   device.PushKey(key::ESC);
-  EXPECT_EQ(AskPrint("印刷します。"), 0);
+  EXPECT_EQ(AskPrint("印刷します。"_sj), 0);
 }
 
 TEST_F(ListPrinterTest, DistributionResultPrint) {
@@ -187,7 +189,7 @@ TEST_F(ListPrinterTest, DistributionResultPrint) {
   r.count = 4;
   for (int i = 0; i < 4; ++i) {
     r.records[i] = Record("B");
-    std::snprintf(r.records[i].title, sizeof r.records[i].title, "曲名%d", i);
+    std::snprintf(r.records[i].title, sizeof r.records[i].title, "曲名%d"_sj, i);
     std::strcpy(r.records[i].artist, "ARTIST");
     r.records[i].time = 100 * (i + 1);
     r.order[i] = static_cast<int16_t>(i);
@@ -225,7 +227,7 @@ TEST_F(TargetTest, FileAndCommandTargetsReceiveTheExactStream) {
   printer_targets().list = ParsePrinterTarget("PRINTER.PRN");
   Settings(ESC_P, 67, 67, 0);
   OpenPrinter(LoadPrinterSettings());
-  PrintText("漢");
+  PrintText("漢"_sj);
   EndPrint(LoadPrinterSettings(), 0);
   EXPECT_EQ(dir.Read("PRINTER.PRN"), Bytes({0x1b, '2', 0x1c, 'K', 0x1c, '&', 0x1b, 'P', 0x1c, 'S', 6, 6, 0x34, 0x41, 0x1c, '.', 0x0c}));
   OpenPrinter(LoadPrinterSettings());

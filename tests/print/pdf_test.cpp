@@ -12,6 +12,8 @@
 #include "print/pdf_renderer.h"
 #include "tests/print/print_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -45,7 +47,7 @@ TEST_F(PdfTest, AListJobOfTwoPagesOnA4WithItsLinesInOrder) {
   for (int i = 0; i < 40; ++i) {
     CdRecord r = Record(("49" + std::to_string(100 + i)).c_str());
     std::snprintf(r.title, sizeof r.title, "TITLE%03d", i);
-    std::strcpy(r.artist, "アーチスト");
+    std::strcpy(r.artist, "アーチスト"_sj);
     r.time = 200 + i;
     Put(DATA, i, r);
   }
@@ -54,7 +56,7 @@ TEST_F(PdfTest, AListJobOfTwoPagesOnA4WithItsLinesInOrder) {
   device.PushKey(key::RETURN);  // ends the notice of the written file
   ASSERT_EQ(PrintRecordList(DATA, 40, 0), 0);
   const std::string pdf = dir.path() + "/LIST-1.pdf";
-  EXPECT_TRUE(Shown("PDF: " + pdf + " (2 ﾍﾟｰｼﾞ)"));
+  EXPECT_TRUE(Shown("PDF: " + pdf + " (2 ﾍﾟｰｼﾞ)"_sj));
   ASSERT_TRUE(std::filesystem::exists(pdf));
   const std::string info = Shell("pdfinfo " + pdf);
   EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +2\n"))) << info;
@@ -86,7 +88,7 @@ TEST_F(PdfTest, AFileThatCannotBeWrittenLeavesNothing) {
   Put(DATA, 0, Record("1"));
   device.PushKey(key::RETURN);
   PrintRecordList(DATA, 1, 0);
-  EXPECT_TRUE(Shown("PDFﾌｧｲﾙを書き込めませんでした。"));
+  EXPECT_TRUE(Shown("PDFﾌｧｲﾙを書き込めませんでした。"_sj));
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/NO"));
   EXPECT_EQ(PdfFileName("A-%n-%n.pdf", 7), "A-7-7.pdf");
 }
@@ -117,7 +119,7 @@ TEST_F(PdfTest, OnlyRegularFilesAreWrittenAndLinksAreWrittenThrough) {
     device.frames.clear();
     device.PushKey(key::RETURN);
     EXPECT_EQ(PrintRecordList(DATA, 1, 0), -1);
-    EXPECT_TRUE(Shown("PDFﾌｧｲﾙを書き込めませんでした。"));
+    EXPECT_TRUE(Shown("PDFﾌｧｲﾙを書き込めませんでした。"_sj));
     EXPECT_TRUE(Shown(c.reason));
   }
   EXPECT_TRUE(fs::is_fifo(d + "/fifo.pdf"));

@@ -7,6 +7,8 @@
 #include "storage/file_access.h"
 #include "tests/support/store_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -24,14 +26,14 @@ class DataFileTest : public test::StoreTest {
     FailWritesAfterForTesting(-1);
     StoreTest::TearDown();
   }
-  static CdRecord Record(const char* barcode, const char* title = "タイトル") {
+  static CdRecord Record(const char* barcode, const char* title = "タイトル"_sj) {
     CdRecord r;
     ClearRecord(&r);
     std::strcpy(r.barcode, barcode);
     std::strcpy(r.userCode, "USER");
     std::strcpy(r.artistCode, "ART");
     std::strcpy(r.title, title);
-    std::strcpy(r.artist, "アーチスト");
+    std::strcpy(r.artist, "アーチスト"_sj);
     r.time = 270;
     r.inUse = 1;
     return r;
@@ -69,7 +71,7 @@ TEST_F(DataFileTest, NewShufFileHas3840BytesAndItsHeader) {
   std::string bytes = dir.Read("CD_SYS/CD_SHUF.VLM");
   ASSERT_EQ(bytes.size(), 3840u);
   EXPECT_EQ(bytes.substr(0, 27), std::string("VELM DATA FILE < by rilo >") + '\0');
-  EXPECT_EQ(bytes.substr(32, 6), "振分け");
+  EXPECT_EQ(bytes.substr(32, 6), "振分け"_sj);
   EXPECT_EQ(bytes.substr(96, 8), std::string("\x36\x12\x08\x01\x02\x00\x03\x00", 8));
   EXPECT_EQ(bytes.substr(104, 280), std::string(280, '\0'));
   EXPECT_EQ(bytes[384 + 174], 1);  // cleared records: one track at position 1
@@ -101,21 +103,21 @@ TEST_F(DataFileTest, ScrambledAndPlainFilesRoundTrip) {
     data_file_state().scramble = scramble;
     ClearListFrom(NEW_, 0);
     Fill(NEW_, 5);
-    PutListRecord(NEW_, 2, Record("漢字のﾊﾞｰｺｰﾄﾞ", "曲名テキスト"));
+    PutListRecord(NEW_, 2, Record("漢字のﾊﾞｰｺｰﾄﾞ"_sj, "曲名テキスト"_sj));
     ASSERT_EQ(SaveList(NEW_, nullptr), 0);
     std::string bytes = dir.Read("CD_SYS/CD_NEW.VLM");
     const uint8_t* info = reinterpret_cast<const uint8_t*>(bytes.data()) + 128;
     EXPECT_EQ(GetLe16(info + 70), scramble ? 1 : 0);
     EXPECT_EQ(GetLe16(info + 68), scramble ? NEW_ : 0);
-    EXPECT_EQ(bytes.find("曲名テキスト") != std::string::npos, !scramble);
+    EXPECT_EQ(bytes.find("曲名テキスト"_sj) != std::string::npos, !scramble);
     EXPECT_EQ(bytes.find("RILO") != std::string::npos, !scramble);
     ClearListFrom(NEW_, 0);
     // Read with scrambling on, whatever the file was written with.
     data_file_state().scramble = true;
     int loaded;
     ASSERT_EQ(LoadList(NEW_, nullptr, &loaded), 0);
-    EXPECT_STREQ(Slot(NEW_, 2).barcode, "漢字のﾊﾞｰｺｰﾄﾞ");
-    EXPECT_STREQ(Slot(NEW_, 2).title, "曲名テキスト");
+    EXPECT_STREQ(Slot(NEW_, 2).barcode, "漢字のﾊﾞｰｺｰﾄﾞ"_sj);
+    EXPECT_STREQ(Slot(NEW_, 2).title, "曲名テキスト"_sj);
     EXPECT_STREQ(Slot(NEW_, 2).userCode, "USER");
     EXPECT_STREQ(Slot(NEW_, 4).barcode, "BC00004");
   }
@@ -138,26 +140,26 @@ TEST_F(DataFileTest, WrongKindAndWrongVersionAreRefused) {
   int loaded = 1;
   EXPECT_EQ(LoadList(DATA, nullptr, &loaded), -1);
   EXPECT_EQ(loaded, 0);
-  EXPECT_TRUE(Shown("ﾃﾞｰﾀの種類が違います！"));
+  EXPECT_TRUE(Shown("ﾃﾞｰﾀの種類が違います！"_sj));
 
   PatchWord("CD_SYS/CD_DATA.VLM", 100, 1);
   PatchWord("CD_SYS/CD_DATA.VLM", 102, 4);
   device.PushKey('y');
   EXPECT_EQ(LoadList(DATA, nullptr, &loaded), -1);
-  EXPECT_TRUE(Shown("ﾃﾞｰﾀのﾊﾞｰｼﾞｮﾝが違います！"));
+  EXPECT_TRUE(Shown("ﾃﾞｰﾀのﾊﾞｰｼﾞｮﾝが違います！"_sj));
   EXPECT_TRUE(Shown("DATA VERSION  0.04"));
 
   // With SHIFT, GRPH and CTRL held the user may read it all the same.
   device.PushKey('y', shift::SHIFT | shift::GRPH | shift::CTRL);  // the notice answered so
   device.PushKey('c');
   EXPECT_EQ(LoadList(DATA, nullptr, &loaded), 0);
-  EXPECT_TRUE(Shown("読み込みを中止しますか？"));
+  EXPECT_TRUE(Shown("読み込みを中止しますか？"_sj));
   EXPECT_STREQ(Slot(DATA, 1).barcode, "BC00001");
 
   PatchWord("CD_SYS/CD_DATA.VLM", 96, 0);
   device.PushKey('y');
   EXPECT_EQ(ReadDataFileHeader("CD_SYS\\CD_DATA.VLM", 1), 47);
-  EXPECT_TRUE(Shown("ファイルヘッダーが不正です！"));
+  EXPECT_TRUE(Shown("ファイルヘッダーが不正です！"_sj));
 }
 
 TEST_F(DataFileTest, MoreRecordsThanTheCapacity) {
@@ -169,7 +171,7 @@ TEST_F(DataFileTest, MoreRecordsThanTheCapacity) {
   device.PushKey('c');
   int loaded;
   EXPECT_EQ(LoadList(DATA, nullptr, &loaded), -1);
-  EXPECT_TRUE(Shown("ﾃﾞｰﾀﾌｧｲﾙ内ﾃﾞｰﾀ登録数がｼｽﾃﾑ制御数を越えています！"));
+  EXPECT_TRUE(Shown("ﾃﾞｰﾀﾌｧｲﾙ内ﾃﾞｰﾀ登録数がｼｽﾃﾑ制御数を越えています！"_sj));
   EXPECT_EQ(Slot(DATA, 0).inUse, 0);
   device.PushKey('i');
   EXPECT_EQ(LoadList(DATA, nullptr, &loaded), 0);
@@ -200,7 +202,7 @@ TEST_F(DataFileTest, DamagedFilesEndInAMessageWithTheFileUntouched) {
   int loaded = 1;
   EXPECT_EQ(LoadList(DEL_, nullptr, &loaded), 26);
   EXPECT_EQ(loaded, 0);
-  EXPECT_TRUE(Shown("ファイル読み込エラーです！"));
+  EXPECT_TRUE(Shown("ファイル読み込エラーです！"_sj));
   EXPECT_STREQ(Slot(DEL_, 2).barcode, "BC00002");
   EXPECT_EQ(Slot(DEL_, 3).inUse, 0);
   EXPECT_EQ(dir.Read("CD_SYS/CD_DEL.VLM").size(), 384u + 3 * 192 + 50);
@@ -238,7 +240,7 @@ TEST_F(DataFileTest, AFullDiskDuringASaveKeepsThePreviousFile) {
     FailWritesAfterForTesting(direct ? 384 + 20 * 192 : static_cast<int64_t>(before.size()) + 384 + 20 * 192);
     device.PushKey('y');
     EXPECT_EQ(SaveListWithBackup(DATA, direct), 31) << direct;
-    EXPECT_TRUE(Shown("ディスクがいっぱいです！"));
+    EXPECT_TRUE(Shown("ディスクがいっぱいです！"_sj));
     EXPECT_TRUE(dir.Read("CD_SYS/CD_DATA.VLM") == before) << direct;
   }
   ASSERT_EQ(SaveListWithBackup(DATA, 0), 0);
@@ -255,7 +257,7 @@ TEST_F(DataFileTest, CreationStampIsKeptWithShift) {
   read_key(0);
   device.PushKey('y');
   ASSERT_EQ(SaveList(SHUF, nullptr), 0);
-  EXPECT_TRUE(Shown("作成日時を変更しないで作成します！"));
+  EXPECT_TRUE(Shown("作成日時を変更しないで作成します！"_sj));
   EXPECT_EQ(GetLe32(reinterpret_cast<const uint8_t*>(dir.Read("CD_SYS/CD_SHUF.VLM").data()) + 128 + 64), 1234);
   device.PushKey('b');
   read_key(0);
@@ -269,8 +271,8 @@ TEST_F(DataFileTest, DefaultListIsCreatedOnRequestAndDirectoriesToo) {
   int loaded = 0;
   EXPECT_EQ(LoadDefaultList(ADD_, &loaded), 0);
   EXPECT_EQ(loaded, 1);
-  EXPECT_TRUE(Shown("データディレクトリがありません。作成します。"));
-  EXPECT_TRUE(Shown("追加ﾃﾞｰﾀﾌｧｲﾙを新規作成します。"));
+  EXPECT_TRUE(Shown("データディレクトリがありません。作成します。"_sj));
+  EXPECT_TRUE(Shown("追加ﾃﾞｰﾀﾌｧｲﾙを新規作成します。"_sj));
   EXPECT_EQ(dir.Read("CD_ADD/CD_ADD.VLM").size(), 384u + 200 * 192);
   device.PushKey('n');
   EXPECT_EQ(LoadDefaultList(NEW_, &loaded), -1);
@@ -282,11 +284,11 @@ TEST_F(DataFileTest, DefaultListIsCreatedOnRequestAndDirectoriesToo) {
 TEST_F(DataFileTest, ChosenFileNames) {
   struct Case { const char* name; const char* message; };
   const Case cases[] = {
-      {"cd_data.vlm", "このﾌｧｲﾙ名はｼｽﾃﾑで使用しています！中止します。"},
-      {"CD_SYS\\DAXOMSYS.DAT", "このﾌｧｲﾙ名はｼｽﾃﾑで使用しています！中止します。"},
-      {"NINECHARS.VLM", "ﾌｧｲﾙ名が不正です！中止します。"},
-      {"A.VLMX", "ﾌｧｲﾙ名が不正です！中止します。"},
-      {".VLM", "ﾌｧｲﾙ名が不正です！中止します。"},
+      {"cd_data.vlm", "このﾌｧｲﾙ名はｼｽﾃﾑで使用しています！中止します。"_sj},
+      {"CD_SYS\\DAXOMSYS.DAT", "このﾌｧｲﾙ名はｼｽﾃﾑで使用しています！中止します。"_sj},
+      {"NINECHARS.VLM", "ﾌｧｲﾙ名が不正です！中止します。"_sj},
+      {"A.VLMX", "ﾌｧｲﾙ名が不正です！中止します。"_sj},
+      {".VLM", "ﾌｧｲﾙ名が不正です！中止します。"_sj},
   };
   for (const auto& c : cases) {
     device.frames.clear();
@@ -298,7 +300,7 @@ TEST_F(DataFileTest, ChosenFileNames) {
   dir.Write("CD_SYS/MYLIST.VLM", "x");
   device.PushKey('n');
   EXPECT_EQ(CheckUserFileName("CD_SYS\\MYLIST.VLM", true, true), -1);
-  EXPECT_TRUE(Shown("上書きします。"));
+  EXPECT_TRUE(Shown("上書きします。"_sj));
   device.PushKey('y');
   EXPECT_EQ(CheckUserFileName("CD_SYS\\MYLIST.VLM", true, true), 0);
   EXPECT_EQ(NamedFilePath(DATA), "CD_SYS\\DATA0001.VLM");

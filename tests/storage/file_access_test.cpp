@@ -9,6 +9,8 @@
 
 #include "tests/support/screen_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -27,9 +29,9 @@ class FileAccessTest : public test::ScreenTest {
 };
 
 TEST_F(FileAccessTest, MessagesAndNumbers) {
-  EXPECT_STREQ(FileErrorText(50), "ファイルエラー番号エラー！");
-  EXPECT_STREQ(FileErrorText(-1), "ファイルエラー番号エラー！");
-  EXPECT_STREQ(FileErrorText(29), "ファイルが見つかりません！");
+  EXPECT_STREQ(FileErrorText(50), "ファイルエラー番号エラー！"_sj);
+  EXPECT_STREQ(FileErrorText(-1), "ファイルエラー番号エラー！"_sj);
+  EXPECT_STREQ(FileErrorText(29), "ファイルが見つかりません！"_sj);
   EXPECT_EQ(SetFileError(31), 0);
   EXPECT_EQ(SetFileError(0), 31);
   EXPECT_EQ(CheckDriveNumber(0, false), 2);
@@ -43,7 +45,7 @@ TEST_F(FileAccessTest, MessagesAndNumbers) {
   const ScreenGrid& shown = LastWait();
   std::string rows = test::GridText(shown, 11) + test::GridText(shown, 12);
   EXPECT_NE(rows.find("CD_SYS\\CD_DATA.VLM"), std::string::npos);
-  EXPECT_NE(rows.find("ファイルが見つかりません！"), std::string::npos);
+  EXPECT_NE(rows.find("ファイルが見つかりません！"_sj), std::string::npos);
 }
 
 TEST_F(FileAccessTest, MissingFilesGive29WithThePath) {
@@ -98,7 +100,7 @@ TEST_F(FileAccessTest, NamesAreFoundWithoutRegardToCase) {
   EXPECT_FALSE(dir.Exists("CD_SYS"));
   EXPECT_TRUE(FileExists("cd_SYS\\Cd_Data.Vlm"));
   // A backslash that is the trail byte of a double-byte character stays part of the name.
-  EXPECT_EQ(HostPath("表.VLM"), std::string("表.VLM"));
+  EXPECT_EQ(HostPath("表.VLM"_sj), std::string("表.VLM"_sj));
 }
 
 TEST_F(FileAccessTest, BlocksAndWholeFiles) {
@@ -143,7 +145,7 @@ TEST_F(FileAccessTest, DirectoriesAndPaths) {
 
   std::string eighty(80, 'D');
   EXPECT_EQ(MakeDirectoryPath(eighty.c_str()), 32);
-  EXPECT_STREQ(FileErrorName(), "文字列が多すぎるぞー！！(80未満)");
+  EXPECT_STREQ(FileErrorName(), "文字列が多すぎるぞー！！(80未満)"_sj);
   EXPECT_EQ(MakeDirectoryPath(""), 32);
   EXPECT_EQ(MakeDirectoryPath("ENDS\\"), 32);
   ASSERT_EQ(MakeDirectory("ONE"), 0);
@@ -215,7 +217,7 @@ TEST_F(FileAccessTest, WorkArea) {
   EXPECT_NE(WorkArea(10240), nullptr);
   device.PushKey(' ');
   EXPECT_EQ(WorkArea(10241), nullptr);
-  EXPECT_NE(test::GridText(LastWait(), 22).find("ワークメモリ取得サイズがでかすぎるぞー！！(max=10K)"),
+  EXPECT_NE(test::GridText(LastWait(), 22).find("ワークメモリ取得サイズがでかすぎるぞー！！(max=10K)"_sj),
             std::string::npos);
 }
 

@@ -4,6 +4,8 @@
 
 #include "tests/support/screen_fixture.h"
 #include "ui/screen_lines.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -47,8 +49,8 @@ TEST_F(RecordStoreTest, TooFewFreePagesEndsWithStatus7) {
   record_store().freePageBudget = 39;
   std::string message;
   EXPECT_EQ(PrepareRecordStore(1, &message), 7);
-  EXPECT_NE(message.find("EMS論理ページが不足です！！  40(  39)"), std::string::npos);
-  EXPECT_NE(message.find("確認してください！！"), std::string::npos);
+  EXPECT_NE(message.find("EMS論理ページが不足です！！  40(  39)"_sj), std::string::npos);
+  EXPECT_NE(message.find("確認してください！！"_sj), std::string::npos);
   record_store().freePageBudget = 40;
   EXPECT_EQ(PrepareRecordStore(1, &message), 0);
 }
@@ -95,9 +97,9 @@ TEST_F(RecordStoreTest, ErrorTexts) {
   record_store().statusCode = 0;
   EXPECT_EQ(StoreErrorText(), "");
   record_store().statusCode = 0x8F;
-  EXPECT_EQ(StoreErrorText(), "サブファンクションパラメータが無効です(8F)");
+  EXPECT_EQ(StoreErrorText(), "サブファンクションパラメータが無効です(8F)"_sj);
   record_store().statusCode = 0x86;
-  EXPECT_EQ(StoreErrorText(), "ＥＭＳのエラーです(86)");
+  EXPECT_EQ(StoreErrorText(), "ＥＭＳのエラーです(86)"_sj);
   EXPECT_EQ(GetStoreRecord(0, 0), 0x83);  // not reserved
 }
 
@@ -109,7 +111,7 @@ TEST_F(RecordStoreTest, ScreenStackOfTen) {
     set_cursor(0, 5);
     set_attribute(static_cast<TextAttribute>(0x21 + level * 2));
     char text[16];
-    std::snprintf(text, sizeof text, "画面%d", level);
+    std::snprintf(text, sizeof text, "画面%d"_sj, level);
     put_text(text);
     ASSERT_EQ(PushScreen(), 0) << level;
   }
@@ -119,7 +121,7 @@ TEST_F(RecordStoreTest, ScreenStackOfTen) {
   for (int level = 9; level >= 0; --level) {
     clear_rect(0, 5, 80, 1, ' ');
     ASSERT_EQ(PopScreen(), 0);
-    EXPECT_EQ(Text(5, 0, 5), "画面" + std::to_string(level));
+    EXPECT_EQ(Text(5, 0, 5), "画面"_sj + std::to_string(level));
     EXPECT_EQ(Attr(0, 5), 0x21 + level * 2);
     EXPECT_EQ(Screen().cells[5][1].half, Cell::RIGHT);
   }

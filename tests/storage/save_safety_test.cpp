@@ -18,6 +18,8 @@
 #include "storage/system_control.h"
 #include "tests/support/store_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -136,7 +138,7 @@ TEST_F(SaveSafetyTest, ARefusedSaveThroughALinkLeavesLinkTargetAndBackup) {
       device.frames.clear();
       device.PushKey('\r');
       EXPECT_EQ(c.save(), 20);
-      EXPECT_TRUE(Shown("ファイル書込オープンできません！"));
+      EXPECT_TRUE(Shown("ファイル書込オープンできません！"_sj));
       EXPECT_TRUE(Shown("Permission denied"));
       EXPECT_EQ(Facts(c.file), link);
       EXPECT_EQ(Facts(target), pointed);
@@ -265,7 +267,7 @@ TEST_F(SaveSafetyTest, AWriteStoppedByTheFileSizeLimitSaysFileTooLarge) {
     }
     if (r != 27) _exit(1);
     if (std::strcmp(FileErrorReason(), "File too large") != 0) _exit(2);
-    _exit(Shown("ファイル書込みエラーです！ (File too large)") ? 0 : 3);
+    _exit(Shown("ファイル書込みエラーです！ (File too large)"_sj) ? 0 : 3);
   }
   int status = 0;
   waitpid(pid, &status, 0);

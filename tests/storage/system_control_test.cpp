@@ -8,6 +8,8 @@
 #include "tests/support/screen_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "ui/window.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -41,8 +43,8 @@ TEST_F(SystemControlTest, DefaultsFileGoldenBytes) {
   std::string b = dir.Read("DAXOMSYS.DAT");
   ASSERT_EQ(b.size(), 2048u);
   EXPECT_EQ(b.substr(0, 26), "VELM DATA FILE < by rilo >");
-  EXPECT_EQ(b.substr(32, 20), "システムコントロール");
-  EXPECT_EQ(b.substr(64, 5), std::string("メモ") + '\0');
+  EXPECT_EQ(b.substr(32, 20), "システムコントロール"_sj);
+  EXPECT_EQ(b.substr(64, 5), std::string("メモ"_sj) + '\0');
   EXPECT_EQ(FileWord(b, 96), 4662);
   EXPECT_EQ(FileWord(b, 98), 264);
   EXPECT_EQ(FileWord(b, 100), 0);
@@ -72,7 +74,7 @@ TEST_F(SystemControlTest, DefaultsFileGoldenBytes) {
 TEST_F(SystemControlTest, FirstStartAsksAndCreates) {
   device.PushKey('y');
   EXPECT_EQ(OpenSystemControl(), 0);
-  EXPECT_TRUE(Shown("ｼｽﾃﾑｺﾝﾄﾛｰﾙﾌｧｲﾙがありません。作成します。"));
+  EXPECT_TRUE(Shown("ｼｽﾃﾑｺﾝﾄﾛｰﾙﾌｧｲﾙがありません。作成します。"_sj));
   EXPECT_TRUE(dir.Exists("DAXOMSYS.DAT"));
   EXPECT_STREQ(system_control().systemDataPath(), "CD_SYS");
   EXPECT_EQ(OpenSystemControl(), 0);  // no question the second time
@@ -80,7 +82,7 @@ TEST_F(SystemControlTest, FirstStartAsksAndCreates) {
   std::remove("DAXOMSYS.DAT");
   device.PushKeys({'n', 'y', 'y'});
   EXPECT_EQ(OpenSystemControl(), 29);
-  EXPECT_TRUE(Shown("ｼｽﾃﾑｺﾝﾄﾛｰﾙﾃﾞｰﾀ設定が正常ではありません！！"));
+  EXPECT_TRUE(Shown("ｼｽﾃﾑｺﾝﾄﾛｰﾙﾃﾞｰﾀ設定が正常ではありません！！"_sj));
 }
 
 TEST_F(SystemControlTest, LoadForcesPrinterWordAndKeepsRunTimeWords) {
@@ -110,14 +112,14 @@ TEST_F(SystemControlTest, WrongMarkAndWrongVersionShowBothMessages) {
   dir.Write("DAXOMSYS.DAT", b);
   device.PushKeys({'y', 'y'});
   EXPECT_EQ(LoadSystemControl(1), 47);
-  EXPECT_TRUE(Shown("ファイルヘッダーが不正です！"));
-  EXPECT_TRUE(Shown("ｼｽﾃﾑｺﾝﾄﾛｰﾙﾃﾞｰﾀ設定が正常ではありません！！"));
+  EXPECT_TRUE(Shown("ファイルヘッダーが不正です！"_sj));
+  EXPECT_TRUE(Shown("ｼｽﾃﾑｺﾝﾄﾛｰﾙﾃﾞｰﾀ設定が正常ではありません！！"_sj));
   b[102] = 9;
   dir.Write("DAXOMSYS.DAT", b);
   device.frames.clear();
   device.PushKeys({'y', 'y', 'y'});
   EXPECT_EQ(LoadSystemControl(1), 47);
-  EXPECT_TRUE(Shown("ファイルヘッダーが不正です！"));
+  EXPECT_TRUE(Shown("ファイルヘッダーが不正です！"_sj));
   EXPECT_TRUE(Shown("DATA VERSION  0.09"));
   EXPECT_TRUE(device.script.empty());
 
@@ -160,7 +162,7 @@ TEST_F(SystemControlTest, SafeSaveKeepsThePreviousFileOnAFullDisk) {
   device.PushKey('y');
   EXPECT_EQ(SaveSystemControlSafely(0), 31);
   EXPECT_EQ(dir.Read("DAXOMSYS.DAT"), before);
-  EXPECT_TRUE(Shown("ディスクがいっぱいです！"));
+  EXPECT_TRUE(Shown("ディスクがいっぱいです！"_sj));
   ASSERT_EQ(SaveSystemControlSafely(0), 0);
   EXPECT_EQ(dir.Read("DAXOMSYS.BAK"), before);
   EXPECT_EQ(FileWord(dir.Read("DAXOMSYS.DAT"), 130), 1);

@@ -15,16 +15,18 @@
 #include "ui/line_editor.h"
 #include "ui/screen_lines.h"
 #include "ui/window.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace {
-const char* const kEntries[] = {"最適化処理", "ﾃﾞｰﾀ  登録", "追加  ﾌｧｲﾙ", "ｼｽﾃﾑ  設定", "終      了"};
-const char* const kLabels[10] = {" 終了", "", "", "", "", "", "", "", "", ""};
+const char* const kEntries[] = {"最適化処理"_sj, "ﾃﾞｰﾀ  登録"_sj, "追加  ﾌｧｲﾙ"_sj, "ｼｽﾃﾑ  設定"_sj, "終      了"_sj};
+const char* const kLabels[10] = {" 終了"_sj, "", "", "", "", "", "", "", "", ""};
 }  // namespace
 
 // A text field; the bytes it gave back are shown in hexadecimal on row 22.
 int FieldDemo() {
   using namespace velm;
-  put_text_at(2, 4, "ﾀｲﾄﾙ名を入力して下さい。");
+  put_text_at(2, 4, "ﾀｲﾄﾙ名を入力して下さい。"_sj);
   for (;;) {
     std::string text;
     int result = text_field(10, 5, 20, text, INSERT_MODE);
@@ -55,7 +57,7 @@ int FilesDemo() {
   CdRecord r;
   ClearRecord(&r);
   std::snprintf(r.barcode, sizeof r.barcode, "%s", "4988001234567");
-  std::snprintf(r.title, sizeof r.title, "%s", "曲名");
+  std::snprintf(r.title, sizeof r.title, "%s", "曲名"_sj);
   r.inUse = 1;
   PutListRecord(DATA, 0, r);
   for (int round = 1;; ++round) {
@@ -68,7 +70,7 @@ int FilesDemo() {
       if (GetListRecord(DATA, slot, &got) == 0 && got.inUse) ++used;
     }
     char status[64];
-    std::snprintf(status, sizeof status, "%d回 結果=%d キー=%d 件数=%d", round, result, key, used);
+    std::snprintf(status, sizeof status, "%d回 結果=%d キー=%d 件数=%d"_sj, round, result, key, used);
     status_line_show(2, 8, 0x84, status);
     if (result == 0) ClearListFrom(DATA, 0);
   }
@@ -109,7 +111,7 @@ int main(int argc, char** argv) {
     s.row = 12;
     int answer = ask_confirm(s, kEntries[l.current], nullptr);
     char status[64];
-    std::snprintf(status, sizeof status, "選択=%d 結果=%d", l.current, answer);
+    std::snprintf(status, sizeof status, "選択=%d 結果=%d"_sj, l.current, answer);
     status_line_show(2, 22, 0x84, status);
   }
   console_end_program_screen();

@@ -7,6 +7,8 @@
 
 #include "core/time_values.h"
 #include "ui/scripted_device.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -38,7 +40,7 @@ class ConsoleTest : public ::testing::Test {
 TEST_F(ConsoleTest, PutTextPairsDoubleByteCharacters) {
   set_cursor(0, 3);
   set_attribute(0xC5);
-  put_text("A漢B");
+  put_text("A漢B"_sj);
   EXPECT_EQ(At(0, 3).code, 'A');
   EXPECT_EQ(At(1, 3).code, 0x8ABF);
   EXPECT_EQ(At(1, 3).half, Cell::LEFT);
@@ -64,7 +66,7 @@ TEST_F(ConsoleTest, PutTextPairsDoubleByteCharacters) {
 
   // A double-byte character does not fit in the last column and is not written.
   set_cursor(79, 4);
-  put_text("漢");
+  put_text("漢"_sj);
   EXPECT_EQ(At(79, 4).code, ' ');
   EXPECT_EQ(console_state().cursor.column, 80);
 }
@@ -130,7 +132,7 @@ TEST_F(ConsoleTest, ReadKeyFoldsSpecialKeysAndPassesBytes) {
   EXPECT_EQ(read_key(1), 0);  // nothing typed: no wait
   device.PushKey(0x7F21);
   device.PushKey(0x7F6A);
-  device.PushText("\xFE\xA5漢");
+  device.PushText("\xFE\xA5漢"_sj);
   EXPECT_EQ(read_key(0), 0x7F21);
   EXPECT_EQ(read_key(1), 0);  // a scripted key is typed only while the program waits
   EXPECT_EQ(read_key(0), 0x7F6A);
@@ -178,7 +180,7 @@ TEST_F(ConsoleTest, ClockFillsColumns61To79) {
   SetClockForTesting([&] { return moment; });
   set_cursor(3, 3);
   update_clock();
-  EXPECT_EQ(RowText(0, 61, 19), "12/31(木) 23:59:59 ");
+  EXPECT_EQ(RowText(0, 61, 19), "12/31(木) 23:59:59 "_sj);
   EXPECT_EQ(At(61, 0).attribute, 0xE5);
   EXPECT_EQ(At(79, 0).code, ' ');
   EXPECT_EQ(At(79, 0).attribute, 0xE5);
@@ -199,7 +201,7 @@ TEST_F(ConsoleTest, ClockFillsColumns61To79) {
   read_key(0);
   console_state().quietClock = true;
   update_clock();
-  EXPECT_EQ(RowText(0, 61, 19), " 1/ 1(金)  0:00:00 ");
+  EXPECT_EQ(RowText(0, 61, 19), " 1/ 1(金)  0:00:00 "_sj);
   EXPECT_EQ(At(61, 0).attribute, 0xE1);
 }
 

@@ -4,6 +4,8 @@
 
 #include "tests/support/screen_fixture.h"
 #include "ui/screen_lines.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -45,7 +47,7 @@ TEST_F(DialogTest, ConfirmBoxWidthsAndColumns) {
     EXPECT_EQ(CornerWidth(LastWait(), 8), c.width) << c.messageBytes;
     EXPECT_EQ(GridText(LastWait(), 9, drawn + 2, c.messageBytes), message);
     // Button line on the second interior row, first button selected in bar-on-marked.
-    EXPECT_EQ(GridText(LastWait(), 10, drawn + 2, 34), "よろしいですか？  Y.はい  N.いいえ");
+    EXPECT_EQ(GridText(LastWait(), 10, drawn + 2, 34), "よろしいですか？  Y.はい  N.いいえ"_sj);
     EXPECT_EQ(LastWait().cells[10][drawn + 1 + 19].attribute, 0xC5);
     EXPECT_EQ(LastWait().cells[10][drawn + 1 + 27].attribute, 0xA5);
   }
@@ -59,7 +61,7 @@ TEST_F(DialogTest, TwoMessagesPutTheButtonsOnTheThirdRow) {
   // Width 28 (the button line + 4), column 26.
   EXPECT_EQ(GridText(LastWait(), 6, 28, 5), "first");
   EXPECT_EQ(GridText(LastWait(), 7, 28, 6), "second");
-  EXPECT_EQ(GridText(LastWait(), 8, 28, 24), "Y.はい  N.いいえ  S.設定");
+  EXPECT_EQ(GridText(LastWait(), 8, 28, 24), "Y.はい  N.いいえ  S.設定"_sj);
   EXPECT_EQ(LastWait().cells[9][26].code, 0x865A);  // height 5: bottom frame on row 9
 }
 
@@ -108,7 +110,7 @@ TEST_F(DialogTest, ExitSaveBoxIsOneLineOfWidth38) {
   EXPECT_EQ(ask_exit_save(s), 0);
   EXPECT_EQ(CornerColumn(LastWait(), 11), 20);  // column 21 made even
   EXPECT_EQ(CornerWidth(LastWait(), 11), 38);
-  EXPECT_EQ(GridText(LastWait(), 12, 22, 34), "終了します  S.登録終了  Q.破棄終了");
+  EXPECT_EQ(GridText(LastWait(), 12, 22, 34), "終了します  S.登録終了  Q.破棄終了"_sj);
   EXPECT_EQ(LastWait().cells[12][21 + 25].attribute, 0xC5);  // Q.破棄終了 after the move
   EXPECT_EQ(LastWait().cells[13][20].code, 0x865A);
 }
@@ -129,7 +131,7 @@ TEST_F(DialogTest, EveryBoxLeavesAFullScreenAsItWas) {
   for (int row : {0, 10, 21, 24}) {
     s.row = static_cast<int16_t>(row);
     device.PushKey(key::ESC);
-    ask_yes_no_settings(s, "一行目のメッセージ", "二行目");
+    ask_yes_no_settings(s, "一行目のメッセージ"_sj, "二行目"_sj);
     device.PushKey(key::ESC);
     ask_retry_ignore_cancel(s, "m", nullptr);
     device.PushKey(key::ESC);
@@ -154,24 +156,24 @@ TEST_F(DialogTest, EveryBoxLeavesAFullScreenAsItWas) {
 
 TEST_F(DialogTest, MessageBoxIsRedReverseAndNeedsAButton) {
   device.PushKeys({key::ESC, 'Y'});
-  message_box(20, 10, 0x40, 4, "ファイルが見つかりません。", nullptr);
+  message_box(20, 10, 0x40, 4, "ファイルが見つかりません。"_sj, nullptr);
   EXPECT_TRUE(device.script.empty());  // ESC did not close it
   int col = CornerColumn(LastWait(), 10);
   ASSERT_GE(col, 0);
   EXPECT_EQ(LastWait().cells[10][col].attribute, 0x45);
   EXPECT_EQ(LastWait().cells[11][col + 2].attribute, 0x45);
-  EXPECT_EQ(GridText(LastWait(), 11, col + 2, 26), "ファイルが見つかりません。");
+  EXPECT_EQ(GridText(LastWait(), 11, col + 2, 26), "ファイルが見つかりません。"_sj);
   EXPECT_EQ(dialog_style().normal, 0xA5);  // reset afterwards
 }
 
 TEST_F(DialogTest, ShortcutsAskAndAnswer) {
   device.PushKey('y');
-  EXPECT_EQ(ask_yes_no_at(0, 5, "消去します。"), 1);
+  EXPECT_EQ(ask_yes_no_at(0, 5, "消去します。"_sj), 1);
   device.PushKey(key::ESC);
-  EXPECT_EQ(ask_yes_no_at(0, 5, "消去します。"), 0);
+  EXPECT_EQ(ask_yes_no_at(0, 5, "消去します。"_sj), 0);
   device.PushKey('i');
   EXPECT_EQ(printer_not_ready(), 2);
-  EXPECT_NE(GridText(LastWait(), 13).find("プリンターの準備がまだのようです。"), std::string::npos);
+  EXPECT_NE(GridText(LastWait(), 13).find("プリンターの準備がまだのようです。"_sj), std::string::npos);
 
   // The caller of check_abort_key has seen a key waiting.
   device.PushTypedAhead('a');
@@ -179,7 +181,7 @@ TEST_F(DialogTest, ShortcutsAskAndAnswer) {
   device.PushTypedAhead(key::ESC);
   device.PushKey('y');
   EXPECT_EQ(check_abort_key(0, 12), 1);
-  EXPECT_NE(GridText(LastWait(), 13).find("処理を中止します。"), std::string::npos);
+  EXPECT_NE(GridText(LastWait(), 13).find("処理を中止します。"_sj), std::string::npos);
   device.PushTypedAhead(key::ESC);
   device.PushKey('n');
   EXPECT_EQ(check_abort_key(0, 12), 0);
@@ -190,7 +192,7 @@ TEST_F(DialogTest, MemoryShortageShowsTheNoticeAndReturnsTheNoMemoryValue) {
   dialog_state().failAllocations = 1;
   device.PushKey('y');  // closes the memory notice
   EXPECT_EQ(ask_confirm(s, "m", nullptr), 27);
-  EXPECT_NE(GridText(LastWait(), 11).find(" ### メモリー不足です！！ ### "), std::string::npos);
+  EXPECT_NE(GridText(LastWait(), 11).find(" ### メモリー不足です！！ ### "_sj), std::string::npos);
   dialog_state().failAllocations = 1;
   device.PushKey('y');
   EXPECT_EQ(ask_retry_ignore_cancel(s, "m", nullptr), 3);
@@ -232,8 +234,8 @@ TEST_F(DialogTest, SavedWindowPutsEverythingBackIncludingTwoColumnsEachSide) {
 
   device.PushKey('y');
   EXPECT_EQ(text_wind_close_saved(w, save), -1);
-  EXPECT_NE(GridText(LastWait(), 11).find("退避データをＰｕｔ出来ません！！"), std::string::npos);
-  EXPECT_NE(GridText(LastWait(), 12).find("退避データが異常です。( NULL )"), std::string::npos);
+  EXPECT_NE(GridText(LastWait(), 11).find("退避データをＰｕｔ出来ません！！"_sj), std::string::npos);
+  EXPECT_NE(GridText(LastWait(), 12).find("退避データが異常です。( NULL )"_sj), std::string::npos);
 }
 
 TEST_F(DialogTest, WaitBoxPlacement) {
@@ -246,7 +248,7 @@ TEST_F(DialogTest, WaitBoxPlacement) {
     EXPECT_EQ(Screen().cells[c.row][c.column].code, 0x8652) << c.dx << "," << c.dy;
     EXPECT_EQ(Screen().cells[c.row][c.column + 31].code, 0x8656);
     EXPECT_EQ(Screen().cells[c.row][c.column].attribute, 0x25);
-    EXPECT_EQ(GridText(Screen(), c.row + 1, c.column + 2, 28), "しばらくおまちください・・・");
+    EXPECT_EQ(GridText(Screen(), c.row + 1, c.column + 2, 28), "しばらくおまちください・・・"_sj);
     wait_box(0, 0, 0, 0, 0);
     EXPECT_TRUE(Screen() == before);
   }
@@ -268,7 +270,7 @@ TEST_F(DialogTest, StringListBox) {
   device.frames.clear();
   device.PushKey('x');
   string_list_box(templ, texts);
-  EXPECT_EQ(GridText(LastWait(), 22).find("  文字列データ数は５以下だよーん！！ --- PUSH ANY KEY ---  "), 0u);
+  EXPECT_EQ(GridText(LastWait(), 22).find("  文字列データ数は５以下だよーん！！ --- PUSH ANY KEY ---  "_sj), 0u);
   EXPECT_EQ(LastWait().cells[22][0].attribute, 0x45);
   EXPECT_EQ(CornerColumn(LastWait(), 8), -1);
   EXPECT_EQ(Text(22), std::string(80, ' '));  // the row is put back
@@ -286,7 +288,7 @@ TEST_F(DialogTest, NoticeLinesBox) {
   device.frames.clear();
   device.PushKey('x');
   notice_lines_box(0, 5, 0x40, 4, tooLong.c_str(), nullptr, nullptr);
-  EXPECT_NE(GridText(LastWait(), 22).find("最大文字列数は( 76Byte )以下だよーん！！"), std::string::npos);
+  EXPECT_NE(GridText(LastWait(), 22).find("最大文字列数は( 76Byte )以下だよーん！！"_sj), std::string::npos);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ui/console/sjis_convert.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm::terminal {
 namespace {
@@ -110,7 +112,7 @@ TEST(SjisConvertTest, CellsToUnicode) {
 }
 
 TEST(SjisConvertTest, TypedCharactersToShiftJis) {
-  EXPECT_EQ(SjisFromCodePoint(U'漢'), "漢");
+  EXPECT_EQ(SjisFromCodePoint(U'漢'), "漢"_sj);
   EXPECT_EQ(SjisFromCodePoint(U'ﾟ'), "\xDF");
   EXPECT_EQ(SjisFromCodePoint(0x1F600), "");
   EXPECT_EQ(Utf8FromCodePoint(U'漢'), reinterpret_cast<const char*>(u8"漢"));

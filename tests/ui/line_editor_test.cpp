@@ -5,6 +5,8 @@
 #include "input_method/input_method.h"
 #include "tests/support/screen_fixture.h"
 #include "ui/text_util.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -43,8 +45,8 @@ TEST_F(LineEditorTest, BufferIsExactlyWBytes) {
   Type({key::RETURN});
   EXPECT_EQ(Edit(4, "ABCDEFG"), "ABCD");
   Type({key::RETURN});
-  EXPECT_EQ(Edit(5, "AB漢字"), "AB漢 ");  // a lead byte in the last column becomes a blank
-  EXPECT_EQ(Text(5, 10, 5), "AB漢 ");
+  EXPECT_EQ(Edit(5, "AB漢字"_sj), "AB漢 "_sj);  // a lead byte in the last column becomes a blank
+  EXPECT_EQ(Text(5, 10, 5), "AB漢 "_sj);
 }
 
 // End (SHIFT+HOME/CLR) goes behind the last character, so typing there appends; in a
@@ -53,11 +55,11 @@ TEST_F(LineEditorTest, EndGoesBehindTheLastCharacter) {
   Type({key::SHIFT_HOME_CLR});
   Type("X");
   Type({key::RETURN});
-  EXPECT_EQ(Edit(8, "AB漢"), "AB漢X   ");
+  EXPECT_EQ(Edit(8, "AB漢"_sj), "AB漢X   "_sj);
   Type({key::SHIFT_HOME_CLR});
   Type({key::DEL});
   Type({key::RETURN});
-  EXPECT_EQ(Edit(6, "ABCD漢"), "ABCD  ");  // full: on the last character, which DEL removes
+  EXPECT_EQ(Edit(6, "ABCD漢"_sj), "ABCD  ");  // full: on the last character, which DEL removes
   Type({key::SHIFT_HOME_CLR});
   Type("Z");
   Type({key::RETURN});
@@ -65,36 +67,36 @@ TEST_F(LineEditorTest, EndGoesBehindTheLastCharacter) {
 }
 
 TEST_F(LineEditorTest, TypingAndTheDoubleByteRules) {
-  Type("ABC漢");
+  Type("ABC漢"_sj);
   Type({key::RETURN});
   EXPECT_EQ(Edit(4, ""), "ABC ");  // a double-byte character at W - 1 is ignored
 
   Type("X");
   Type({key::RETURN});
-  EXPECT_EQ(Edit(4, "AB漢"), "XAB ");  // full in insert mode: the cut character falls off
+  EXPECT_EQ(Edit(4, "AB漢"_sj), "XAB ");  // full in insert mode: the cut character falls off
 
   Type({key::INS});
   Type("X");
   Type({key::RETURN});
-  EXPECT_EQ(Edit(4, "漢AB"), "X AB");  // overwrite on a lead byte
+  EXPECT_EQ(Edit(4, "漢AB"_sj), "X AB");  // overwrite on a lead byte
 
   Type({key::INS});
-  Type("字");
+  Type("字"_sj);
   Type({key::RETURN});
-  EXPECT_EQ(Edit(6, "A漢BC"), "字 BC ");  // overwrite where a double-byte character starts next
+  EXPECT_EQ(Edit(6, "A漢BC"_sj), "字 BC "_sj);  // overwrite where a double-byte character starts next
 
-  Type("漢字");
+  Type("漢字"_sj);
   Type({key::RETURN});
-  EXPECT_EQ(Edit(6, "AB"), "漢字AB");
+  EXPECT_EQ(Edit(6, "AB"), "漢字AB"_sj);
 
   Type({key::RIGHT, key::RIGHT, key::BS, key::RETURN});
-  EXPECT_EQ(Edit(4, "A漢"), "A   ");  // BS takes both bytes
+  EXPECT_EQ(Edit(4, "A漢"_sj), "A   ");  // BS takes both bytes
   Type({key::RIGHT, key::DEL, key::RETURN});
-  EXPECT_EQ(Edit(4, "A漢B"), "AB  ");
+  EXPECT_EQ(Edit(4, "A漢B"_sj), "AB  ");
   Type({key::RIGHT, key::RIGHT, key::LEFT, key::LEFT});
   Type("Z");
   Type({key::RETURN});
-  EXPECT_EQ(Edit(6, "漢AB"), "Z漢AB ");
+  EXPECT_EQ(Edit(6, "漢AB"_sj), "Z漢AB "_sj);
 
   Type("XY");
   Type({key::HOME_CLR, key::RETURN});
@@ -117,16 +119,16 @@ TEST_F(LineEditorTest, CursorRightInARestrictedFieldStopsAtABlank) {
 }
 
 TEST_F(LineEditorTest, ClassesAndFolding) {
-  Type("ab1!?漢ｱ\\");
+  Type("ab1!?漢ｱ\\"_sj);
   Type({key::RETURN});
   EXPECT_EQ(Restricted(10, "", charclass::DIGITS | charclass::UPPER, FILE_NAME_CHARACTERS), "AB1!\\     ");
-  Type("AbC ･");
+  Type("AbC ･"_sj);
   Type({key::RETURN});
-  EXPECT_EQ(Restricted(6, "", charclass::UPPER | charclass::LOWER, CODE_CHARACTERS), "AbC･  ");
-  Type("Ab ﾃ-");
+  EXPECT_EQ(Restricted(6, "", charclass::UPPER | charclass::LOWER, CODE_CHARACTERS), "AbC･  "_sj);
+  Type("Ab ﾃ-"_sj);
   Type({key::RETURN});
   EXPECT_EQ(Restricted(6, "", charclass::LOWER | charclass::BLANK | charclass::KATAKANA | charclass::SYMBOLS, ""),
-            "ab ﾃ- ");
+            "ab ﾃ- "_sj);
 }
 
 TEST_F(LineEditorTest, TerminatorsByCodeByte) {
@@ -184,14 +186,14 @@ TEST_F(LineEditorTest, HistoryTabsShowTheSlotsInOrder) {
 }
 
 TEST_F(LineEditorTest, EscapeLeavesTheCallersTextAndTheInputMethodFollowsTheSetting) {
-  std::string text = "漢字";
+  std::string text = "漢字"_sj;
   bool onWhileEditing = false;
   field_state().observer = [&](const std::string&, int) { onWhileEditing = onWhileEditing || fep_state().on; };
   Type("XYZ");
   Type({key::ESC});
   EXPECT_EQ(text_field(0, 7, 6, text, INSERT_MODE), 27);
-  EXPECT_EQ(text, "漢字");
-  EXPECT_EQ(Text(7, 0, 6), "漢字  ");
+  EXPECT_EQ(text, "漢字"_sj);
+  EXPECT_EQ(Text(7, 0, 6), "漢字  "_sj);
   EXPECT_TRUE(onWhileEditing);
   EXPECT_FALSE(fep_state().on);
 
@@ -277,7 +279,7 @@ TEST_F(LineEditorTest, NumberFields) {
 TEST_F(LineEditorTest, NoKeySequenceSplitsACharacterOrOverfillsTheBuffer) {
   std::mt19937 random(2026);
   const std::vector<std::string> pieces = {
-      "A", "z", " ", "ｱ", "漢", "字", "\x81\x40", "\x85\x60", "\x83", "\x1b", "\t", "\x08",
+      "A", "z", " ", "ｱ"_sj, "漢"_sj, "字"_sj, "\x81\x40", "\x85\x60", "\x83", "\x1b", "\t", "\x08",
   };
   const KeyCode specials[] = {key::INS, key::DEL, key::LEFT, key::RIGHT, key::HOME_CLR, key::F1};
   int checked = 0;
@@ -306,7 +308,7 @@ TEST_F(LineEditorTest, NoKeySequenceSplitsACharacterOrOverfillsTheBuffer) {
       }
     }
     device.PushKey(key::RETURN);
-    std::string text = round % 2 ? "漢字AB漢" : "";
+    std::string text = round % 2 ? "漢字AB漢"_sj : "";
     bool restricted = round % 3 == 0;
     for (int calls = 0; calls < 100 && !device.script.empty(); ++calls) {
       int r = restricted ? line_edit_restricted(0, 5, w, text, charclass::UPPER | charclass::DIGITS, CODE_CHARACTERS,

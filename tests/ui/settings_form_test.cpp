@@ -2,6 +2,8 @@
 #include "ui/settings_form.h"
 
 #include "tests/support/screen_fixture.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -30,10 +32,10 @@ TEST_F(SettingsFormTest, TheFieldWalkWrapsOrStopsAndShiftJumpsToTheEnds) {
 }
 
 TEST_F(SettingsFormTest, ChoiceCellsAndStepping) {
-  const char* const words[3] = {"する", "しない", "境界"};
+  const char* const words[3] = {"する"_sj, "しない"_sj, "境界"_sj};
   form_choices(23, 6, 8, 8, 3, 1, words);
-  EXPECT_EQ(Text(6, 24, 4), "する");
-  EXPECT_EQ(Text(6, 32, 6), "しない");
+  EXPECT_EQ(Text(6, 24, 4), "する"_sj);
+  EXPECT_EQ(Text(6, 32, 6), "しない"_sj);
   EXPECT_EQ(Attr(23, 6), 0xE1);
   EXPECT_EQ(Attr(31, 6), 0x85);
   EXPECT_EQ(Attr(38, 6), 0x85);

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "ui/console.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm::terminal {
 namespace {
@@ -57,7 +59,7 @@ class TerminalDeviceTest : public ::testing::Test {
 TEST_F(TerminalDeviceTest, OnlyChangedCellsAreWritten) {
   for (int row = 1; row < 24; ++row) {
     set_cursor(0, row);
-    put_text("ABCDEFGHIJ 漢字かな ABCDEFGHIJ 漢字かな ABCDEFGHIJ 漢字かな ABCDEFGHIJ");
+    put_text("ABCDEFGHIJ 漢字かな ABCDEFGHIJ 漢字かな ABCDEFGHIJ 漢字かな ABCDEFGHIJ"_sj);
   }
   console_flush();
   std::string full = Drain();

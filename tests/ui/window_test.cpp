@@ -2,13 +2,15 @@
 
 #include "tests/support/screen_fixture.h"
 #include "ui/screen_lines.h"
+#include "core/sjis_literal.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
 
 using test::ScreenTest;
 
-const char* const kMainEntries[] = {"最適化処理", "ﾃﾞｰﾀ  登録", "追加  ﾌｧｲﾙ", "ｼｽﾃﾑ  設定", "終      了"};
+const char* const kMainEntries[] = {"最適化処理"_sj, "ﾃﾞｰﾀ  登録"_sj, "追加  ﾌｧｲﾙ"_sj, "ｼｽﾃﾑ  設定"_sj, "終      了"_sj};
 const char* const kLetters[] = {"e0", "e1", "e2", "e3", "e4", "e5", "e6", "e7", "e8", "e9",
                                 "e10", "e11", "e12", "e13", "e14"};
 
@@ -53,10 +55,10 @@ class WindowTest : public ScreenTest {
 TEST_F(WindowTest, OpenMakesTheColumnEvenAndDrawsFrameAndShadow) {
   Window w = MainMenuWindow();
   w.column = 5;
-  w.title = "ﾒﾆｭｰ";
+  w.title = "ﾒﾆｭｰ"_sj;
   text_wind_open(w);
   EXPECT_EQ(w.column, 4);
-  EXPECT_EQ(Text(2, 4, 14), "\x86\x52\x86\x44ﾒﾆｭｰ" + Horizontals(7) + "\x86\x56");
+  EXPECT_EQ(Text(2, 4, 14), "\x86\x52\x86\x44ﾒﾆｭｰ"_sj + Horizontals(7) + "\x86\x56");
   EXPECT_EQ(Text(3, 4, 1), "\x86\x46");
   EXPECT_EQ(Text(3, 5, 12), "            ");
   EXPECT_EQ(Text(8, 4, 14), "\x86\x5A" + Horizontals(12) + "\x86\x5E");
@@ -91,8 +93,8 @@ TEST_F(WindowTest, DataPrintDrawsBarAndMarkedEntries) {
   w.markedEntry = 3;
   text_wind_open(w);
   text_wind_data_print(w, l);
-  EXPECT_EQ(Text(3, 3, 12), " 最適化処理 ");
-  EXPECT_EQ(Text(4, 3, 12), " ﾃﾞｰﾀ  登録 ");
+  EXPECT_EQ(Text(3, 3, 12), " 最適化処理 "_sj);
+  EXPECT_EQ(Text(4, 3, 12), " ﾃﾞｰﾀ  登録 "_sj);
   EXPECT_EQ(Attr(3, 3), 0xE5);
   EXPECT_EQ(Attr(3, 4), 0xC5);  // bar
   EXPECT_EQ(Attr(3, 6), 0x85);  // marked
@@ -270,7 +272,7 @@ TEST_F(WindowTest, HelpNoticeWhenTheFlagIsSet) {
   EXPECT_EQ(Select(w, l, {key::HELP, 'y', key::RETURN}), 13);
   bool shown = false;
   for (const auto& f : device.frames)
-    shown = shown || test::GridText(f, 11).find("ヘルプが押されたぞー！") != std::string::npos;
+    shown = shown || test::GridText(f, 11).find("ヘルプが押されたぞー！"_sj) != std::string::npos;
   EXPECT_TRUE(shown);
 }
 
@@ -281,36 +283,36 @@ TEST_F(WindowTest, TooFewEntriesShowTheNoticeAndDrawFromTheFirst) {
   device.PushKey(' ');
   text_wind_open(w);
   text_wind_data_print(w, l);
-  EXPECT_NE(test::GridText(LastWait(), 13).find("０以下エラー！！(text_wind_data_print)"), std::string::npos);
+  EXPECT_NE(test::GridText(LastWait(), 13).find("０以下エラー！！(text_wind_data_print)"_sj), std::string::npos);
   EXPECT_EQ(l.top, 0);
   EXPECT_EQ(Text(5, 31, 6), " e0   ");
   EXPECT_EQ(Text(7, 31, 6), " e2   ");
 }
 
 TEST_F(WindowTest, CommandBarsAndRows) {
-  const char* labels[10] = {" 終了", "", " 選択", "", "", "", "", "", "", " 新規"};
+  const char* labels[10] = {" 終了"_sj, "", " 選択"_sj, "", "", "", "", "", "", " 新規"_sj};
   set_cursor(0, 23);
   put_text("saved row");
   command_bar_draw(labels, 0xA4);
-  EXPECT_EQ(Text(23, 3, 8), "1 終了 2");
-  EXPECT_EQ(Text(23, 69, 8), "0 新規  ");
+  EXPECT_EQ(Text(23, 3, 8), "1 終了 2"_sj);
+  EXPECT_EQ(Text(23, 69, 8), "0 新規  "_sj);
   EXPECT_EQ(Attr(4, 23), 0xA5);
   EXPECT_EQ(Attr(3, 23), 0xE1);  // digits in the current attribute against a reverse bar
   command_bar_mark(0xC4, 2);
   EXPECT_EQ(Attr(18, 23), 0xC5);
   EXPECT_EQ(Attr(24, 23), 0xE1);
-  command_bar_label(" 複写", 0xC4, 9);
-  EXPECT_EQ(Text(23, 70, 6), " 複写 ");
+  command_bar_label(" 複写"_sj, 0xC4, 9);
+  EXPECT_EQ(Text(23, 70, 6), " 複写 "_sj);
   command_bar_restore();
   EXPECT_EQ(Text(23, 0, 9), "saved row");
 
-  const char* plain[10] = {" 終了", "", "", "", "", "", "", "", "", ""};
+  const char* plain[10] = {" 終了"_sj, "", "", "", "", "", "", "", "", ""};
   command_bar_draw(plain, 0x20);  // no reverse: the digits become white reverse
   EXPECT_EQ(Attr(3, 23), 0xE5);
 
-  const char* second[5] = {" vf･1", " vf･2", " vf･3", " vf･4", " vf･5"};
+  const char* second[5] = {" vf･1"_sj, " vf･2"_sj, " vf･3"_sj, " vf･4"_sj, " vf･5"_sj};
   command_bar2_draw(second, 0xA0);
-  EXPECT_EQ(Text(24, 42, 6), " vf･1 ");
+  EXPECT_EQ(Text(24, 42, 6), " vf･1 "_sj);
   EXPECT_EQ(Attr(42, 24), 0xA1);
   EXPECT_EQ(Text(24, 41, 1), " ");
 
@@ -332,8 +334,8 @@ TEST_F(WindowTest, CommandBarsAndRows) {
 TEST_F(WindowTest, GuideLineAndTitles) {
   set_cursor(0, 2);
   put_text("under the guide");
-  guide_line_show("入力して下さい。");
-  EXPECT_EQ(Text(2, 25, 16), "入力して下さい。");
+  guide_line_show("入力して下さい。"_sj);
+  EXPECT_EQ(Text(2, 25, 16), "入力して下さい。"_sj);
   EXPECT_EQ(Attr(25, 2), 0x85);
   guide_line_show_at(70, 5, "0123456789ABCDEF");
   EXPECT_EQ(Text(2, 0, 15), "under the guide");  // the first guide is removed
@@ -342,7 +344,7 @@ TEST_F(WindowTest, GuideLineAndTitles) {
   EXPECT_EQ(Text(5, 70, 10), "          ");
 
   screen_title_draw(2, 1);
-  EXPECT_EQ(Text(1, 2, 16), "[ 振り分け結果 ]");
+  EXPECT_EQ(Text(1, 2, 16), "[ 振り分け結果 ]"_sj);
   EXPECT_EQ(Attr(2, 1), 0xE1);
   screen_title_draw(2, 0);
   EXPECT_EQ(Text(1, 2, 16), std::string(16, ' '));
@@ -361,7 +363,7 @@ TEST_F(WindowTest, GuideLineAndTitles) {
 
 TEST_F(WindowTest, ClosingAnimationEndsOnTheFarewell) {
   exit_message_show(0);
-  EXPECT_EQ(Text(11, 26, 27), "お疲れさまでした。 (;_;)/~~");
+  EXPECT_EQ(Text(11, 26, 27), "お疲れさまでした。 (;_;)/~~"_sj);
   EXPECT_EQ(Attr(22, 10), 0xC5);
   EXPECT_EQ(Attr(57, 12), 0xC5);
   EXPECT_EQ(Attr(0, 1), 0xE1);   // earlier outlines painted back
