@@ -4,8 +4,8 @@
 // at compile time without any compiler option, with the same bytes the system's iconv
 // gives. A character that code page 932 lacks does not compile. Bytes that are no UTF-8
 // (the \x escapes of the PC-98 codes, "\x84\xA1" for the frame corner) pass unchanged.
-// The result is a reference to a NUL-terminated array of the Shift-JIS length, so sizeof
-// gives the Shift-JIS size.
+// The result points to the NUL-terminated Shift-JIS bytes (a pointer: sizeof and array
+// initialisers do not apply to it).
 
 #include <cstddef>
 #include <cstdint>
@@ -88,23 +88,17 @@ constexpr size_t Convert(const char* text, size_t size, char* out) {
   return length;
 }
 
-template <size_t N>
-struct Source {
-  char text[N] = {};
-  constexpr Source(const char (&s)[N]) {
-    for (size_t i = 0; i < N; ++i) text[i] = s[i];
-  }
-};
-
-template <Source S>
+// The converted text of one literal, made once at compile time from its characters.
+template <typename C, C... chars>
 struct Converted {
-  static constexpr size_t kLength = Convert(S.text, sizeof S.text - 1, nullptr);
+  static constexpr char kSource[sizeof...(chars) + 1] = {static_cast<char>(chars)..., 0};
+  static constexpr size_t kLength = Convert(kSource, sizeof...(chars), nullptr);
   struct Text {
     char bytes[kLength + 1] = {};
   };
   static constexpr Text Make() {
     Text t;
-    Convert(S.text, sizeof S.text - 1, t.bytes);
+    Convert(kSource, sizeof...(chars), t.bytes);
     return t;
   }
   static constexpr Text kText = Make();
@@ -114,9 +108,18 @@ struct Converted {
 
 namespace velm {
 
-template <sjis_literal::Source S>
-constexpr const auto& operator""_sj() {
-  return sjis_literal::Converted<S>::kText.bytes;
+// The characters arrive as a template pack (a GNU form that both g++ and clang++ take):
+// clang 14 cannot take a class-type template argument here inside a braced list.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wgnu-string-literal-operator-template"
+#endif
+template <typename C, C... chars>
+constexpr const char* operator""_sj() {
+  return sjis_literal::Converted<C, chars...>::kText.bytes;
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 }  // namespace velm

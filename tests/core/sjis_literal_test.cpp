@@ -11,7 +11,7 @@
 namespace velm {
 namespace {
 
-static_assert(sizeof("漢字"_sj) == 5);
+static_assert("漢字"_sj[3] == static_cast<char>(0x9A) && "漢字"_sj[4] == 0);
 static_assert("ﾊﾞｰｺｰﾄﾞ"_sj[0] == static_cast<char>(0xCA));
 static_assert("\x84\xA1"_sj[0] == static_cast<char>(0x84) && "\x84\xA1"_sj[1] == static_cast<char>(0xA1));
 
