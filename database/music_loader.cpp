@@ -6,8 +6,14 @@
 
 namespace velm {
 
+namespace {
+const MusicSources* g_sources = nullptr;
+}  // namespace
+
+void UseMusicSources(const MusicSources* sources) { g_sources = sources; }
+
 const MusicSources* LoadMusicSources(std::string* error) {
-  static const MusicSources* sources = nullptr;
+  const MusicSources*& sources = g_sources;
   static std::string failure;
   if (!sources && failure.empty()) {
     using Entry = const MusicSources* (*)();

@@ -42,6 +42,9 @@ struct MusicSources {
 // The readers, loaded on first use; nullptr (and *error, for the user) when the module
 // cannot be loaded.
 const MusicSources* LoadMusicSources(std::string* error);
+// The readers to use instead of the module: a program that links them itself (the fuzz
+// target, which must not load an instrumented library late).
+void UseMusicSources(const MusicSources* sources);
 
 }  // namespace velm
 

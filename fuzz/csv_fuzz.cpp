@@ -19,6 +19,7 @@
 #include "ui/scripted_device.h"
 #include "ui/dialog.h"
 #include "core/sjis_literal.h"
+#include "fuzz/fuzz_main.h"
 using velm::operator""_sj;
 
 namespace {
@@ -48,13 +49,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::string work = std::filesystem::temp_directory_path() / ("velm-csv-fuzz-" + std::to_string(getpid()));
-  std::vector<std::string> inputs;
-  for (int i = 1; i < argc; ++i) inputs.push_back(std::filesystem::absolute(argv[i]));
   Setup(work);
-  for (const auto& input : inputs) {
-    velm::ClearListFrom(velm::ADD_, 0);
-    velm::read_csv(input.c_str());
-  }
+  // Each input is imported from a file of the work folder, as the import reads it.
+  const int status = velm::fuzz::RunInputs(
+      argc, argv, [] { velm::ClearListFrom(velm::ADD_, 0); },
+      [](const std::string& bytes) {
+        std::ofstream("INPUT.TXT", std::ios::binary) << bytes;
+        velm::read_csv("INPUT.TXT");
+      });
   if (chdir("/") == 0) std::filesystem::remove_all(work);
-  return 0;
+  return status;
 }

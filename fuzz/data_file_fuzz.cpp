@@ -20,6 +20,7 @@
 #include "storage/system_control.h"
 #include "ui/console.h"
 #include "ui/scripted_device.h"
+#include "fuzz/fuzz_main.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
 
@@ -41,6 +42,16 @@ void Setup(const std::string& dir) {
 
 void Write(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// What one input may have changed: the lists read, the data-file and settings state.
+void Reset() {
+  velm::ResetDataFileStateForTesting();
+  velm::data_file_state().databaseCount = 1;
+  velm::ClearListFrom(velm::DATA, 0);
+  velm::ClearListFrom(velm::SHUF, 0);
+  velm::FillSystemDefaults(&velm::system_control());
+  velm::SetFileError(0);
 }
 
 void RunOne(const std::string& bytes) {
@@ -117,15 +128,9 @@ int main(int argc, char** argv) {
     std::printf("%zu mutated inputs read\n", inputs.size());
     return 0;
   }
-  std::vector<std::string> inputs;
-  for (int i = 1; i < argc; ++i) {
-    std::ifstream in(argv[i], std::ios::binary);
-    inputs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  if (argc == 1) inputs.emplace_back(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
   std::string work = std::filesystem::temp_directory_path() / ("velm-fuzz-" + std::to_string(getpid()));
   Setup(work);
-  for (const auto& bytes : inputs) RunOne(bytes);
+  const int status = velm::fuzz::RunInputs(argc, argv, Reset, RunOne);
   if (chdir("/") == 0) std::filesystem::remove_all(work);
-  return 0;
+  return status;
 }

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "database/music_import.h"
+#include "database/music_sources.h"
+#include "fuzz/fuzz_main.h"
 
 namespace {
 
@@ -40,9 +42,8 @@ int main(int argc, char** argv) {
          Pack(0x80, 0, 0, "Disc Title\0A") + Pack(0x80, 1, 1, "lbum\0First\0\0") + Pack(0x81, 0, 2, "Artist\0\0\0\0\0\0"));
     return 0;
   }
-  for (int i = 1; i < argc; ++i) {
-    std::ifstream in(argv[i], std::ios::binary);
-    RunOne(std::string(std::istreambuf_iterator<char>(in), {}));
-  }
-  return 0;
+  // The readers are linked in, not loaded as the module: under afl-fuzz, a library loaded
+  // after the fork server starts cannot be followed.
+  velm::UseMusicSources(velm_music_sources());
+  return velm::fuzz::RunInputs(argc, argv, [] {}, RunOne);
 }

@@ -9,6 +9,7 @@
 
 #include "ui/console/key_decoder.h"
 #include "ui/console/sjis_convert.h"
+#include "fuzz/fuzz_main.h"
 
 namespace {
 
@@ -45,9 +46,5 @@ int main(int argc, char** argv) {
     Seed(argv[2], "sjis.txt", "\x83\x4A\x83\x5A\x83\x62\x83\x67\x81\x40\xB1\xB2\x87\x40\x85\x40");
     return 0;
   }
-  for (int i = 1; i < argc; ++i) {
-    std::ifstream in(argv[i], std::ios::binary);
-    RunOne(std::string(std::istreambuf_iterator<char>(in), {}));
-  }
-  return 0;
+  return velm::fuzz::RunInputs(argc, argv, [] {}, RunOne);
 }

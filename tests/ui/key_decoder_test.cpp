@@ -94,6 +94,15 @@ TEST(KeyDecoderTest, IncompleteInputWaitsUnlessFinal) {
   EXPECT_EQ(r.consumed, 5u);
 }
 
+// A parameter of any length is read without overflowing (the sanitizer build traps an
+// overflow); what follows the sequence is decoded as usual.
+TEST(KeyDecoderTest, OverlongParametersAreReadSafely) {
+  const std::string digits(40, '1');
+  EXPECT_EQ(Decode("\x1bO" + digits + "A" + "a").substr(Decode("\x1bO" + digits + "A" + "a").size() - 2), "61");
+  EXPECT_EQ(Decode("\x1b[" + digits + ";" + digits + "~b").substr(Decode("\x1b[" + digits + ";" + digits + "~b").size() - 2),
+            "62");
+}
+
 TEST(KeyDecoderTest, AltCTogglesTheCapsStandIn) {
   DecodeResult r;
   EXPECT_EQ(Decode("\x1b" "c" "x", true, false, &r), "78");

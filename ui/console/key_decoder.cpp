@@ -121,7 +121,9 @@ struct Decoder {
   size_t Ss3(size_t i, uint8_t altMods) {
     size_t p = i + 2;
     int param = 0;
-    while (p < in.size() && in[p] >= '0' && in[p] <= '9') param = param * 10 + (in[p++] - '0');
+    // A parameter too long to mean anything stops growing (a key has at most two digits).
+    for (; p < in.size() && in[p] >= '0' && in[p] <= '9'; ++p)
+      if (param < 10000) param = param * 10 + (in[p] - '0');
     if (p >= in.size()) return std::string_view::npos;
     Cursor(in[p], altMods | Modifiers(param));
     return p + 1;

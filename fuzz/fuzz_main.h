@@ -1,0 +1,57 @@
+#pragma once
+// The one way every fuzz target takes its inputs: files named on the command line, or,
+// when built with AFL++'s LLVM mode (afl-clang-fast++) and started without a file, in
+// persistent mode: test cases in shared memory, many to one process, each run from a
+// clean state.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#ifdef __AFL_FUZZ_TESTCASE_LEN
+__AFL_FUZZ_INIT();
+#endif
+
+namespace velm::fuzz {
+
+inline std::string ReadInput(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs `reset` then `run` on each input. Under afl-fuzz (`TARGET --warm-up SEEDS`, no
+// file) the seeds are run once before the fuzzer takes over, so that what is set up on
+// first use (tables, converters, the screen) is in place for every test case alike.
+template <typename Reset, typename Run>
+int RunInputs(int argc, char** argv, Reset reset, Run run) {
+#ifdef __AFL_FUZZ_TESTCASE_LEN
+  if (argc == 1 || (argc == 3 && std::strcmp(argv[1], "--warm-up") == 0)) {
+    if (argc == 3) {
+      for (const auto& seed : std::filesystem::directory_iterator(argv[2])) {
+        reset();
+        run(ReadInput(seed.path().c_str()));
+      }
+    }
+    __AFL_INIT();
+    const unsigned char* buffer = __AFL_FUZZ_TESTCASE_BUF;
+    while (__AFL_LOOP(100000)) {
+      const int length = __AFL_FUZZ_TESTCASE_LEN;
+      reset();
+      run(std::string(reinterpret_cast<const char*>(buffer), static_cast<size_t>(length)));
+    }
+    return 0;
+  }
+#endif
+  for (int i = 1; i < argc; ++i) {
+    reset();
+    run(ReadInput(argv[i]));
+  }
+  return 0;
+}
+
+}  // namespace velm::fuzz
