@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
            "1997/02/24 09:00,----/--/-- --:--\r\n; comment\r\n1,,,A,B,1,0,0,0,1,1,0,0\r\n";
     return 0;
   }
-  std::string work = std::filesystem::temp_directory_path() / ("velm-csv-fuzz-" + std::to_string(getpid()));
+  std::string work = velm::fuzz::WorkFolder("velm-csv-fuzz");
   Setup(work);
   // Each input is imported from a file of the work folder, as the import reads it.
   const int status = velm::fuzz::RunInputs(

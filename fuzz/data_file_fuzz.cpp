@@ -121,14 +121,14 @@ int main(int argc, char** argv) {
       std::string seed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       for (auto& m : Mutations(seed, count)) inputs.push_back(std::move(m));
     }
-    std::string work = std::filesystem::temp_directory_path() / ("velm-fuzz-" + std::to_string(getpid()));
+    std::string work = velm::fuzz::WorkFolder("velm-fuzz");
     Setup(work);
     for (const auto& bytes : inputs) RunOne(bytes);
     if (chdir("/") == 0) std::filesystem::remove_all(work);
     std::printf("%zu mutated inputs read\n", inputs.size());
     return 0;
   }
-  std::string work = std::filesystem::temp_directory_path() / ("velm-fuzz-" + std::to_string(getpid()));
+  std::string work = velm::fuzz::WorkFolder("velm-fuzz");
   Setup(work);
   const int status = velm::fuzz::RunInputs(argc, argv, Reset, RunOne);
   if (chdir("/") == 0) std::filesystem::remove_all(work);

@@ -24,6 +24,15 @@ inline std::string ReadInput(const char* path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A folder for the files a target writes per input: in memory (/dev/shm) where there is
+// such a file system, since every input is written and read back.
+inline std::string WorkFolder(const std::string& name) {
+  std::error_code ec;
+  const std::filesystem::path base =
+      std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+  return (base / (name + "-" + std::to_string(getpid()))).string();
+}
+
 // Runs `reset` then `run` on each input. Under afl-fuzz (`TARGET --warm-up SEEDS`, no
 // file) the seeds are run once before the fuzzer takes over, so that what is set up on
 // first use (tables, converters, the screen) is in place for every test case alike.
