@@ -265,7 +265,9 @@ TEST_F(TargetTest, AJobGivesUpWhenThePrinterStopsTakingBytesAndEndsTheWholeComma
   // A command that never reads, and that has started another process of its own.
   printer_targets().list.kind = PrinterTargetSpec::COMMAND;
   printer_targets().list.command = {"sh", "-c", "sleep 31.4159 & exec sleep 30"};
-  printer_targets().writeTimeoutMs = 300;
+  // A limit long beside the machine's own delays, so that a second wait at closing
+  // (which would take as long again) stands out even on a loaded machine.
+  printer_targets().writeTimeoutMs = 1500;
   PrintJob job(false);
   ASSERT_TRUE(job.Start());
   for (int i = 0; i < 300000; ++i) job.Put('x');  // more than a pipe holds
@@ -275,9 +277,14 @@ TEST_F(TargetTest, AJobGivesUpWhenThePrinterStopsTakingBytesAndEndsTheWholeComma
   EXPECT_FALSE(job.Finish());
   clock_gettime(CLOCK_MONOTONIC, &end);
   const double seconds = (end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
-  EXPECT_LT(seconds, 0.2);  // no second time limit when closing
-  usleep(100000);
-  EXPECT_FALSE(ProcessRuns("31.4159"));
+  EXPECT_LT(seconds, 1.0);  // no second time limit when closing
+  // The whole group ends; a loaded machine may take a moment to reap it.
+  bool gone = false;
+  for (int i = 0; i < 50 && !gone; ++i) {
+    gone = !ProcessRuns("31.4159");
+    if (!gone) usleep(100000);
+  }
+  EXPECT_TRUE(gone);
 }
 
 }  // namespace
