@@ -1,6 +1,7 @@
 // "..."_sj gives the bytes the system's iconv gives for code page 932, for every
 // character, and passes the bytes of the PC-98 codes through.
 #include "core/sjis_literal.h"
+#include "core/sjis_decode.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -49,6 +50,31 @@ TEST(SjisLiteralTest, EveryCharacterGivesIconvsBytes) {
   }
   iconv_close(cd);
   EXPECT_EQ(checked, sjis_literal::kTableSize);
+}
+
+// The other direction: every double-byte code decodes as iconv decodes it.
+TEST(SjisLiteralTest, EveryDoubleByteCodeDecodesAsIconvDoes) {
+  iconv_t cd = iconv_open("UTF-32LE", "CP932");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  size_t decoded = 0;
+  for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+    if (lead >= 0xA0 && lead <= 0xDF) continue;
+    for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+      char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      char out[8];
+      char* inp = in;
+      char* outp = out;
+      size_t inLeft = 2, outLeft = sizeof out;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      uint32_t expected = 0;
+      if (iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1) && inLeft == 0 && outLeft == 4)
+        std::memcpy(&expected, out, 4);
+      EXPECT_EQ(sjis_decode::CodePointOf(static_cast<uint16_t>(lead << 8 | trail)), expected) << std::hex << lead << trail;
+      decoded += expected != 0 ? 1 : 0;
+    }
+  }
+  iconv_close(cd);
+  EXPECT_EQ(decoded, sjis_decode::kTableSize);
 }
 
 TEST(SjisLiteralTest, LiteralsConvertWholeAndPassOtherBytes) {

@@ -1,13 +1,13 @@
 #include "ui/console/sjis_convert.h"
 
-#include <iconv.h>
+#include "core/sjis_decode.h"
+#include "core/sjis_literal.h"
+
 #include <langinfo.h>
 #include <locale.h>
 
 #include <cstring>
 
-#include <mutex>
-#include <unordered_map>
 
 namespace velm::terminal {
 namespace {
@@ -43,35 +43,6 @@ char32_t NecHalfWidth(uint16_t code) {
   return LineDrawing(trail);
 }
 
-struct Converter {
-  iconv_t toUnicode = reinterpret_cast<iconv_t>(-1);
-  iconv_t toSjis = reinterpret_cast<iconv_t>(-1);
-  std::unordered_map<uint16_t, char32_t> cellCache;
-  std::unordered_map<char32_t, std::string> sjisCache;
-  std::mutex mutex;
-  Converter() {
-    toUnicode = iconv_open("UTF-32LE", "CP932");
-    toSjis = iconv_open("CP932", "UTF-32LE");
-  }
-};
-
-Converter& TheConverter() {
-  static Converter c;
-  return c;
-}
-
-bool Convert(iconv_t cd, const char* in, size_t inLength, char* out, size_t* outLength) {
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  char* inp = const_cast<char*>(in);
-  char* outp = out;
-  size_t outLeft = *outLength;
-  size_t r = iconv(cd, &inp, &inLength, &outp, &outLeft);
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state after any error
-  if (r == static_cast<size_t>(-1) || inLength != 0) return false;
-  *outLength = *outLength - outLeft;
-  return true;
-}
-
 }  // namespace
 
 char32_t CodePointOfCell(uint16_t code) {
@@ -81,35 +52,18 @@ char32_t CodePointOfCell(uint16_t code) {
     return 0;
   }
   if (code >= 0x8540 && code <= 0x869E) return NecHalfWidth(code);
-  Converter& c = TheConverter();
-  std::lock_guard<std::mutex> lock(c.mutex);
-  auto it = c.cellCache.find(code);
-  if (it != c.cellCache.end()) return it->second;
-  char in[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
-  unsigned char out[8];
-  size_t outLength = sizeof out;
-  char32_t cp = 0;
-  if (Convert(c.toUnicode, in, 2, reinterpret_cast<char*>(out), &outLength) && outLength == 4)
-    cp = out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
-  c.cellCache.emplace(code, cp);
-  return cp;
+  // The code page's own table, as iconv decodes it: no state, the same answer every time.
+  return sjis_decode::CodePointOf(code);
 }
 
 std::string SjisFromCodePoint(char32_t cp) {
   if (cp < 0x80) return std::string(1, static_cast<char>(cp));
   if (cp >= 0xFF61 && cp <= 0xFF9F) return std::string(1, static_cast<char>(cp - 0xFF61 + 0xA1));
-  Converter& c = TheConverter();
-  std::lock_guard<std::mutex> lock(c.mutex);
-  auto it = c.sjisCache.find(cp);
-  if (it != c.sjisCache.end()) return it->second;
-  char in[4] = {static_cast<char>(cp & 0xFF), static_cast<char>((cp >> 8) & 0xFF),
-                static_cast<char>((cp >> 16) & 0xFF), static_cast<char>(cp >> 24)};
-  char out[8];
-  size_t outLength = sizeof out;
-  std::string result;
-  if (Convert(c.toSjis, in, 4, out, &outLength)) result.assign(out, outLength);
-  c.sjisCache.emplace(cp, result);
-  return result;
+  const long at = sjis_literal::Find(static_cast<uint32_t>(cp));
+  if (at < 0) return "";
+  const uint16_t b = sjis_literal::kTable[at].bytes;
+  if (b <= 0xFF) return std::string(1, static_cast<char>(b));
+  return std::string{static_cast<char>(b >> 8), static_cast<char>(b & 0xFF)};
 }
 
 std::string Utf8FromSjis(const std::string& sjis) {
@@ -239,12 +193,17 @@ std::string SjisFromUtf8(const std::string& utf8, int* replaced) {
       cp = 0xFFFD;
     }
     i += length;
-    std::string sjis = cp < 0x80 ? std::string(1, static_cast<char>(cp)) : SjisFromCodePoint(cp);
-    if (sjis.empty()) {
-      sjis = "?";
-      if (replaced) ++*replaced;
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+      continue;
     }
-    out += sjis;
+    const std::string sjis = SjisFromCodePoint(cp);
+    if (sjis.empty()) {
+      out.push_back('?');
+      if (replaced) ++*replaced;
+    } else {
+      out.append(sjis);
+    }
   }
   return out;
 }

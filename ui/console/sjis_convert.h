@@ -1,6 +1,7 @@
 #pragma once
 // Conversion between the Shift-JIS codes of the screen and keyboard and the Unicode of a
-// UTF-8 terminal. Code page 932 through iconv, plus our own table for the PC-98 codes that
+// UTF-8 terminal. Code page 932 through its tables (core/sjis_literal.h, core/sjis_decode.h,
+// made from iconv), plus our own table for the PC-98 codes that
 // it lacks: the NEC half-width rows 0x8540-0x869E (one-column ASCII and katakana forms and
 // the one-column line-drawing characters of the frames).
 
