@@ -31,12 +31,20 @@ void BM_FillAgainstScan(benchmark::State& state) {
     r.inUse = 1;
     velm::PutListRecord(velm::DATA, i, r);
   }
+  // The working set: empty (0), or full with 18 tracks of the database (the worst case:
+  // every record is told apart from all of them).
+  std::vector<velm::CdRecord> working;
+  for (int i = 0; i < static_cast<int>(state.range(0)); ++i) {
+    velm::CdRecord r;
+    velm::GetListRecord(velm::DATA, i * 500 + 7, &r);
+    working.push_back(r);
+  }
   double ours = 0, scan = 0;
   size_t fits = 0;
   volatile int64_t sink = 0;
   for (auto _ : state) {
     double t0 = Seconds();
-    std::vector<velm::FillCandidate> singles = velm::FindSingleFits(610, {});
+    std::vector<velm::FillCandidate> singles = velm::FindSingleFits(610, working);
     velm::FillCandidate a, b;
     velm::FindBestPair(singles, 610, &a, &b);
     double t1 = Seconds();
@@ -56,6 +64,6 @@ void BM_FillAgainstScan(benchmark::State& state) {
   velm::bench::ReportAgainstBaseline(state, "ours", ours, "scan", scan);
   velm::ReleaseRecordStore(9);
 }
-BENCHMARK(BM_FillAgainstScan)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FillAgainstScan)->ArgName("working")->Arg(0)->Arg(18)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

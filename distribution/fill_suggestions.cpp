@@ -24,10 +24,6 @@ namespace {
 const char* const kChoices[3] = {"1:１曲で合う曲"_sj, "2:２曲で埋める"_sj, "0:取り消し"_sj};
 const char* const kListBar[10] = {" 取消"_sj, "", " JUMP", "", "", "", "", "", "", " 追加"_sj};
 
-bool SameTrack(const CdRecord& x, const CdRecord& y) {
-  return std::strncmp(x.barcode, y.barcode, sizeof x.barcode) == 0 && x.trackPosition == y.trackPosition;
-}
-
 // The working set as it stands: its records, the total of their times, the free slots.
 struct WorkingSet {
   std::vector<CdRecord> records;
@@ -139,18 +135,52 @@ int64_t FreeTapeTime(int32_t targetSeconds, int32_t effectiveDifference, int64_t
   return 2 * (int64_t{targetSeconds} + effectiveDifference) - usedTotal;
 }
 
+namespace {
+
+// A track as the working set knows it (barcode up to its end, and position), reduced to
+// numbers so that a database record is told apart from all working-set tracks at once.
+struct TrackKey {
+  uint64_t words[2] = {0, 0};
+  int16_t position = 0;
+  bool operator==(const TrackKey&) const = default;
+  uint64_t Bit() const { return 1ull << ((words[0] * 0x9E3779B97F4A7C15ull ^ words[1] ^ static_cast<uint64_t>(position)) >> 58); }
+};
+
+TrackKey KeyOf(const CdRecord& r) {
+  TrackKey k;
+  char barcode[16] = {};
+  const void* end = std::memchr(r.barcode, 0, sizeof r.barcode);
+  std::memcpy(barcode, r.barcode, end ? static_cast<size_t>(static_cast<const char*>(end) - r.barcode) : sizeof r.barcode);
+  std::memcpy(k.words, barcode, sizeof k.words);
+  k.position = r.trackPosition;
+  return k;
+}
+
+}  // namespace
+
 std::vector<FillCandidate> FindSingleFits(int64_t freeTime, const std::vector<CdRecord>& workingSet) {
   std::vector<FillCandidate> fits;
   if (freeTime <= 0) return fits;
+  // The working set's tracks as keys, with a 64-bit mask of them: most records need one
+  // test of the mask, and only a record whose bit is set is compared key by key.
+  std::vector<TrackKey> held;
+  uint64_t mask = 0;
+  for (const CdRecord& w : workingSet) {
+    held.push_back(KeyOf(w));
+    mask |= held.back().Bit();
+  }
   const int count = ListCapacity(DATA);
+  fits.reserve(static_cast<size_t>(count));
   for (int p = 0; p < count; ++p) {
     CdRecord r;
     if (GetListRecord(DATA, p, &r) != 0) break;
     if (!r.inUse) continue;
     const PlayingTime t = ApplyCorrection(1, r.time);
     if (t <= 0 || t > freeTime) continue;
-    if (std::any_of(workingSet.begin(), workingSet.end(), [&](const CdRecord& w) { return SameTrack(w, r); }))
-      continue;
+    if (!held.empty()) {
+      const TrackKey key = KeyOf(r);
+      if ((mask & key.Bit()) && std::find(held.begin(), held.end(), key) != held.end()) continue;
+    }
     fits.push_back({p, t});
   }
   // The closest fit first; of equal times the earlier record. Times are whole seconds up
