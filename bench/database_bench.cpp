@@ -128,6 +128,62 @@ void LiteralSort(int count, std::initializer_list<int> keys) {
   }
 }
 
+// The plain way over the same store: every slot read, the used records sorted with
+// std::stable_sort by the same key, every slot written back.
+void StableSortBaseline(int count, std::initializer_list<int> keys) {
+  std::vector<velm::CdRecord> records;
+  records.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    velm::CdRecord r;
+    velm::GetListRecord(velm::DATA, i, &r);
+    if (r.inUse) records.push_back(r);
+  }
+  for (int key : keys)
+    std::stable_sort(records.begin(), records.end(),
+                     [key](const velm::CdRecord& x, const velm::CdRecord& y) { return Before(key, x, y); });
+  velm::CdRecord cleared;
+  velm::ClearRecord(&cleared);
+  for (int i = 0; i < count; ++i)
+    velm::PutListRecord(velm::DATA, i, i < static_cast<int>(records.size()) ? records[static_cast<size_t>(i)] : cleared);
+}
+
+// Our sort and reorganisation against std::stable_sort over the same records, on random
+// keys (arg 0, the worst case) and on a list already in order (arg 1).
+void SortAgainstStableSort(benchmark::State& state, bool reorganise) {
+  FullDatabase db;
+  const bool ordered = state.range(0) == 1;
+  const int key = static_cast<int>(state.range(1));
+  double ours = 0, baseline = 0;
+  for (auto _ : state) {
+    FillRandomKeys();
+    if (ordered) reorganise ? velm::reorganise_database(10000) : velm::sort_list(velm::DATA, 10000, key, false);
+    double t0 = Seconds();
+    reorganise ? velm::reorganise_database(10000) : velm::sort_list(velm::DATA, 10000, key, false);
+    double t1 = Seconds();
+    FillRandomKeys();
+    if (ordered) reorganise ? velm::reorganise_database(10000) : velm::sort_list(velm::DATA, 10000, key, false);
+    double t2 = Seconds();
+    if (reorganise)
+      StableSortBaseline(10000, {5, 0, 4});
+    else
+      StableSortBaseline(10000, {key});
+    double t3 = Seconds();
+    ours += t1 - t0;
+    baseline += t3 - t2;
+  }
+  velm::bench::ReportAgainstBaseline(state, "ours", ours, "stable_sort", baseline);
+}
+
+void BM_SortAgainstStableSort(benchmark::State& state) { SortAgainstStableSort(state, false); }
+BENCHMARK(BM_SortAgainstStableSort)
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4, 5}})
+    ->ArgNames({"ordered", "key"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+void BM_ReorganiseAgainstStableSort(benchmark::State& state) { SortAgainstStableSort(state, true); }
+BENCHMARK(BM_ReorganiseAgainstStableSort)->ArgsProduct({{0, 1}, {0}})->ArgNames({"ordered", "key"})->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // Our sort and reorganisation against the literal one over the same store, on random keys
 // (arg 0) and on a list already in order (arg 1). Each run starts from the same list.
 void SortAgainstLiteral(benchmark::State& state, bool reorganise) {

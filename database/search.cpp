@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,32 +59,52 @@ int32_t DateOf(const CdRecord& r, int keyType) {
 
 int PositionKey(const CdRecord& r) { return r.trackPosition + (r.infoAttribute == 1 ? 0 : 100); }
 
-int CompareText(const char* a, const char* b, size_t width) {
-  return std::string_view(a, strnlen(a, width)).compare(std::string_view(b, strnlen(b, width)));
+// The sort key of one record, made once before sorting: a text key as its bytes up to
+// the field's end, zero-filled (compared byte by byte, as text compares: a shorter text
+// that is the start of a longer one comes first), a number key as a number.
+struct SortKey {
+  uint64_t head = 0;          // the first 8 bytes of a text, big-endian, or the number
+  char rest[24] = {};         // the bytes after them
+};
+
+uint64_t BigEndian(const char* bytes) {
+  uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v = v << 8 | static_cast<unsigned char>(bytes[i]);
+  return v;
 }
 
-// Whether record x comes before record y in the order of a sort key.
-using Before = std::function<bool(const CdRecord&, const CdRecord&)>;
+SortKey TextKey(const char* text, size_t width) {
+  char bytes[32] = {};
+  std::memcpy(bytes, text, strnlen(text, width));
+  SortKey k;
+  k.head = BigEndian(bytes);
+  std::memcpy(k.rest, bytes + 8, sizeof k.rest);
+  return k;
+}
 
-Before OrderOf(int keyChoice, bool reverse) {
-  auto ascending = [reverse](auto key) -> Before {
-    return [key, reverse](const CdRecord& x, const CdRecord& y) { return reverse ? key(y, x) : key(x, y); };
-  };
+// A number as an unsigned key that orders as the number does.
+SortKey NumberKey(int64_t value) {
+  SortKey k;
+  k.head = static_cast<uint64_t>(value) ^ (1ull << 63);
+  return k;
+}
+
+// The key of a record for a sort choice: text keys ascending, the dates newest first (the
+// number negated), the position key ascending.
+SortKey KeyOf(const CdRecord& r, int keyChoice) {
   switch (keyChoice) {
-    case SORT_BARCODE:
-      return ascending([](const CdRecord& x, const CdRecord& y) { return CompareText(x.barcode, y.barcode, 16) < 0; });
-    case SORT_ARTIST_CODE:
-      return ascending(
-          [](const CdRecord& x, const CdRecord& y) { return CompareText(x.artistCode, y.artistCode, 32) < 0; });
-    case SORT_REGISTRATION_DATE:  // newest first; with reverse oldest first, as the other dates
-      return ascending([](const CdRecord& x, const CdRecord& y) { return x.dataRegistrationDate > y.dataRegistrationDate; });
-    case SORT_RELEASE_DATE:
-      return ascending([](const CdRecord& x, const CdRecord& y) { return x.releaseDate > y.releaseDate; });
-    case SORT_RENTAL_START:
-      return ascending([](const CdRecord& x, const CdRecord& y) { return x.rentalStartDate > y.rentalStartDate; });
-    default:
-      return ascending([](const CdRecord& x, const CdRecord& y) { return PositionKey(x) < PositionKey(y); });
+    case SORT_BARCODE: return TextKey(r.barcode, 16);
+    case SORT_ARTIST_CODE: return TextKey(r.artistCode, 32);
+    case SORT_REGISTRATION_DATE: return NumberKey(-static_cast<int64_t>(r.dataRegistrationDate));
+    case SORT_RELEASE_DATE: return NumberKey(-static_cast<int64_t>(r.releaseDate));
+    case SORT_RENTAL_START: return NumberKey(-static_cast<int64_t>(r.rentalStartDate));
+    default: return NumberKey(PositionKey(r));
   }
+}
+
+bool KeyLess(const SortKey& x, const SortKey& y) {
+  if (x.head != y.head) return x.head < y.head;
+  return std::memcmp(x.rest, y.rest, sizeof x.rest) < 0;
 }
 
 // The used records of the first `count` slots, in slot order, with the slots they came
@@ -109,14 +128,24 @@ int ReadUsed(int kind, int count, UsedRecords* used) {
   return 0;
 }
 
-// The positions of the used records in their new order (stable passes, one per key).
+// The positions of the used records in their new order (stable passes, one per key):
+// each pass sorts the records' keys, made once, with their positions.
 std::vector<int> SortedOrder(const UsedRecords& used, std::initializer_list<std::pair<int, bool>> passes) {
   std::vector<int> order(used.records.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-  for (const auto& [key, reverse] : passes) {
-    const Before before = OrderOf(key, reverse);
-    auto comes = [&](int x, int y) { return before(used.records[static_cast<size_t>(x)], used.records[static_cast<size_t>(y)]); };
-    if (!std::is_sorted(order.begin(), order.end(), comes)) std::stable_sort(order.begin(), order.end(), comes);
+  struct Entry {
+    SortKey key;
+    int position;
+  };
+  std::vector<Entry> entries(order.size());
+  for (const auto& [keyChoice, reverse] : passes) {
+    for (size_t i = 0; i < order.size(); ++i)
+      entries[i] = {KeyOf(used.records[static_cast<size_t>(order[i])], keyChoice), order[i]};
+    const bool backwards = reverse;
+    auto comes = [backwards](const Entry& x, const Entry& y) { return backwards ? KeyLess(y.key, x.key) : KeyLess(x.key, y.key); };
+    if (std::is_sorted(entries.begin(), entries.end(), comes)) continue;
+    std::stable_sort(entries.begin(), entries.end(), comes);
+    for (size_t i = 0; i < order.size(); ++i) order[i] = entries[i].position;
   }
   return order;
 }
