@@ -24,22 +24,22 @@ using velm::bench::Seconds;
 struct FullDatabase {
   std::string dir;
   velm::ScriptedDevice device;
-  FullDatabase() {
+  explicit FullDatabase(int databases = 20) {
     dir = std::filesystem::temp_directory_path() / ("velm-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir + "/CD_SYS");
     if (chdir(dir.c_str()) != 0) std::abort();
     velm::console_attach(&device);
     std::string message;
-    velm::PrepareRecordStore(20, &message);
+    velm::PrepareRecordStore(databases, &message);
     velm::AllocateRecordStore();
-    velm::data_file_state().databaseCount = 20;
+    velm::data_file_state().databaseCount = databases;
     velm::FillSystemDefaults(&velm::system_control());
     velm::CdRecord r;
     velm::ClearRecord(&r);
     std::strcpy(r.title, "タイトル名のテキスト"_sj);
     std::strcpy(r.artist, "アーチスト名"_sj);
     r.inUse = 1;
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < databases * 500; ++i) {
       std::snprintf(r.barcode, sizeof r.barcode, "49%011d", i);
       velm::PutListRecord(velm::DATA, i, r);
     }
@@ -66,7 +66,7 @@ void CopyWithFsync(const char* from, const char* to) {
 // Loading, saving and saving with the backup copy of the scrambled 10 000-record file,
 // each beside copying that file with an fsync in the same run.
 void BM_DataFileAgainstCopy(benchmark::State& state) {
-  FullDatabase db;
+  FullDatabase db(static_cast<int>(state.range(1)));
   velm::data_file_state().scramble = true;
   velm::SaveList(velm::DATA, nullptr);
   const std::string file = velm::DataFilePath(velm::DATA);
@@ -87,6 +87,12 @@ void BM_DataFileAgainstCopy(benchmark::State& state) {
   }
   velm::bench::ReportAgainstBaseline(state, "ours", ours, "copy", copy);
 }
-BENCHMARK(BM_DataFileAgainstCopy)->Arg(0)->Arg(1)->Arg(2)->ArgName("load_save_backup")->Unit(benchmark::kMillisecond)->Iterations(20);
+// A full database at -D20 (10 000 records) and at -D1 (500, where the fixed costs of a
+// save weigh most).
+BENCHMARK(BM_DataFileAgainstCopy)
+    ->ArgsProduct({{0, 1, 2}, {20, 1}})
+    ->ArgNames({"load_save_backup", "D"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 }  // namespace

@@ -72,6 +72,10 @@ struct FileLayerState {
   size_t foundNext = 0;
   std::string reason;  // why the system refused, in English; empty when it is not known
   std::vector<std::string> backups;  // temporary backups of saves in progress
+  // While a save through a backup runs, the folder of the renamed file is flushed once,
+  // together with the backup's rename, instead of after each rename.
+  bool deferDirectorySync = false;
+  std::vector<std::string> deferredSyncs;
   int64_t failWritesAfter = -1;  // -1: never
   uint8_t workArea[WORK_AREA_BYTES];
 };
@@ -624,7 +628,11 @@ int CloseFile(std::FILE* handle, const char* path) {
     unlink(pending.temporary.c_str());
     return Fail(25, path, e);
   }
-  SyncDirectoryOf(pending.final);
+  if (g_files.deferDirectorySync) {
+    g_files.deferredSyncs.push_back(pending.final);
+  } else {
+    SyncDirectoryOf(pending.final);
+  }
   return Succeed();
 }
 
@@ -1002,8 +1010,24 @@ int SaveThroughBackup(const char* path, const std::function<int()>& save) {
   if (!FileExists(path)) return save();
   PendingBackup backup;
   if (BeginBackup(path, &backup) != 0) return g_files.error;
+  g_files.deferDirectorySync = true;
+  g_files.deferredSyncs.clear();
   int r = save();
+  g_files.deferDirectorySync = false;
+  // The file's folder is flushed after the backup's rename (one flush where both share a
+  // folder): the save counts as done only then.
+  auto syncDeferred = [&](bool backupFlushed) {
+    std::string backupDir, name;
+    SplitDirectory(backup.final, &backupDir, &name);
+    for (const std::string& file : g_files.deferredSyncs) {
+      std::string dir;
+      SplitDirectory(file, &dir, &name);
+      if (!backupFlushed || dir != backupDir) SyncDirectoryOf(file);
+    }
+    g_files.deferredSyncs.clear();
+  };
   if (r != 0) {
+    syncDeferred(false);
     // The save never touched the file (it writes a new one and renames it only when it is
     // complete): only the new backup has to go.
     int error = g_files.error;
@@ -1011,7 +1035,9 @@ int SaveThroughBackup(const char* path, const std::function<int()>& save) {
     g_files.error = error;
     return r;
   }
-  return CommitBackup(&backup, path);
+  const int committed = CommitBackup(&backup, path);
+  syncDeferred(committed == 0);
+  return committed;
 }
 
 int MakeBackup(const char* path) {
