@@ -27,27 +27,6 @@ namespace {
 
 constexpr double kA4Width = 595.28, kA4Height = 841.89;
 
-// The file a document lands in: a symbolic link is followed to its target (also one that
-// does not exist yet), so that the link stays a link.
-std::string LinkTarget(const std::string& path) {
-  std::string target = path;
-  for (int depth = 0; depth < 40; ++depth) {
-    struct stat st;
-    if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
-    char link[PATH_MAX];
-    ssize_t n = readlink(target.c_str(), link, sizeof link - 1);
-    if (n <= 0) return target;
-    link[n] = '\0';
-    if (link[0] == '/') {
-      target = link;
-    } else {
-      size_t slash = target.rfind('/');
-      target = slash == std::string::npos ? std::string(link) : target.substr(0, slash + 1) + link;
-    }
-  }
-  return target;
-}
-
 }  // namespace
 
 PdfOptions& pdf_options() {
@@ -55,7 +34,7 @@ PdfOptions& pdf_options() {
   return options;
 }
 
-std::string PdfTarget(const std::string& path) { return LinkTarget(path); }
+std::string PdfTarget(const std::string& path) { return WriteTargetOf(path); }
 
 const char* const PDF_NO_FONT_MESSAGE = "PDF用の日本語ﾌｫﾝﾄがありません。"_sj;
 
@@ -129,19 +108,7 @@ std::string NextPdfFileName(const std::string& pattern, int* jobCounter) {
   }
 }
 
-std::string PdfTargetRefusal(const std::string& path) {
-  const std::string target = LinkTarget(path);
-  struct stat st;
-  if (stat(target.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return SystemErrorText(EISDIR);
-    if (!S_ISREG(st.st_mode)) return "Not a regular file";
-    if (!(st.st_mode & S_IWUSR) || access(target.c_str(), W_OK) != 0) return SystemErrorText(EACCES);
-  }
-  size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-  if (access(folder.c_str(), W_OK | X_OK) != 0) return SystemErrorText(errno);
-  return "";
-}
+std::string PdfTargetRefusal(const std::string& path) { return WriteRefusalText(WriteTargetOf(path)); }
 
 namespace {
 

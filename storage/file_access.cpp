@@ -387,6 +387,10 @@ const char* FileErrorText(int n) {
 
 const char* FileErrorReason() { return g_files.reason.c_str(); }
 
+std::string WriteTargetOf(const std::string& host) { return WriteTarget(host); }
+
+std::string WriteRefusalText(const std::string& host) { return ReasonText(WriteRefusal(host)); }
+
 std::string SystemErrorText(int error) {
   static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
   return c ? strerror_l(error, c) : std::strerror(error);

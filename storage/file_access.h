@@ -28,6 +28,14 @@ const char* FileErrorName();
 const char* FileErrorReason();
 // The system's text for an errno in English (the C locale), whatever the user's locale.
 std::string SystemErrorText(int error);
+
+// The file a write to a host path lands in: a symbolic link is followed to its target
+// (also one that does not exist yet), so that the link stays a link.
+std::string WriteTargetOf(const std::string& host);
+// Why a file may not be written at a host path (links already followed), in English: a
+// directory, device or read-only file in its place, or a folder that takes no files; ""
+// when it may.
+std::string WriteRefusalText(const std::string& host);
 const char* FileErrorText(int n);
 void ShowFileError();
 void ShowStoreError(int list);
