@@ -13,15 +13,11 @@ const MusicSources* g_sources = nullptr;
 void UseMusicSources(const MusicSources* sources) { g_sources = sources; }
 
 const MusicSources* LoadMusicSources(std::string* error) {
-  const MusicSources*& sources = g_sources;
-  static std::string failure;
-  if (!sources && failure.empty()) {
-    using Entry = const MusicSources* (*)();
-    if (auto entry = reinterpret_cast<Entry>(ProgramModuleSymbol("velm-music.so", "velm_music_sources", &failure)))
-      sources = entry();
+  if (g_sources) {
+    if (error) error->clear();
+    return g_sources;
   }
-  if (error) *error = failure;
-  return sources;
+  return ProgramModuleTable<MusicSources>("velm-music.so", "velm_music_sources", error);
 }
 
 }  // namespace velm

@@ -45,15 +45,7 @@ bool HaveJapaneseFont() {
 }
 
 const PdfBackend* LoadPdfBackend(std::string* error) {
-  static const PdfBackend* backend = nullptr;
-  static std::string failure;
-  if (!backend && failure.empty()) {
-    using Entry = const PdfBackend* (*)();
-    if (auto entry = reinterpret_cast<Entry>(ProgramModuleSymbol("velm-pdf.so", "velm_pdf_backend", &failure)))
-      backend = entry();
-  }
-  if (error) *error = failure;
-  return backend;
+  return ProgramModuleTable<PdfBackend>("velm-pdf.so", "velm_pdf_backend", error);
 }
 
 bool SetPdfPaper(const std::string& name) {
