@@ -147,79 +147,57 @@ void StableSortBaseline(int count, std::initializer_list<int> keys) {
     velm::PutListRecord(velm::DATA, i, i < static_cast<int>(records.size()) ? records[static_cast<size_t>(i)] : cleared);
 }
 
-// Our sort and reorganisation against std::stable_sort over the same records, on random
-// keys (arg 0, the worst case) and on a list already in order (arg 1).
-void SortAgainstStableSort(benchmark::State& state, bool reorganise) {
+// Our sort and reorganisation against a baseline over the same store, on random keys (arg
+// 0, the worst case) and on a list already in order (arg 1). Each run starts from the
+// same list.
+void SortAgainst(benchmark::State& state, bool reorganise, void (*baselineSort)(int, std::initializer_list<int>),
+                 const char* baselineName) {
   FullDatabase db;
   const bool ordered = state.range(0) == 1;
   const int key = static_cast<int>(state.range(1));
+  auto ourSort = [&] { reorganise ? velm::reorganise_database(10000) : velm::sort_list(velm::DATA, 10000, key, false); };
   double ours = 0, baseline = 0;
   for (auto _ : state) {
     FillRandomKeys();
-    if (ordered) reorganise ? velm::reorganise_database(10000) : velm::sort_list(velm::DATA, 10000, key, false);
+    if (ordered) ourSort();
     double t0 = Seconds();
-    reorganise ? velm::reorganise_database(10000) : velm::sort_list(velm::DATA, 10000, key, false);
+    ourSort();
     double t1 = Seconds();
     FillRandomKeys();
-    if (ordered) reorganise ? velm::reorganise_database(10000) : velm::sort_list(velm::DATA, 10000, key, false);
+    if (ordered) ourSort();
     double t2 = Seconds();
     if (reorganise)
-      StableSortBaseline(10000, {5, 0, 4});
+      baselineSort(10000, {5, 0, 4});
     else
-      StableSortBaseline(10000, {key});
+      baselineSort(10000, {key});
     double t3 = Seconds();
     ours += t1 - t0;
     baseline += t3 - t2;
   }
-  velm::bench::ReportAgainstBaseline(state, "ours", ours, "stable_sort", baseline);
+  velm::bench::ReportAgainstBaseline(state, "ours", ours, baselineName, baseline);
 }
 
-void BM_SortAgainstStableSort(benchmark::State& state) { SortAgainstStableSort(state, false); }
-BENCHMARK(BM_SortAgainstStableSort)
-    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4, 5}})
-    ->ArgNames({"ordered", "key"})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
-
-void BM_ReorganiseAgainstStableSort(benchmark::State& state) { SortAgainstStableSort(state, true); }
-BENCHMARK(BM_ReorganiseAgainstStableSort)->ArgsProduct({{0, 1}, {0}})->ArgNames({"ordered", "key"})->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// Our sort and reorganisation against the literal one over the same store, on random keys
-// (arg 0) and on a list already in order (arg 1). Each run starts from the same list.
-void SortAgainstLiteral(benchmark::State& state, bool reorganise) {
-  FullDatabase db;
-  const bool ordered = state.range(0) == 1;
-  const int key = static_cast<int>(state.range(1));
-  double ours = 0, literal = 0;
-  for (auto _ : state) {
-    FillRandomKeys();
-    if (ordered) reorganise ? velm::reorganise_database(10000) : velm::sort_list(velm::DATA, 10000, key, false);
-    double t0 = Seconds();
-    reorganise ? velm::reorganise_database(10000) : velm::sort_list(velm::DATA, 10000, key, false);
-    double t1 = Seconds();
-    FillRandomKeys();
-    if (ordered) reorganise ? velm::reorganise_database(10000) : velm::sort_list(velm::DATA, 10000, key, false);
-    double t2 = Seconds();
-    if (reorganise)
-      LiteralSort(10000, {5, 0, 4});
-    else
-      LiteralSort(10000, {key});
-    double t3 = Seconds();
-    ours += t1 - t0;
-    literal += t3 - t2;
-  }
-  velm::bench::ReportAgainstBaseline(state, "ours", ours, "literal", literal);
-}
-
-void BM_SortAgainstLiteral(benchmark::State& state) { SortAgainstLiteral(state, false); }
+void BM_SortAgainstLiteral(benchmark::State& state) { SortAgainst(state, false, LiteralSort, "literal"); }
 BENCHMARK(BM_SortAgainstLiteral)
     ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4, 5}})
     ->ArgNames({"ordered", "key"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-void BM_ReorganiseAgainstLiteral(benchmark::State& state) { SortAgainstLiteral(state, true); }
+void BM_ReorganiseAgainstLiteral(benchmark::State& state) { SortAgainst(state, true, LiteralSort, "literal"); }
 BENCHMARK(BM_ReorganiseAgainstLiteral)->ArgsProduct({{0, 1}, {0}})->ArgNames({"ordered", "key"})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SortAgainstStableSort(benchmark::State& state) { SortAgainst(state, false, StableSortBaseline, "stable_sort"); }
+BENCHMARK(BM_SortAgainstStableSort)
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4, 5}})
+    ->ArgNames({"ordered", "key"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+void BM_ReorganiseAgainstStableSort(benchmark::State& state) {
+  SortAgainst(state, true, StableSortBaseline, "stable_sort");
+}
+BENCHMARK(BM_ReorganiseAgainstStableSort)->ArgsProduct({{0, 1}, {0}})->ArgNames({"ordered", "key"})->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_CollectMatches(benchmark::State& state) {
   FullDatabase db;

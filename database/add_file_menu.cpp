@@ -98,6 +98,14 @@ int TakeMusic(MusicImport& m) {
   return SaveListWithBackup(ADD_, system_control().backupFiles());
 }
 
+// The lists an import works on: the database (for the record checks; its failure does not
+// stop the import) and the addition list, created when it has no file. 0 or its status.
+int LoadImportLists() {
+  int loaded = 0;
+  if (!data_file_state().loaded[DATA]) LoadDefaultList(DATA, &loaded);
+  return LoadDefaultList(ADD_, &loaded);
+}
+
 // The audio-file and disc entries share this: the path, the lists, the reading, the list.
 int MusicImportEntry(bool disc) {
   std::string& remembered = disc ? g_musicPaths.disc : g_musicPaths.files;
@@ -106,10 +114,7 @@ int MusicImportEntry(bool disc) {
   if (!AskPath(disc ? "CDﾄﾞﾗｲﾌﾞ / CDｲﾒｰｼﾞ(.cue .toc .nrg)"_sj : "ﾌｫﾙﾀﾞ / 音楽ﾌｧｲﾙ / ﾌﾟﾚｲﾘｽﾄ(.m3u)"_sj, &typed)) return 0;
   remembered = typed;
   const std::string path = HostPathOf(typed);
-  int loaded = 0;
-  if (!data_file_state().loaded[DATA]) LoadDefaultList(DATA, &loaded);
-  int r = LoadDefaultList(ADD_, &loaded);
-  if (r != 0) return r;
+  if (int r = LoadImportLists(); r != 0) return r;
   wait_box(0, 0, 1, 0xA0, 4);
   std::unique_ptr<SavedArea> row22 = save_area(0, 22, SCREEN_COLUMNS, 1);
   MusicImport m;
@@ -141,9 +146,7 @@ int text_import() {
   std::string name = remembered;
   if (file_name_window(2, 2, 0, 64, name) != 13 || name.empty()) return 0;
   remembered = name;
-  int loaded = 0;
-  if (!data_file_state().loaded[DATA]) LoadDefaultList(DATA, &loaded);
-  int r = LoadDefaultList(ADD_, &loaded);
+  int r = LoadImportLists();
   if (r != 0) return r;
   wait_box(0, 0, 1, 0xA0, 4);
   std::unique_ptr<SavedArea> row22 = save_area(0, 22, SCREEN_COLUMNS, 1);

@@ -13,6 +13,7 @@
 #include "print/label_printer.h"
 #include "print/pdf_renderer.h"
 #include "tests/print/print_fixture.h"
+#include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
@@ -20,20 +21,7 @@ using velm::operator""_sj;
 namespace velm {
 namespace {
 
-// pdftotext speaks UTF-8; the literals of this file are Shift-JIS.
-std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
-#define U8(x) U8(u8##x)
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  pclose(p);
-  return out;
-}
+using test::Shell;
 
 struct Word {
   double x0, y0, x1, y1;
@@ -199,9 +187,8 @@ TEST_F(JCardTest, EighteenMixedTracksStandInMeasuredColumns) {
     EXPECT_LE(c.timeEnds[0], JCardPlaceOf(card).x + JCARD_FRONT - JCARD_SAFE + 0.3);
   }
   const std::string text = Shell("pdftotext " + pdf + " -");
-  for (const char8_t* expected : {u8"夏の歌", u8"ｶｾｯﾄ", u8"Neon", u8"青空バンド", u8"UC01", u8"SUMMER", u8"C54"})
-    EXPECT_NE(text.find(reinterpret_cast<const char*>(expected)), std::string::npos)
-        << reinterpret_cast<const char*>(expected);
+  for (const char* expected : {"夏の歌", "ｶｾｯﾄ", "Neon", "青空バンド", "UC01", "SUMMER", "C54"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected;
 }
 
 TEST_F(JCardTest, TwelveTracksFillAtLeastHalfThePanel) {
@@ -217,8 +204,8 @@ TEST_F(JCardTest, HeadingsCarryTheSideTimesAndTheTapeLength) {
   const std::string pdf = Print(r, "jcard-4");
   const std::string text = Shell("pdftotext -layout " + pdf + " -");
   // Side A: 150 + 167 = 5:17 of the 27:00 side.
-  EXPECT_TRUE(std::regex_search(text, std::regex(U8("Ａ面 +5:17 +/ +27:00")))) << text;
-  EXPECT_TRUE(std::regex_search(text, std::regex(U8("Ｂ面 +6:25 +/ +27:00")))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(std::string("Ａ面 +5:17 +/ +27:00")))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(std::string("Ｂ面 +6:25 +/ +27:00")))) << text;
   EXPECT_NE(text.find("C54"), std::string::npos);
 }
 

@@ -11,6 +11,7 @@
 #include "print/list_printer.h"
 #include "print/pdf_renderer.h"
 #include "tests/print/print_fixture.h"
+#include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
@@ -18,20 +19,7 @@ using velm::operator""_sj;
 namespace velm {
 namespace {
 
-// pdftotext speaks UTF-8; the literals of this file are Shift-JIS.
-std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
-#define U8(x) U8(u8##x)
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  pclose(p);
-  return out;
-}
+using test::Shell;
 
 class PdfTest : public test::PrintTest {
  protected:
@@ -70,7 +58,7 @@ TEST_F(PdfTest, AListJobOfTwoPagesOnA4WithItsLinesInOrder) {
     ASSERT_NE(next, std::string::npos) << title;
     at = next;
   }
-  EXPECT_NE(text.find(U8("アーチスト")), std::string::npos);
+  EXPECT_NE(text.find(std::string("アーチスト")), std::string::npos);
   EXPECT_NE(text.find("Printed by VELM Version 1.08"), std::string::npos);
   EXPECT_TRUE(std::regex_search(text, std::regex("Page - +2 -")));
   EXPECT_EQ(Printed(), "");  // no printer codes anywhere

@@ -17,4 +17,7 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::string& path, const std::vector<std::string>& args,
                          const std::vector<std::string>& env = {});
 
+// What a shell command line (pipes and redirections allowed) prints on standard output.
+std::string Shell(const std::string& command);
+
 }  // namespace velm::test
