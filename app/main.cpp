@@ -7,7 +7,7 @@
 
 #include "app/options.h"
 #include "app/velm_program.h"
-#include "ui/console/sjis_convert.h"
+#include "core/sjis_convert.h"
 #include "ui/console/terminal_device.h"
 
 namespace {

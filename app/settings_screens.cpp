@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/correction.h"
+#include "database/screen_stack.h"
 #include "print/label_settings_screen.h"
 #include "print/list_printer.h"
 #include "storage/data_file.h"
@@ -15,7 +16,7 @@
 #include "ui/line_editor.h"
 #include "ui/screen_lines.h"
 #include "ui/settings_form.h"
-#include "ui/text_util.h"
+#include "core/text_util.h"
 #include "ui/window.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;

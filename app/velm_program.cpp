@@ -15,6 +15,7 @@
 #include "storage/record_store.h"
 #include "storage/system_control.h"
 #include "ui/dialog.h"
+#include "ui/screen_user_port.h"
 #include "ui/screen_lines.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
@@ -22,7 +23,7 @@ using velm::operator""_sj;
 namespace velm {
 namespace {
 
-MessageBoxReporter g_messageBoxReporter;
+ScreenUserPort g_screenPort;
 
 void EndSystem() {
   ReleaseRecordStore(9);
@@ -67,7 +68,7 @@ int RunVelm(const std::vector<std::string>& args, const ProgramConsole& console)
     return status;
   }
   fep_start();
-  SetErrorReporter(&g_messageBoxReporter);
+  SetUserPort(&g_screenPort);
   list_printer_state().settingsScreen = [] { EditPrinterSettings(); };
   list_printer_state().labelSettingsScreen = [] { EditLabelSettings(1, &distribution_state().working); };
 
@@ -98,7 +99,7 @@ int RunVelm(const std::vector<std::string>& args, const ProgramConsole& console)
     }
   }
   EndSystem();
-  SetErrorReporter(nullptr);
+  SetUserPort(nullptr);
   console.print("\n");
   return 0;
 }

@@ -12,7 +12,6 @@
 #include "storage/data_file.h"
 #include "storage/record_store.h"
 #include "storage/system_control.h"
-#include "ui/scripted_device.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
 
@@ -23,12 +22,10 @@ using velm::bench::Seconds;
 
 struct FullDatabase {
   std::string dir;
-  velm::ScriptedDevice device;
   explicit FullDatabase(int databases = 20) {
     dir = std::filesystem::temp_directory_path() / ("velm-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir + "/CD_SYS");
     if (chdir(dir.c_str()) != 0) std::abort();
-    velm::console_attach(&device);
     std::string message;
     velm::PrepareRecordStore(databases, &message);
     velm::AllocateRecordStore();

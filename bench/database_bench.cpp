@@ -21,7 +21,7 @@
 #include "storage/system_control.h"
 #include "ui/dialog.h"
 #include "ui/scripted_device.h"
-#include "ui/text_util.h"
+#include "core/text_util.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
 

@@ -9,6 +9,7 @@
 #include "database/record_screen.h"
 #include "print/list_printer.h"
 #include "storage/data_file.h"
+#include "database/screen_stack.h"
 #include "storage/record_store.h"
 #include "storage/system_control.h"
 #include "ui/dialog.h"

@@ -10,6 +10,7 @@
 #include "print/list_printer.h"
 #include "storage/data_file.h"
 #include "storage/file_access.h"
+#include "database/screen_stack.h"
 #include "storage/record_store.h"
 #include "storage/system_control.h"
 #include "ui/dialog.h"

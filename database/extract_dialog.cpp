@@ -8,6 +8,7 @@
 #include "database/list_screens.h"
 #include "database/list_view.h"
 #include "storage/data_file.h"
+#include "database/screen_stack.h"
 #include "storage/record_store.h"
 #include "ui/dialog.h"
 #include "ui/line_editor.h"

@@ -8,11 +8,12 @@
 #include "storage/data_file.h"
 #include "storage/data_file_format.h"
 #include "storage/file_access.h"
+#include "database/screen_stack.h"
 #include "storage/record_store.h"
 #include "storage/scrambler.h"
 #include "ui/dialog.h"
 #include "ui/screen_lines.h"
-#include "ui/text_util.h"
+#include "core/text_util.h"
 #include "ui/window.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;

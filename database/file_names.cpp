@@ -7,11 +7,12 @@
 #include "database/file_browser.h"
 #include "database/text_io.h"
 #include "storage/file_access.h"
+#include "database/screen_stack.h"
 #include "storage/record_store.h"
 #include "storage/data_file.h"
 #include "ui/dialog.h"
 #include "ui/line_editor.h"
-#include "ui/text_util.h"
+#include "core/text_util.h"
 #include "ui/window.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;

@@ -12,10 +12,11 @@
 #include "database/record_screen.h"
 #include "print/list_printer.h"
 #include "storage/data_file.h"
+#include "database/screen_stack.h"
 #include "storage/record_store.h"
 #include "ui/dialog.h"
 #include "ui/screen_lines.h"
-#include "ui/text_util.h"
+#include "core/text_util.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
 

@@ -15,8 +15,8 @@
 #include "core/error_reporter.h"
 #include "database/music_sources.h"
 #include "core/time_values.h"
-#include "ui/console/sjis_convert.h"
-#include "ui/text_util.h"
+#include "core/sjis_convert.h"
+#include "core/text_util.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
 

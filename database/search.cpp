@@ -8,7 +8,7 @@
 #include "storage/data_file.h"
 #include "storage/system_control.h"
 #include "ui/dialog.h"
-#include "ui/text_util.h"
+#include "core/text_util.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/correction.h"
+#include "database/screen_stack.h"
 #include "database/database_screen.h"
 #include "database/extract_dialog.h"
 #include "database/file_names.h"

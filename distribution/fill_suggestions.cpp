@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/correction.h"
+#include "database/screen_stack.h"
 #include "database/list_view.h"
 #include "distribution/distribution.h"
 #include "distribution/result_screen.h"
@@ -14,7 +15,7 @@
 #include "storage/system_control.h"
 #include "ui/dialog.h"
 #include "ui/screen_lines.h"
-#include "ui/text_util.h"
+#include "core/text_util.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
 

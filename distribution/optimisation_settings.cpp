@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "distribution/distribution.h"
+#include "database/screen_stack.h"
 #include "storage/record_store.h"
 #include "storage/system_control.h"
 #include "ui/dialog.h"

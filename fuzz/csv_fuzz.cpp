@@ -18,6 +18,7 @@
 #include "ui/console.h"
 #include "ui/scripted_device.h"
 #include "ui/dialog.h"
+#include "ui/screen_user_port.h"
 #include "core/sjis_literal.h"
 #include "fuzz/fuzz_main.h"
 using velm::operator""_sj;
@@ -27,9 +28,9 @@ namespace {
 
 void Setup(const std::string& dir) {
   static velm::EnterDevice device;
-  static velm::MessageBoxReporter reporter;
+  static velm::ScreenUserPort port;
   velm::console_attach(&device);
-  velm::SetErrorReporter(&reporter);
+  velm::SetUserPort(&port);
   std::filesystem::create_directories(dir);
   if (chdir(dir.c_str()) != 0) std::exit(2);
   std::string message;

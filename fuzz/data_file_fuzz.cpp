@@ -1,6 +1,7 @@
 // Feeds one input to the data-file and settings-file readers: as the database file, as a
 // working-list file read into another kind, and as the settings file. Every question box
-// is answered with Enter. Run as `data_file_fuzz FILE...` (AFL++ passes one file), or
+// is answered with its first button (yes, continue, ignore), so that a read goes on as far
+// as a damaged file lets it. Run as `data_file_fuzz FILE...` (AFL++ passes one file), or
 // `data_file_fuzz --make-seeds DIR` to write seed files made by the program itself.
 #include <unistd.h>
 
@@ -18,18 +19,43 @@
 #include "storage/file_access.h"
 #include "storage/record_store.h"
 #include "storage/system_control.h"
-#include "ui/console.h"
-#include "ui/scripted_device.h"
+#include "core/user_port.h"
 #include "fuzz/fuzz_main.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace {
 
+// Answers every question with its first button and shows nothing.
+class AnsweringPort : public velm::UserPort {
+ public:
+  void Report(const char*, const char*) override {}
+  int Ask(velm::Question question, int, const char*, const char*) override {
+    switch (question) {
+      case velm::Question::YesNo: return 1;
+      case velm::Question::ContinueStop: return 5;
+      case velm::Question::IgnoreCancel:
+      case velm::Question::RetryIgnoreCancel: return 2;
+    }
+    return 1;
+  }
+  void Notice(const char*, const char*) override {}
+  void ShowWait() override {}
+  void HideWait() override {}
+  bool KeyWaiting() override { return false; }
+  int ReadWaitingKey() override { return 0; }
+  void FlushKeys() override {}
+  bool Held(unsigned) override { return true; }
+  void EditFileMemo(std::string&) override {}
+  void Alarm(const char*) override {}
+  void ShowText(int, int, const char*) override {}
+  void ClearRows(int, int) override {}
+  void TakeScreenSettings(int, bool, int) override {}
+};
 
 void Setup(const std::string& dir) {
-  static velm::EnterDevice device;
-  velm::console_attach(&device);
+  static AnsweringPort port;
+  velm::SetUserPort(&port);
   std::filesystem::create_directories(dir + "/CD_SYS");
   std::filesystem::create_directories(dir + "/CD_ADD");
   std::filesystem::create_directories(dir + "/CD_TXT");

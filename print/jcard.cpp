@@ -6,8 +6,8 @@
 
 #include "print/pdf_drawing.h"
 #include "print/pdf_renderer.h"
-#include "ui/console/sjis_convert.h"
-#include "ui/text_util.h"
+#include "core/sjis_convert.h"
+#include "core/text_util.h"
 
 namespace velm {
 namespace {

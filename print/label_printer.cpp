@@ -11,12 +11,13 @@
 #include "print/jcard.h"
 #include "print/pdf_renderer.h"
 #include "print/printer_target.h"
+#include "database/screen_stack.h"
 #include "storage/record_store.h"
 #include "storage/system_control.h"
 #include "ui/console.h"
 #include "ui/dialog.h"
 #include "ui/screen_lines.h"
-#include "ui/text_util.h"
+#include "core/text_util.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "database/file_names.h"
+#include "database/screen_stack.h"
 #include "storage/record_store.h"
 #include "storage/system_control.h"
 #include "ui/dialog.h"

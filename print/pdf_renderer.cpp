@@ -17,8 +17,8 @@
 #include "ui/console.h"
 #include "ui/dialog.h"
 #include "ui/screen_lines.h"
-#include "ui/text_util.h"
-#include "ui/console/sjis_convert.h"
+#include "core/text_util.h"
+#include "core/sjis_convert.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
 

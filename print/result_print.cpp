@@ -7,7 +7,7 @@
 #include "print/list_printer.h"
 #include "ui/console.h"
 #include "ui/screen_lines.h"
-#include "ui/text_util.h"
+#include "core/text_util.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
 

@@ -10,11 +10,8 @@
 #include "storage/record_store.h"
 #include "storage/scrambler.h"
 #include "storage/system_control.h"
-#include "ui/console.h"
-#include "ui/dialog.h"
-#include "ui/line_editor.h"
-#include "ui/text_util.h"
-#include "ui/window.h"
+#include "core/text_util.h"
+#include "core/user_port.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
 
@@ -44,14 +41,10 @@ DataFileState g_data;
 
 bool HasList(int kind) { return kind >= 0 && kind <= 6; }
 
-void ErrorBox(const char* line1, const char* line2) { message_box(20, 10, 0x40, 4, line1, line2); }
+void ErrorBox(const char* line1, const char* line2) { ReportError(line1, line2); }
 
-int AskYesNo(const char* message, const char* message2) {
-  DialogStyle& s = dialog_style();
-  s.row = 10;
-  int answer = ask_confirm(s, message, message2);
-  dialog_style_reset();
-  return answer == 1;
+bool AskYesNo(const char* message, const char* message2) {
+  return User().Ask(Question::YesNo, 10, message, message2) == 1;
 }
 
 int Shown(int error) {
@@ -78,14 +71,8 @@ int CheckHeader(const char* path, bool kindTest, int expectedKindWord, bool vers
     std::snprintf(version, sizeof version, "DATA VERSION %2X.%02X",
                   (static_cast<uint16_t>(h.formatVersion) >> 8) & 0xFF, h.formatVersion & 0xFF);
     ErrorBox("ﾃﾞｰﾀのﾊﾞｰｼﾞｮﾝが違います！"_sj, version);
-    bool allHeld = shift_pressed(shift::SHIFT) && shift_pressed(shift::GRPH) && shift_pressed(shift::CTRL);
-    bool goOn = false;
-    if (allHeld) {
-      DialogStyle& s = dialog_style();
-      s.row = 12;
-      goOn = ask_continue_stop(s, "読み込みを中止しますか？"_sj, nullptr) == 5;
-      dialog_style_reset();
-    }
+    bool goOn = User().Held(HELD_SHIFT | HELD_GRPH | HELD_CTRL) &&
+                User().Ask(Question::ContinueStop, 12, "読み込みを中止しますか？"_sj, nullptr) == 5;
     if (!goOn) return result != 0 ? result : -1;
   }
   if (result != 0) return result;
@@ -107,10 +94,8 @@ int ReadRecords(std::FILE* f, const char* path, int kind, const DataFileHeader& 
   const int capacity = ListCapacity(kind);
   const int n = info.recordCount;
   if (n > capacity) {
-    DialogStyle& s = dialog_style();
-    s.row = 10;
-    int answer = ask_ignore_cancel(s, "ﾃﾞｰﾀﾌｧｲﾙ内ﾃﾞｰﾀ登録数がｼｽﾃﾑ制御数を越えています！"_sj,
-                                   "無視選択で制御数以降を切り捨てて処理を継続します。"_sj);
+    int answer = User().Ask(Question::IgnoreCancel, 10, "ﾃﾞｰﾀﾌｧｲﾙ内ﾃﾞｰﾀ登録数がｼｽﾃﾑ制御数を越えています！"_sj,
+                            "無視選択で制御数以降を切り捨てて処理を継続します。"_sj);
     if (answer != 2) return -1;
   }
   const bool scrambled = info.scrambleFlag != 0;
@@ -294,7 +279,7 @@ int SaveList(int kind, const char* path) {
 
   DataFileInfo info;
   bool keepStamp = false;
-  if (shift_pressed(shift::SHIFT) && FileExists(file.c_str()) &&
+  if (User().Held(HELD_SHIFT) && FileExists(file.c_str()) &&
       AskYesNo("作成日時を変更しないで作成します！"_sj, file.c_str())) {
     uint8_t old[DATA_FILE_INFO_BYTES];
     if (ReadAt(file.c_str(), old, sizeof old, DATA_FILE_HEADER_BYTES) == 0) {
@@ -309,17 +294,7 @@ int SaveList(int kind, const char* path) {
   if (g_data.commentFlag) {
     // The file memo: from the comment taken over, or else the one of the last such save.
     std::string memo = keepStamp ? std::string(info.comment) : g_data.comment;
-    Window w;
-    w.column = 4;
-    w.row = 20;
-    w.width = 64;
-    w.height = 3;
-    w.title = "ﾌｧｲﾙﾒﾓ"_sj;
-    std::unique_ptr<SavedArea> save;
-    if (text_wind_open_saved(w, save) == 0) {
-      line_edit(6, 21, 60, memo, "", INSERT_MODE);  // only Enter ends it
-      text_wind_close_saved(w, save);
-    }
+    User().EditFileMemo(memo);
     std::vector<char> trimmed(memo.begin(), memo.end());
     trimmed.push_back('\0');
     trim_right(trimmed.data());
@@ -412,17 +387,17 @@ int SaveListWithBackup(int kind, int direct) {
 int LoadDefaultList(int kind, int* loaded) {
   int r = CheckDataDirectories();
   if (r != 0) return r;
-  wait_box(0, 0, 1, 0xA0, 4);
+  User().ShowWait();
   std::string file = DataFilePath(kind);
   int result = -1;
   if (FileExists(file.c_str())) {
     result = LoadList(kind, nullptr, loaded) == 0 ? 0 : -1;
   } else {
-    wait_box(0, 0, 0, 0, 0);
+    User().HideWait();
     std::string question = std::string(DATA_FILE_KINDS[kind].title) + "ﾃﾞｰﾀﾌｧｲﾙを新規作成します。"_sj;
     if (AskYesNo(question.c_str(), file.c_str()) && CreateDataFile(kind) == 0) result = 0;
   }
-  wait_box(0, 0, 0, 0, 0);
+  User().HideWait();
   SetLoaded(kind, loaded, result == 0 ? 1 : 0);
   return result;
 }
@@ -431,10 +406,7 @@ int CheckDataDirectories() {
   for (int n = 1; n <= 3; ++n) {
     std::string dir = DataDirectory(n);
     while (CheckDrive(dir.c_str(), true) != 0) {
-      DialogStyle& s = dialog_style();
-      s.row = 10;
-      int answer = ask_retry_ignore_cancel(s, FileErrorText(LastFileError()), dir.c_str());
-      dialog_style_reset();
+      int answer = User().Ask(Question::RetryIgnoreCancel, 10, FileErrorText(LastFileError()), dir.c_str());
       if (answer == 3) return 3;
       if (answer == 2) break;
     }

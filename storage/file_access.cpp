@@ -22,9 +22,8 @@
 #include <vector>
 
 #include "storage/record_store.h"
-#include "ui/dialog.h"
-#include "ui/console.h"
-#include "ui/text_util.h"
+#include "core/user_port.h"
+#include "core/text_util.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
 
@@ -396,20 +395,23 @@ std::string SystemErrorText(int error) {
   return c ? strerror_l(error, c) : std::strerror(error);
 }
 
+// The widest text of the error box: the screen's 80 columns less its frame.
+constexpr int ERROR_BOX_COLUMNS = 76;
+
 void ShowFileError() {
   // The message, and after it the system's reason where there is one, so that a refused
   // permission reads differently from a full disk.
   std::string second = FileErrorText(g_files.error);
   if (g_files.error != 0 && !g_files.reason.empty()) second += " (" + g_files.reason + ")";
-  char cut[SCREEN_COLUMNS * 2];
-  copy_columns(cut, second.c_str(), SCREEN_COLUMNS - 4);
-  message_box(20, 10, 0x40, 4, g_files.errorName.c_str(), cut);
+  char cut[2 * ERROR_BOX_COLUMNS + 2];
+  copy_columns(cut, second.c_str(), ERROR_BOX_COLUMNS);
+  ReportError(g_files.errorName.c_str(), cut);
 }
 
 void ShowStoreError(int list) {
   char text[128];
   std::snprintf(text, sizeof text, "%s (%2d)", StoreErrorText().c_str(), list);
-  message_box(20, 10, 0x40, 4, text, nullptr);
+  ReportError(text, nullptr);
 }
 
 int CheckDrive(const char* path, bool forWriting) {
@@ -1063,7 +1065,7 @@ int RestoreBackup(const char* path) {
 
 uint8_t* WorkArea(size_t size) {
   if (size > WORK_AREA_BYTES) {
-    bottom_alarm("ワークメモリ取得サイズがでかすぎるぞー！！(max=10K)"_sj);
+    User().Alarm("ワークメモリ取得サイズがでかすぎるぞー！！(max=10K)"_sj);
     return nullptr;
   }
   return g_files.workArea;

@@ -5,8 +5,7 @@
 #include <new>
 
 #include "storage/file_access.h"
-#include "ui/console.h"
-#include "ui/dialog.h"
+#include "core/user_port.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
 
@@ -25,30 +24,6 @@ namespace {
 RecordStoreState g_store;
 
 constexpr int kScreenCharacters = 7, kScreenAttributes = 8;
-
-// The text screen's two planes as the store keeps them: 2000 character codes and 2000
-// attribute cells of two bytes each (the high byte of an attribute cell says which half
-// of a double-byte character the cell holds).
-void ScreenToPlanes() {
-  const ScreenGrid& g = console_state().screen;
-  for (int i = 0; i < SCREEN_ROWS * SCREEN_COLUMNS; ++i) {
-    const Cell& c = g.cells[i / SCREEN_COLUMNS][i % SCREEN_COLUMNS];
-    PutLe16(g_store.screenCharacters + 2 * i, static_cast<int16_t>(c.code));
-    g_store.screenAttributes[2 * i] = c.attribute;
-    g_store.screenAttributes[2 * i + 1] = c.half;
-  }
-}
-
-void PlanesToScreen() {
-  ScreenGrid& g = console_state().screen;
-  for (int i = 0; i < SCREEN_ROWS * SCREEN_COLUMNS; ++i) {
-    Cell& c = g.cells[i / SCREEN_COLUMNS][i % SCREEN_COLUMNS];
-    c.code = static_cast<uint16_t>(GetLe16(g_store.screenCharacters + 2 * i));
-    c.attribute = g_store.screenAttributes[2 * i];
-    uint8_t half = g_store.screenAttributes[2 * i + 1];
-    c.half = half <= Cell::RIGHT ? static_cast<Cell::Half>(half) : Cell::WHOLE;
-  }
-}
 
 int Status(uint8_t code) {
   g_store.statusCode = code;
@@ -201,12 +176,11 @@ std::string StoreErrorText() {
   return result;
 }
 
-int PushScreen() {
+int PushScreenPlanes() {
   if (g_store.screenLevel >= SCREEN_STACK_DEPTH) {
-    message_box(20, 10, 0x40, 4, "EMS GET ERROR!(over)", nullptr);
+    ReportError("EMS GET ERROR!(over)", nullptr);
     return -1;
   }
-  ScreenToPlanes();
   if (PutStoreRecord(kScreenCharacters, g_store.screenLevel) != 0) {
     ShowStoreError(kScreenCharacters);
     return -1;
@@ -219,9 +193,9 @@ int PushScreen() {
   return 0;
 }
 
-int PopScreen() {
+int PopScreenPlanes() {
   if (g_store.screenLevel <= 0) {
-    message_box(20, 10, 0x40, 4, "EMS PUT ERROR!(over)", nullptr);
+    ReportError("EMS PUT ERROR!(over)", nullptr);
     return -1;
   }
   --g_store.screenLevel;
@@ -233,7 +207,6 @@ int PopScreen() {
     ShowStoreError(kScreenAttributes);
     return -1;
   }
-  PlanesToScreen();
   return 0;
 }
 

@@ -44,6 +44,8 @@ struct RecordStoreState {
   int screenLevel = 0;
   uint8_t recordBuffer[CD_RECORD_SIZE] = {};
   uint8_t fileEntryBuffer[512] = {};
+  // A text screen of 2000 cells: the character codes, two bytes each, and the attribute
+  // cells, two bytes each (the attribute, then which half of a double-byte character).
   uint8_t screenCharacters[4000] = {};
   uint8_t screenAttributes[4000] = {};
   int freePageBudget = 4096;  // 64 MB
@@ -72,7 +74,10 @@ int CopyStoreSlot(int list, int from, int to);
 
 std::string StoreErrorText();
 
-int PushScreen();
-int PopScreen();
+// The screen stack, ten deep: PushScreenPlanes keeps the two planes of record_store()
+// (screenCharacters, screenAttributes) at the next level, PopScreenPlanes puts the last
+// level kept back into them. 0, or -1 after the error box.
+int PushScreenPlanes();
+int PopScreenPlanes();
 
 }  // namespace velm

@@ -3,13 +3,11 @@
 #include <cstring>
 
 #include "core/cd_record.h"
-#include "input_method/input_method.h"
 #include "storage/data_file.h"
 #include "storage/data_file_format.h"
 #include "storage/file_access.h"
 #include "storage/scrambler.h"
-#include "ui/dialog.h"
-#include "ui/window.h"
+#include "core/user_port.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
 
@@ -54,14 +52,12 @@ void FillLabelDefaults(uint8_t* block) {
 
 // What the rest of the program takes from the settings after every load and save.
 void HandOnSettings(SystemControl& s) {
-  SetKanaKanjiControl(s.kanaKanjiControl());
-  set_crt_mode(s.crtMode());
-  set_quiet_screen(s.quietScreen() != 0);
+  User().TakeScreenSettings(s.crtMode(), s.quietScreen() != 0, s.kanaKanjiControl());
   s.CorrectionFromBytes();
 }
 
 void ShowNotValidNotice() {
-  message_box(20, 10, 0x40, 4, "ｼｽﾃﾑｺﾝﾄﾛｰﾙﾃﾞｰﾀ設定が正常ではありません！！"_sj, "システムを終了します。"_sj);
+  ReportError("ｼｽﾃﾑｺﾝﾄﾛｰﾙﾃﾞｰﾀ設定が正常ではありません！！"_sj, "システムを終了します。"_sj);
 }
 
 }  // namespace
@@ -129,10 +125,7 @@ int SetSystemDefaults() {
 
 int OpenSystemControl() {
   if (!FileExists(SYSTEM_CONTROL_FILE)) {
-    DialogStyle& style = dialog_style();
-    style.row = 10;
-    int answer = ask_confirm(style, "ｼｽﾃﾑｺﾝﾄﾛｰﾙﾌｧｲﾙがありません。作成します。"_sj, SYSTEM_CONTROL_FILE);
-    dialog_style_reset();
+    int answer = User().Ask(Question::YesNo, 10, "ｼｽﾃﾑｺﾝﾄﾛｰﾙﾌｧｲﾙがありません。作成します。"_sj, SYSTEM_CONTROL_FILE);
     if (answer == 1) {
       int r = SetSystemDefaults();
       if (r != 0) return r;

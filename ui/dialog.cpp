@@ -5,7 +5,7 @@
 #include <new>
 
 #include "ui/screen_lines.h"
-#include "ui/text_util.h"
+#include "core/text_util.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
 
@@ -401,10 +401,6 @@ void bottom_alarm(const char* text) {
   read_key(0);
   row_restore(22);
   flush_keys();
-}
-
-void MessageBoxReporter::Report(const char* line1, const char* line2) {
-  message_box(20, 10, 0x40, 4, line1, line2 && *line2 ? line2 : nullptr);
 }
 
 void memory_notice() {

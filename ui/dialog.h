@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "core/error_reporter.h"
 #include "ui/console.h"
 #include "ui/window.h"
 
@@ -76,12 +75,6 @@ void bottom_alarm(const char* text);
 int numbered_menu(int column, int row, int width, const char* const* entries, int count,
                   const char* title = "", int preselect = 0, bool lastCancels = true);
 void memory_notice();
-
-// Shows reported errors in the error message box (red, row 10).
-class MessageBoxReporter : public ErrorReporter {
- public:
-  void Report(const char* line1, const char* line2) override;
-};
 
 // The area a box at (column, row) of width x height saves: two more columns on the left
 // and two on the right where the screen allows.

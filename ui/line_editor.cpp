@@ -8,7 +8,7 @@
 
 #include "input_method/input_method.h"
 #include "ui/console.h"
-#include "ui/text_util.h"
+#include "core/text_util.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
 

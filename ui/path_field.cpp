@@ -5,7 +5,7 @@
 #include "input_method/input_method.h"
 #include "ui/console.h"
 #include "ui/screen_lines.h"
-#include "ui/text_util.h"
+#include "core/text_util.h"
 
 namespace velm {
 namespace {

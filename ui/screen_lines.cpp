@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ui/text_util.h"
+#include "core/text_util.h"
 #include "ui/window.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;

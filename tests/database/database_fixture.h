@@ -8,6 +8,7 @@
 #include "core/error_reporter.h"
 #include "tests/support/store_fixture.h"
 #include "ui/dialog.h"
+#include "ui/screen_user_port.h"
 
 namespace velm::test {
 
@@ -36,13 +37,7 @@ class DatabaseTest : public StoreTest {
     EXPECT_EQ(GetListRecord(kind, slot, &r), 0);
     return r;
   }
-  bool Shown(const std::string& text) const {
-    for (const auto& f : device.frames)
-      for (int row = 0; row < SCREEN_ROWS; ++row)
-        if (GridText(f, row).find(text) != std::string::npos) return true;
-    return false;
-  }
-  MessageBoxReporter reporter;
+  ScreenUserPort reporter;
 };
 
 }  // namespace velm::test

@@ -15,7 +15,7 @@
 
 #include "core/time_values.h"
 #include "tests/support/temp_dir.h"
-#include "ui/console/sjis_convert.h"
+#include "core/sjis_convert.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
 

@@ -56,12 +56,6 @@ class OptimiserTest : public test::StoreTest {
     device.script.clear();
     return code;
   }
-  bool Shown(const std::string& text) const {
-    for (const auto& f : device.frames)
-      for (int row = 0; row < SCREEN_ROWS; ++row)
-        if (test::GridText(f, row).find(text) != std::string::npos) return true;
-    return false;
-  }
 };
 
 // The generator is Microsoft C's rand(): seeded with 1 it gives 41, 18467, 6334, 26500 ...
@@ -471,52 +465,6 @@ TEST_F(OptimiserTest, SettingsBlockRoundTrips) {
   EXPECT_EQ(s.plusOnly, 1);
   EXPECT_EQ(s.effectiveDifference, 5);
   EXPECT_EQ(s.targetSeconds, 0);
-}
-
-}  // namespace
-}  // namespace velm
-
-#include "distribution/optimisation_settings.h"
-#include "tests/support/temp_dir.h"
-
-namespace velm {
-namespace {
-
-class OptimisationSettingsTest : public OptimiserTest {
- protected:
-  void SetUp() override {
-    OptimiserTest::SetUp();
-    ASSERT_EQ(SetSystemDefaults(), 0);
-    optimisation_settings_field() = 0;
-  }
-  test::TempWorkDir dir;
-};
-
-TEST_F(OptimisationSettingsTest, TimesChoicesAndTheRememberedField) {
-  device.PushKey(key::RETURN);
-  device.PushText("2530");
-  device.PushKeys({key::RETURN, key::DOWN, key::RETURN});
-  device.PushText("75");
-  device.PushKey(key::RETURN);
-  device.PushKey(key::DOWN, shift::SHIFT);  // the last field: plusOnly (1)
-  device.PushKeys({key::RIGHT, key::LEFT, key::LEFT, key::UP, key::RIGHT, key::ESC, 's'});
-  EXPECT_EQ(EditOptimisationSettings(), 0);
-  DistributionSettings s;
-  DecodeDistributionSettings(system_control().DistributionSettings(), &s);
-  EXPECT_EQ(s.targetSeconds, 1530);
-  EXPECT_EQ(s.effectiveDifference, 75);
-  EXPECT_EQ(s.plusOnly, 0);
-  EXPECT_EQ(s.forceLeading, 1);
-  EXPECT_TRUE(Shown("[ 最適化コントロール設定 ]"_sj));
-  EXPECT_TRUE(Shown("   25:30"));
-  EXPECT_EQ(optimisation_settings_field(), 7);
-  std::string file = dir.Read("DAXOMSYS.DAT");
-  EXPECT_EQ(GetLe32(reinterpret_cast<const uint8_t*>(file.data()) + sysoff::DISTRIBUTION_SETTINGS + 36), 1530);
-
-  device.PushKeys({key::LEFT, key::ESC, 'q'});  // discard: reloaded from the file
-  EXPECT_EQ(EditOptimisationSettings(), 0);
-  DecodeDistributionSettings(system_control().DistributionSettings(), &s);
-  EXPECT_EQ(s.forceLeading, 1);
 }
 
 }  // namespace

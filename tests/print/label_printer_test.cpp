@@ -1,7 +1,7 @@
 #include "print/label_printer.h"
 
 #include "tests/print/print_fixture.h"
-#include "ui/text_util.h"
+#include "core/text_util.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
 

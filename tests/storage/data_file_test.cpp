@@ -51,12 +51,6 @@ class DataFileTest : public test::StoreTest {
     return r;
   }
   // Whether any frame shown while a key was awaited had this text.
-  bool Shown(const std::string& text) const {
-    for (const auto& f : device.frames)
-      for (int row = 0; row < SCREEN_ROWS; ++row)
-        if (test::GridText(f, row).find(text) != std::string::npos) return true;
-    return false;
-  }
   void PatchWord(const std::string& file, size_t offset, int16_t value) {
     std::string bytes = dir.Read(file);
     bytes[offset] = static_cast<char>(value & 0xFF);

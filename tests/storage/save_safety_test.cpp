@@ -77,12 +77,6 @@ class SaveSafetyTest : public test::StoreTest {
       if (e.path().filename().string().find(".velm-") != std::string::npos) ++n;
     return n;
   }
-  bool Shown(const std::string& text) const {
-    for (const auto& f : device.frames)
-      for (int row = 0; row < SCREEN_ROWS; ++row)
-        if (test::GridText(f, row).find(text) != std::string::npos) return true;
-    return false;
-  }
   // A folder on another file system than the working folder, where there is one.
   std::string OtherFileSystem() {
     struct stat here, shm;

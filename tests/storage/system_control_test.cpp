@@ -29,12 +29,6 @@ class SystemControlTest : public test::ScreenTest {
   static int16_t FileWord(const std::string& bytes, int offset) {
     return GetLe16(reinterpret_cast<const uint8_t*>(bytes.data()) + offset);
   }
-  bool Shown(const std::string& text) const {
-    for (const auto& f : device.frames)
-      for (int row = 0; row < SCREEN_ROWS; ++row)
-        if (test::GridText(f, row).find(text) != std::string::npos) return true;
-    return false;
-  }
   test::TempWorkDir dir;
 };
 

@@ -23,14 +23,23 @@ void ScreenTest::SetUp() {
   toolkit_reset();
   dialog_reset();
   device.keepFrames = true;
+  SetUserPort(&port_);
   // A fixed moment, so that the clock never redraws row 0 in the middle of a test.
   SetClockForTesting([] { return time_t{1700000000}; });
   console_clear();
   console_state().lastClockSecond = 1700000000;
 }
 
+bool ScreenTest::Shown(const std::string& text) const {
+  for (const auto& f : device.frames)
+    for (int row = 0; row < SCREEN_ROWS; ++row)
+      if (GridText(f, row).find(text) != std::string::npos) return true;
+  return false;
+}
+
 void ScreenTest::TearDown() {
   SetClockForTesting(nullptr);
+  SetUserPort(nullptr);
   console_attach(nullptr);
   toolkit_reset();
   dialog_reset();

@@ -8,6 +8,7 @@
 #include "ui/console.h"
 #include "ui/dialog.h"
 #include "ui/scripted_device.h"
+#include "ui/screen_user_port.h"
 #include "ui/window.h"
 
 namespace velm::test {
@@ -25,10 +26,15 @@ class ScreenTest : public ::testing::Test {
   const ScreenGrid& Screen() const { return console_state().screen; }
   // The grid as it was when the program last waited for a key.
   const ScreenGrid& LastWait() const;
+  // Whether `text` was on some row of some frame the device was shown.
+  bool Shown(const std::string& text) const;
   // Fills every cell with a pattern of characters and attributes.
   void FillPattern();
 
   ScriptedDevice device;
+
+ private:
+  ScreenUserPort port_;
 };
 
 }  // namespace velm::test

@@ -12,6 +12,7 @@
 #include "ui/console.h"
 #include "ui/console/terminal_device.h"
 #include "ui/dialog.h"
+#include "ui/screen_user_port.h"
 #include "ui/line_editor.h"
 #include "ui/screen_lines.h"
 #include "ui/window.h"
@@ -48,8 +49,8 @@ int FilesDemo() {
   using namespace velm;
   std::string message;
   if (PrepareRecordStore(1, &message) != 0 || AllocateRecordStore() != 0) return 1;
-  MessageBoxReporter reporter;
-  SetErrorReporter(&reporter);
+  ScreenUserPort port;
+  SetUserPort(&port);
   FillSystemDefaults(&system_control());
   data_file_state().databaseCount = 1;
   data_file_state().loaded[DATA] = 1;
@@ -74,7 +75,7 @@ int FilesDemo() {
     status_line_show(2, 8, 0x84, status);
     if (result == 0) ClearListFrom(DATA, 0);
   }
-  SetErrorReporter(nullptr);
+  SetUserPort(nullptr);
   ReleaseRecordStore(9);
   return 0;
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/console/sjis_convert.h"
+#include "core/sjis_convert.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
 

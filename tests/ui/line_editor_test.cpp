@@ -4,7 +4,7 @@
 
 #include "input_method/input_method.h"
 #include "tests/support/screen_fixture.h"
-#include "ui/text_util.h"
+#include "core/text_util.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
 

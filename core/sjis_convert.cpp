@@ -1,4 +1,4 @@
-#include "ui/console/sjis_convert.h"
+#include "core/sjis_convert.h"
 
 #include "core/sjis_decode.h"
 #include "core/sjis_literal.h"

@@ -1,4 +1,4 @@
-#include "ui/text_util.h"
+#include "core/text_util.h"
 
 #include <cstring>
 

@@ -1,0 +1,58 @@
+#pragma once
+// How the files and the engines reach the user without a screen of their own: an error,
+// a question, the wait notice, a notice that waits for a key, the keyboard polled for the
+// abort key, the file memo, the alarm, and the lines of a report. velm answers through its
+// boxes and windows (ui/screen_user_port.h); with no port set, the quiet port answers:
+// errors go to standard output, every question gets its ESC answer and nothing is shown.
+#include <string>
+
+#include "core/error_reporter.h"
+
+namespace velm {
+
+// The questions, each with its buttons. The answers are the codes the boxes return.
+enum class Question {
+  YesNo,              // 1 yes, 0 no; ESC 27
+  ContinueStop,       // 5 continue, 6 stop; ESC 6
+  IgnoreCancel,       // 2 ignore, 3 cancel; ESC 3
+  RetryIgnoreCancel,  // 1 retry, 2 ignore, 3 cancel; ESC 3
+};
+
+// Keys held down, for Held.
+enum HeldKey : unsigned { HELD_SHIFT = 1, HELD_CTRL = 2, HELD_GRPH = 4 };
+
+class UserPort : public ErrorReporter {
+ public:
+  // The error box (Report, from ErrorReporter), and a question in a box at `row`.
+  virtual int Ask(Question question, int row, const char* line1, const char* line2) = 0;
+  // A notice of two lines at row 10 that stays until a key is pressed.
+  virtual void Notice(const char* line1, const char* line2) = 0;
+  // The wait notice ("please wait") in the middle of the screen, shown and taken away.
+  virtual void ShowWait() = 0;
+  virtual void HideWait() = 0;
+  // A key typed and not yet read (0 when none), without waiting; KeyWaiting only looks.
+  virtual bool KeyWaiting() = 0;
+  virtual int ReadWaitingKey() = 0;
+  // Throws away the keys typed ahead.
+  virtual void FlushKeys() = 0;
+  // Whether all of `keys` (HeldKey bits) are held down now.
+  virtual bool Held(unsigned keys) = 0;
+  // The file memo of a save, edited in its window; Enter ends it.
+  virtual void EditFileMemo(std::string& memo) = 0;
+  // The alarm: a beep and `text` on the bottom row.
+  virtual void Alarm(const char* text) = 0;
+  // A report's text at (column, row), or after the last text when column is negative,
+  // and `count` rows cleared from `row`.
+  virtual void ShowText(int column, int row, const char* text) = 0;
+  virtual void ClearRows(int row, int count) = 0;
+  // The settings the screen and the input method follow, after each load and save of
+  // the settings file.
+  virtual void TakeScreenSettings(int crtMode, bool quietScreen, int kanaKanjiControl) = 0;
+};
+
+// The port in force; SetUserPort(nullptr) puts the quiet port back. Setting a port also
+// makes it the error reporter (a reporter set afterwards takes over the errors only).
+UserPort& User();
+void SetUserPort(UserPort* port);
+
+}  // namespace velm

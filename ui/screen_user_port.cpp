@@ -1,0 +1,79 @@
+#include "ui/screen_user_port.h"
+
+#include <memory>
+
+#include "core/sjis_literal.h"
+#include "input_method/input_method.h"
+#include "ui/console.h"
+#include "ui/dialog.h"
+#include "ui/line_editor.h"
+#include "ui/screen_lines.h"
+#include "ui/window.h"
+using velm::operator""_sj;
+
+namespace velm {
+
+void ScreenUserPort::Report(const char* line1, const char* line2) {
+  message_box(20, 10, 0x40, 4, line1, line2 && *line2 ? line2 : nullptr);
+}
+
+int ScreenUserPort::Ask(Question question, int row, const char* line1, const char* line2) {
+  DialogStyle& s = dialog_style();
+  s.row = static_cast<int16_t>(row);
+  int answer = 0;
+  switch (question) {
+    case Question::YesNo: answer = ask_confirm(s, line1, line2); break;
+    case Question::ContinueStop: answer = ask_continue_stop(s, line1, line2); break;
+    case Question::IgnoreCancel: answer = ask_ignore_cancel(s, line1, line2); break;
+    case Question::RetryIgnoreCancel: answer = ask_retry_ignore_cancel(s, line1, line2); break;
+  }
+  dialog_style_reset();
+  return answer;
+}
+
+void ScreenUserPort::Notice(const char* line1, const char* line2) {
+  notice_lines_box(0, 10, 0x40, 4, line1, line2, nullptr);
+}
+
+void ScreenUserPort::ShowWait() { wait_box(0, 0, 1, 0xA0, 4); }
+void ScreenUserPort::HideWait() { wait_box(0, 0, 0, 0, 0); }
+bool ScreenUserPort::KeyWaiting() { return key_waiting(); }
+int ScreenUserPort::ReadWaitingKey() { return key_waiting() ? static_cast<int>(read_key(1)) : 0; }
+void ScreenUserPort::FlushKeys() { flush_keys(); }
+
+bool ScreenUserPort::Held(unsigned keys) {
+  if ((keys & HELD_SHIFT) && !shift_pressed(shift::SHIFT)) return false;
+  if ((keys & HELD_CTRL) && !shift_pressed(shift::CTRL)) return false;
+  if ((keys & HELD_GRPH) && !shift_pressed(shift::GRPH)) return false;
+  return true;
+}
+
+void ScreenUserPort::EditFileMemo(std::string& memo) {
+  Window w;
+  w.column = 4;
+  w.row = 20;
+  w.width = 64;
+  w.height = 3;
+  w.title = "ﾌｧｲﾙﾒﾓ"_sj;
+  std::unique_ptr<SavedArea> save;
+  if (text_wind_open_saved(w, save) != 0) return;
+  line_edit(6, 21, 60, memo, "", INSERT_MODE);  // only Enter ends it
+  text_wind_close_saved(w, save);
+}
+
+void ScreenUserPort::Alarm(const char* text) { bottom_alarm(text); }
+
+void ScreenUserPort::ShowText(int column, int row, const char* text) {
+  if (column >= 0) set_cursor(column, row);
+  put_text(text);
+}
+
+void ScreenUserPort::ClearRows(int row, int count) { blank_rect(0, row, SCREEN_COLUMNS, count); }
+
+void ScreenUserPort::TakeScreenSettings(int crtMode, bool quietScreen, int kanaKanjiControl) {
+  SetKanaKanjiControl(kanaKanjiControl);
+  set_crt_mode(crtMode);
+  set_quiet_screen(quietScreen);
+}
+
+}  // namespace velm

@@ -1,0 +1,26 @@
+#pragma once
+// The program's answer to the files and the engines: the error box, the question boxes,
+// the wait box, the file-memo window, the bottom-row alarm and the report on the grid.
+#include "core/user_port.h"
+
+namespace velm {
+
+class ScreenUserPort : public UserPort {
+ public:
+  void Report(const char* line1, const char* line2) override;
+  int Ask(Question question, int row, const char* line1, const char* line2) override;
+  void Notice(const char* line1, const char* line2) override;
+  void ShowWait() override;
+  void HideWait() override;
+  bool KeyWaiting() override;
+  int ReadWaitingKey() override;
+  void FlushKeys() override;
+  bool Held(unsigned keys) override;
+  void EditFileMemo(std::string& memo) override;
+  void Alarm(const char* text) override;
+  void ShowText(int column, int row, const char* text) override;
+  void ClearRows(int row, int count) override;
+  void TakeScreenSettings(int crtMode, bool quietScreen, int kanaKanjiControl) override;
+};
+
+}  // namespace velm
