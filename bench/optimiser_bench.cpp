@@ -16,6 +16,7 @@
 #include "storage/system_control.h"
 #include "ui/console.h"
 #include "ui/scripted_device.h"
+#include "ui/screen_user_port.h"
 
 namespace {
 
@@ -24,8 +25,11 @@ using velm::bench::Seconds;
 
 
 void Setup(const std::vector<int>& times) {
+  // The run draws its report on the in-memory screen, as in velm.
   static velm::EnterDevice device;
+  static velm::ScreenUserPort port;
   velm::console_attach(&device);
+  velm::SetUserPort(&port);
   velm::ResetRecordStoreForTesting();
   std::string message;
   velm::PrepareRecordStore(1, &message);

@@ -13,18 +13,26 @@ namespace velm {
 // The questions, each with its buttons. The answers are the codes the boxes return.
 enum class Question {
   YesNo,              // 1 yes, 0 no; ESC 27
+  YesNoSettings,      // 1 yes, 0 no, 4 settings; ESC 0
   ContinueStop,       // 5 continue, 6 stop; ESC 6
   IgnoreCancel,       // 2 ignore, 3 cancel; ESC 3
   RetryIgnoreCancel,  // 1 retry, 2 ignore, 3 cancel; ESC 3
 };
 
+// The key that stops a long run, as ReadWaitingKey gives it (ESC).
+constexpr int ABORT_KEY = 27;
+
 // Keys held down, for Held.
-enum HeldKey : unsigned { HELD_SHIFT = 1, HELD_CTRL = 2, HELD_GRPH = 4 };
+enum HeldKey : unsigned { HELD_SHIFT = 1, HELD_CTRL = 2, HELD_GRPH = 4, HELD_CAPS = 8 };
 
 class UserPort : public ErrorReporter {
  public:
   // The error box (Report, from ErrorReporter), and a question in a box at `row`.
   virtual int Ask(Question question, int row, const char* line1, const char* line2) = 0;
+  // A message that is not an error, in the error box's place in the notice colours.
+  virtual void Inform(const char* line1, const char* line2) = 0;
+  // The out-of-memory notice.
+  virtual void MemoryShort() = 0;
   // A notice of two lines at row 10 that stays until a key is pressed.
   virtual void Notice(const char* line1, const char* line2) = 0;
   // The wait notice ("please wait") in the middle of the screen, shown and taken away.
@@ -33,6 +41,14 @@ class UserPort : public ErrorReporter {
   // A key typed and not yet read (0 when none), without waiting; KeyWaiting only looks.
   virtual bool KeyWaiting() = 0;
   virtual int ReadWaitingKey() = 0;
+  // During a long job: a key waiting is read, and ESC asks `question` at (column, row)
+  // ("処理を中止します。" when nullptr); true when the user says yes. False at once when
+  // no key waits.
+  virtual bool StopRequested(int column, int row, const char* question = nullptr) = 0;
+  // Keeps the clock of the title bar going during a long job.
+  virtual void Tick() = 0;
+  // Waits for a key and leaves it to be read (the clock goes on meanwhile).
+  virtual void AwaitKey() = 0;
   // Throws away the keys typed ahead.
   virtual void FlushKeys() = 0;
   // Whether all of `keys` (HeldKey bits) are held down now.
@@ -45,6 +61,12 @@ class UserPort : public ErrorReporter {
   // and `count` rows cleared from `row`.
   virtual void ShowText(int column, int row, const char* text) = 0;
   virtual void ClearRows(int row, int count) = 0;
+  // The status row (22) of a job: kept as it is, filled in the status colours with
+  // `text` at column 2, given status text at a column, and put back as it was kept.
+  virtual void KeepStatusRow() = 0;
+  virtual void StatusLine(const char* text) = 0;
+  virtual void StatusText(int column, const char* text) = 0;
+  virtual void EndStatus() = 0;
   // The settings the screen and the input method follow, after each load and save of
   // the settings file.
   virtual void TakeScreenSettings(int crtMode, bool quietScreen, int kanaKanjiControl) = 0;

@@ -25,6 +25,7 @@
 #include "ui/screen_lines.h"
 #include "ui/window.h"
 #include "core/sjis_literal.h"
+#include "core/user_port.h"
 using velm::operator""_sj;
 
 namespace velm {
@@ -75,7 +76,7 @@ bool ShowMusicProgress(const MusicImport& m) {
   std::snprintf(line, sizeof line, "ﾌｧｲﾙ=[%5d]  曲=[%5d]"_sj, m.filesSeen, m.filesSeen - m.unreadable);
   put_text_at(2, 22, line);
   console_flush();
-  return !(key_waiting() && check_abort_key(20, 12) == 1);
+  return !User().StopRequested(20, 12);
 }
 
 // The records read go to the top of the addition list in their order, as many as it

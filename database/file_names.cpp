@@ -23,7 +23,9 @@ namespace {
 TextFileNames g_names;
 
 // Asks for a name on the remembered one; true with the name when it ended with Enter.
-bool AskWriteName(std::string& remembered, std::string* name) {
+}  // namespace
+
+bool ask_export_name(std::string& remembered, std::string* name) {
   std::string edited = remembered;
   if (file_name_window(2, 20, 1, 64, edited) != 13 || edited.empty()) return false;
   remembered = edited;
@@ -31,8 +33,6 @@ bool AskWriteName(std::string& remembered, std::string* name) {
   *name = edited;
   return true;
 }
-
-}  // namespace
 
 TextFileNames& text_file_names() { return g_names; }
 
@@ -145,15 +145,8 @@ int LoadOrSaveByName(int kind, bool ask, int mode, int* key) {
 int text_export(int kind, int count) {
   if (data_file_state().scramble) return 0;
   std::string name;
-  if (!AskWriteName(remembered_file_name(g_names.exportName, "CD_00001.TXT"), &name)) return 0;
+  if (!ask_export_name(remembered_file_name(g_names.exportName, "CD_00001.TXT"), &name)) return 0;
   return write_csv(name.c_str(), kind, count);
-}
-
-int distribution_text_export(const DistributionResult& result) {
-  if (data_file_state().scramble) return 0;
-  std::string name;
-  if (!AskWriteName(remembered_file_name(g_names.listing, "SHUF_001.PDT"), &name)) return 0;
-  return write_distribution_text(name.c_str(), result);
 }
 
 }  // namespace velm

@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "distribution/distribution.h"
 
 namespace velm {
 
@@ -30,6 +29,8 @@ std::string& remembered_file_name(std::string& name, const char* file);
 
 // Only while data files are written unscrambled (-NOTCIPHER); otherwise nothing happens.
 int text_export(int kind, int count);
-int distribution_text_export(const DistributionResult& result);
+// The export's file name, edited from `remembered` (which keeps the edit) and checked as
+// a user file name (overwrite asked); false when the user cancels or the name is refused.
+bool ask_export_name(std::string& remembered, std::string* name);
 
 }  // namespace velm

@@ -11,6 +11,7 @@
 #include "ui/screen_lines.h"
 #include "core/text_util.h"
 #include "core/sjis_literal.h"
+#include "core/user_port.h"
 using velm::operator""_sj;
 
 namespace velm {
@@ -84,7 +85,7 @@ bool InRange(const ListView& v, int position) {
 
 void ShowGuide(const RangeHooks& h, const char* text) { guide_line_show_at(h.guideColumn, h.guideRow, text); }
 
-bool AbortRequested(int column, int row) { return key_waiting() && check_abort_key(column, row) == 1; }
+bool AbortRequested(int column, int row) { return User().StopRequested(column, row); }
 
 }  // namespace
 

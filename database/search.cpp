@@ -7,7 +7,7 @@
 
 #include "storage/data_file.h"
 #include "storage/system_control.h"
-#include "ui/dialog.h"
+#include "core/user_port.h"
 #include "core/text_util.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
@@ -241,7 +241,7 @@ int run_extraction(const CdRecord& key, ExtractSpec* query) {
   g_search.extractionCount = 0;
   query->found = 0;
   if (!data_file_state().loaded[DATA]) {
-    message_box(20, 10, 0x40, 4, "ﾃﾞｰﾀﾍﾞｰｽﾃﾞｰﾀを読み込んでありません！"_sj, nullptr);
+    ReportError("ﾃﾞｰﾀﾍﾞｰｽﾃﾞｰﾀを読み込んでありません！"_sj, nullptr);
     return 0;
   }
   const int capacity = ListCapacity(REF_);

@@ -12,8 +12,7 @@
 #include "storage/data_file.h"
 #include "storage/file_access.h"
 #include "storage/record_store.h"
-#include "ui/dialog.h"
-#include "ui/screen_lines.h"
+#include "core/user_port.h"
 #include "core/sjis_convert.h"
 #include "core/text_util.h"
 #include "core/sjis_literal.h"
@@ -35,17 +34,9 @@ ImportBatch* g_batch = nullptr;
 
 std::string Text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
-int WriteLine(std::FILE* f, const char* path, const std::string& line) {
-  std::string withEnd = line + "\r\n";
-  return WriteBlock(withEnd.data(), withEnd.size(), f, path);
-}
-
 // Stops or goes on after an error: 0 to skip the line, -1 to stop.
 int AskContinue() {
-  DialogStyle& s = dialog_style();
-  s.row = 12;
-  int answer = ask_continue_stop(s, "エラーが発生しました！"_sj, nullptr);
-  dialog_style_reset();
+  int answer = User().Ask(Question::ContinueStop, 12, "エラーが発生しました！"_sj, nullptr);
   return answer == 5 ? 0 : -1;
 }
 
@@ -131,7 +122,7 @@ int write_csv(const char* path, int kind, int count) {
       return -1;
     }
     if (r.inUse != 1) continue;
-    if (WriteLine(f, path, FormatCsvLine(r)) != 0) {
+    if (WriteCrLfLine(f, path, FormatCsvLine(r)) != 0) {
       int error = LastFileError();
       CloseFile(f, path);
       SetFileError(error);
@@ -199,7 +190,7 @@ int parse_csv_line(const char* raw) {
     if (error.message) {
       char cut[80];
       copy_columns(cut, error.rest.c_str(), 76);
-      message_box(20, 10, 0x40, 4, error.message, cut[0] ? cut : nullptr);
+      ReportError(error.message, cut[0] ? cut : nullptr);
     }
     return AskContinue();
   }
@@ -322,7 +313,7 @@ class CsvLineReader {
 
 // Asks after an invalid line: 0 to go on with the next, -1 to stop.
 int InvalidLine(const char* second) {
-  message_box(20, 10, 0x40, 4, "無効な行です！"_sj, second);
+  ReportError("無効な行です！"_sj, second);
   return AskContinue();
 }
 
@@ -330,14 +321,14 @@ int ReadCsvLines(const char* path, std::FILE* f, ImportBatch& batch) {
   const int capacity = ListCapacity(ADD_);
   CsvLineReader reader(f);
   if (!reader.Start()) {
-    message_box(20, 10, 0x40, 4, "ﾃｷｽﾄﾌｧｲﾙではありません。"_sj, path);
+    ReportError("ﾃｷｽﾄﾌｧｲﾙではありません。"_sj, path);
     return -1;
   }
   int result = 0;
   std::string piece;
   bool tooLong = false;
   while (reader.Next(&piece, &tooLong)) {
-    if (key_waiting() && check_abort_key(20, 12) == 1) break;
+    if (User().StopRequested(20, 12)) break;
     if (tooLong) {
       if (InvalidLine("1行が255ﾊﾞｲﾄを超えています。"_sj) != 0) {
         result = -1;
@@ -360,12 +351,12 @@ int ReadCsvLines(const char* path, std::FILE* f, ImportBatch& batch) {
     // The addition list keeps its older entries: the import stops when it is full, and
     // nothing more of the file is read.
     if (g_import.imported >= capacity || static_cast<int>(batch.records.size()) >= batch.room) {
-      message_box(20, 10, 0x40, 4, "すべてのﾃﾞｰﾀを登録出来ませんでした！"_sj, nullptr);
+      ReportError("すべてのﾃﾞｰﾀを登録出来ませんでした！"_sj, nullptr);
       break;
     }
     char progress[64];
     std::snprintf(progress, sizeof progress, "ﾃﾞｰﾀ行位置=[%5d](%5d)"_sj, g_import.validLines + 1, g_import.imported + 1);
-    put_text_at(2, 22, progress);
+    User().ShowText(2, 22, progress);
     int parsed = parse_csv_line(line.c_str());
     ++g_import.validLines;
     if (parsed != 0) {
@@ -373,7 +364,7 @@ int ReadCsvLines(const char* path, std::FILE* f, ImportBatch& batch) {
       break;
     }
     if (g_import.imported >= capacity) {
-      message_box(20, 10, 0x40, 4, "すべてのﾃﾞｰﾀを登録出来ませんでした！"_sj, nullptr);
+      ReportError("すべてのﾃﾞｰﾀを登録出来ませんでした！"_sj, nullptr);
       break;
     }
   }
@@ -393,7 +384,7 @@ int read_csv(const char* path) {
   g_import = CsvImportState{};
   // A device, FIFO or folder is refused before it is opened: reading it could block.
   if (ExistsButNotRegular(path)) {
-    message_box(20, 10, 0x40, 4, "ﾃｷｽﾄﾌｧｲﾙではありません。"_sj, path);
+    ReportError("ﾃｷｽﾄﾌｧｲﾙではありません。"_sj, path);
     return -1;
   }
   std::FILE* f = OpenReadText(path);
@@ -408,7 +399,7 @@ int read_csv(const char* path) {
   try {
     result = ReadCsvLines(path, f, batch);
   } catch (const std::bad_alloc&) {
-    memory_notice();
+    User().MemoryShort();
     result = -1;
   }
   g_batch = nullptr;
@@ -420,43 +411,10 @@ int read_csv(const char* path) {
   if (g_import.replaced > 0) {
     char count[48];
     std::snprintf(count, sizeof count, "置き換えた文字数=[%5d]"_sj, g_import.replaced);
-    message_box(20, 10, 0xA0, 4, "Shift-JISにない文字を?に置き換えました。"_sj, count);
+    User().Inform("Shift-JISにない文字を?に置き換えました。"_sj, count);
   }
   return result;
 }
 
-int write_distribution_text(const char* path, const DistributionResult& result) {
-  std::FILE* f = OpenWriteText(path);
-  if (!f) {
-    ShowFileError();
-    return -1;
-  }
-  const char* headings[3] = {"A面"_sj, "B面"_sj, "未収録"_sj};
-  const int16_t* lists[3] = {result.sideA, result.sideB, result.notRecorded};
-  const int counts[3] = {result.countA, result.countB, result.countNotRecorded};
-  for (int l = 0; l < 3; ++l) {
-    if (counts[l] <= 0) continue;
-    if (WriteLine(f, path, headings[l]) != 0) break;
-    for (int i = 0; i < counts[l] && i < MAX_TAPE_TRACKS; ++i) {
-      int position = lists[l][i];
-      if (position < 1 || position > MAX_TAPE_TRACKS) continue;
-      const CdRecord& r = result.records[position - 1];
-      char line[256];
-      std::snprintf(line, sizeof line, "%2d %-*s %-*s %-*s %2d", i + 1, 40, Text(r.title, 42).c_str(), 40,
-                    Text(r.artist, 42).c_str(), 8, FormatPlayingTime(r.time).c_str(), result.order[position - 1] + 1);
-      if (WriteLine(f, path, line) != 0) break;
-    }
-    if (LastFileError() != 0) break;
-  }
-  int error = LastFileError();
-  int closeError = CloseFile(f, path);
-  if (error == 0) error = closeError;
-  if (error != 0) {
-    SetFileError(error);
-    ShowFileError();
-    return error;
-  }
-  return 0;
-}
 
 }  // namespace velm

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "distribution/distribution.h"
+#include "core/cd_record.h"
 
 namespace velm {
 
@@ -25,7 +25,6 @@ struct CsvFieldError {
 };
 bool ParseCsvRecord(const std::string& line, CdRecord* record, CsvFieldError* error);
 std::string CleanCsvLine(const char* raw);
-int write_distribution_text(const char* path, const DistributionResult& result);
 
 struct CsvImportState {
   int validLines = 0;

@@ -9,9 +9,7 @@
 #include "distribution/report.h"
 #include "storage/data_file.h"
 #include "storage/system_control.h"
-#include "ui/console.h"
-#include "ui/dialog.h"
-#include "ui/screen_lines.h"
+#include "core/user_port.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
 
@@ -42,16 +40,16 @@ int TimedPoll() {
   int64_t ms = static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
   if (ms - d.lastLookMs < 20) return 0;
   d.lastLookMs = ms;
-  if (!key_waiting()) return 0;
-  return read_key(1);
+  if (!User().KeyWaiting()) return 0;
+  return User().ReadWaitingKey();
 }
 
 // A typed key ends in ESC or nothing; the type-ahead is thrown away.
 bool EscapePressed() {
   int k = g_dist.pollKey ? g_dist.pollKey() : TimedPoll();
   if (k == 0) return false;
-  if (!g_dist.pollKey) flush_keys();
-  return k == key::ESC;
+  if (!g_dist.pollKey) User().FlushKeys();
+  return k == ABORT_KEY;
 }
 
 int32_t TimeAt(const DistributionResult& w, int position) {
@@ -459,7 +457,7 @@ int RunPass(const DistributionResult& input, DistributionResult* w, Distribution
 
 void ShowResultMessage(int code) {
   const char* message = code >= 1 && code <= 5 ? RESULT_MESSAGES[code] : "???ｴﾗｰ！"_sj;
-  notice_lines_box(0, 10, 0x40, 4, message, "何かキーを押して下さい。"_sj, nullptr);
+  User().Notice(message, "何かキーを押して下さい。"_sj);
 }
 
 int RunDistribution() {
@@ -467,7 +465,7 @@ int RunDistribution() {
   DistributionSettings& s = S();
   d.pollCalls = 0xFF;
   d.lastLookMs = 0;
-  blank_rect(0, 2, SCREEN_COLUMNS, 20);
+  User().ClearRows(2, 20);
   ComputeTarget(&d.input);
   const int count = d.input.count;
   const int first = std::max(std::min<int>(count, s.startCountA) - 1, 0);
@@ -479,9 +477,9 @@ int RunDistribution() {
       d.working.count = static_cast<int16_t>(n + 1);
       for (int p = n + 1; p < MAX_TAPE_TRACKS; ++p) d.working.records[p] = CdRecord{};
     }
-    wait_box(0, 0, 1, 0xA0, 4);
+    User().ShowWait();
     code = RunPass(d.input, &d.working, &d.bestBalance);
-    wait_box(0, 0, 0, 0, 0);
+    User().HideWait();
     if (code == RESULT_OK) {
       if (CountSidesOutside(d.working) == 0) break;
       code = OUTSIDE_WINDOW;

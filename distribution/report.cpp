@@ -5,8 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ui/console.h"
-#include "ui/dialog.h"
+#include "core/user_port.h"
 #include "core/text_util.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
@@ -40,7 +39,7 @@ int32_t TrackLine(int column, int row, int number, const CdRecord& r, int32_t ru
   if (withRegistration) {
     char registrationText[16];
     std::snprintf(registrationText, sizeof registrationText, " %3d", registration);
-    put_text(registrationText);
+    User().ShowText(-1, 0, registrationText);
   }
   return r.time;
 }
@@ -72,8 +71,7 @@ void ReportLine(int column, int row, bool heading, const char* text) {
   char line[1024];
   std::snprintf(line, sizeof line, CsvForm() && heading ? ";%s" : "%s", text);
   remove_line_breaks(line);
-  set_cursor(column, row);
-  put_text(line);
+  User().ShowText(column, row, line);
 }
 
 void ShowTargets(int column, int row, const DistributionResult& result) {
@@ -102,7 +100,7 @@ int ShowReport(int column, int row, const DistributionResult& input, Distributio
     int firstNotRecorded = registration(result->notRecorded[0]);
     if (registration(result->sideA[result->countA - 1]) > firstNotRecorded ||
         registration(result->sideB[result->countB - 1]) > firstNotRecorded)
-      notice_lines_box(0, 10, 0x40, 4, "登録順優先に失敗しました！"_sj, "何かキーを押して下さい。"_sj, nullptr);
+      User().Notice("登録順優先に失敗しました！"_sj, "何かキーを押して下さい。"_sj);
   }
   return 0;
 }
@@ -123,7 +121,7 @@ void ShowPlainList(int column, int row, const DistributionResult& input) {
       ReportLine(column, row + i, false, line);
       char number[16];
       std::snprintf(number, sizeof number, " %3d", i + 1);
-      put_text(number);
+      User().ShowText(-1, 0, number);
     }
     total += r.time;
   }
@@ -162,7 +160,7 @@ int CheckResultLists(const DistributionResult& input, const DistributionResult& 
   if (code == 0) return 0;
   char text[64];
   std::snprintf(text, sizeof text, "Program error!(code=%d)", code);
-  message_box(20, 10, 0x40, 4, text, nullptr);
+  ReportError(text, nullptr);
   return 6;
 }
 

@@ -11,11 +11,13 @@
 #include "distribution/distribution.h"
 #include "distribution/optimisation_settings.h"
 #include "distribution/report.h"
+#include "distribution/result_export.h"
 #include "distribution/shuffle.h"
 #include "print/label_printer.h"
 #include "print/label_settings_screen.h"
 #include "print/list_printer.h"
 #include "print/result_print.h"
+#include "storage/data_file.h"
 #include "storage/system_control.h"
 #include "ui/dialog.h"
 #include "ui/line_editor.h"
@@ -246,6 +248,13 @@ int ShowDistributionResult() {
   row23_clear();
   row24_clear();
   return 0;
+}
+
+int distribution_text_export(const DistributionResult& result) {
+  if (data_file_state().scramble) return 0;
+  std::string name;
+  if (!ask_export_name(remembered_file_name(text_file_names().listing, "SHUF_001.PDT"), &name)) return 0;
+  return write_distribution_text(name.c_str(), result);
 }
 
 }  // namespace velm

@@ -3,6 +3,8 @@
 // the tape length, the plain distributions, side shuffles, printing, labels, the text
 // listing and the write-back into the working set.
 
+#include "distribution/distribution.h"
+
 namespace velm {
 
 // 0 normally (also for an empty working set, with nothing drawn), -1 when the working set
@@ -11,5 +13,8 @@ int ShowDistributionResult();
 // The tape length menu; 1 when a length was chosen (the working copy and the stored
 // settings then hold its target).
 int ChooseTapeLength();
+// Only while data files are written unscrambled (-NOTCIPHER): the listing of `result`
+// under a name the user gives; otherwise nothing happens.
+int distribution_text_export(const DistributionResult& result);
 
 }  // namespace velm

@@ -32,24 +32,34 @@ class AnsweringPort : public velm::UserPort {
   void Report(const char*, const char*) override {}
   int Ask(velm::Question question, int, const char*, const char*) override {
     switch (question) {
-      case velm::Question::YesNo: return 1;
+      case velm::Question::YesNo:
+      case velm::Question::YesNoSettings: return 1;
       case velm::Question::ContinueStop: return 5;
       case velm::Question::IgnoreCancel:
       case velm::Question::RetryIgnoreCancel: return 2;
     }
     return 1;
   }
+  void Inform(const char*, const char*) override {}
+  void MemoryShort() override {}
   void Notice(const char*, const char*) override {}
   void ShowWait() override {}
   void HideWait() override {}
   bool KeyWaiting() override { return false; }
   int ReadWaitingKey() override { return 0; }
+  bool StopRequested(int, int, const char*) override { return false; }
+  void Tick() override {}
+  void AwaitKey() override {}
   void FlushKeys() override {}
   bool Held(unsigned) override { return true; }
   void EditFileMemo(std::string&) override {}
   void Alarm(const char*) override {}
   void ShowText(int, int, const char*) override {}
   void ClearRows(int, int) override {}
+  void KeepStatusRow() override {}
+  void StatusLine(const char*) override {}
+  void StatusText(int, const char*) override {}
+  void EndStatus() override {}
   void TakeScreenSettings(int, bool, int) override {}
 };
 

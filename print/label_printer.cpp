@@ -14,9 +14,7 @@
 #include "database/screen_stack.h"
 #include "storage/record_store.h"
 #include "storage/system_control.h"
-#include "ui/console.h"
-#include "ui/dialog.h"
-#include "ui/screen_lines.h"
+#include "core/user_port.h"
 #include "core/text_util.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
@@ -420,7 +418,7 @@ int BeginLabelJob(const LabelSettings& s) {
   g_label.pageLines = Size().linesPerPage;
   g_label.pieceColumns = Size().columns;
   if (WaitLabelPrinterReady() != 0) {
-    message_box(20, 10, 0x40, 4, "プリンターの準備ができていません！"_sj, nullptr);
+    ReportError("プリンターの準備ができていません！"_sj, nullptr);
     return 1;
   }
   const long p = Pitch(), pointSize = Size().pointSize, spacing = 72 / Size().linesPerInch;
@@ -551,7 +549,7 @@ void EndLabelJob() {
     Put(0x5C);
   }
   if (g_labelJob) {
-    if (!g_labelJob->Finish()) message_box(20, 10, 0x40, 4, "プリンターが応答しません。印刷を中止しました。"_sj, nullptr);
+    if (!g_labelJob->Finish()) ReportError("プリンターが応答しません。印刷を中止しました。"_sj, nullptr);
     g_labelJob.reset();
   }
 }
@@ -562,7 +560,7 @@ namespace {
 int PrintLabelsToPdf(const LabelSettings& s, const DistributionResult& result, CalendarDate labelDate) {
   static int jobs = 0;
   if (!HaveJapaneseFont()) {
-    message_box(20, 10, 0x40, 4, PDF_NO_FONT_MESSAGE, nullptr);
+    ReportError(PDF_NO_FONT_MESSAGE, nullptr);
     return -1;
   }
   const std::string path = NextPdfFileName(printer_targets().label.path, &jobs);
@@ -607,28 +605,5 @@ std::vector<std::string> LabelFormLines(const LabelSettings& s, const Distributi
   return image.lines;
 }
 
-int ShowLabelImage(const LabelSettings& s, const DistributionResult& result, CalendarDate labelDate, int form) {
-  PushScreen();
-  blank_rect(0, 1, SCREEN_COLUMNS, 21);
-  const char* labels[10] = {" 終了"_sj, "", "", "", "", "", "", "", "", " 終了"_sj};
-  command_bar_draw(labels, 0xA4);
-  set_attribute(attr::NORMAL);
-  put_text_at(21, 1, "< ラベル印刷イメージ表示(改行数無視) >"_sj);
-  if (labelDate < 0) labelDate = TodayDate();
-  std::vector<std::string> lines = LabelFormLines(s, result, labelDate, form);
-  int row = 2;
-  for (const std::string& line : lines) {
-    if (row > 22) break;
-    put_text_at(0, row++, Fit(line.c_str(), SCREEN_COLUMNS).c_str());
-  }
-  reset_attribute();
-  flush_keys();
-  for (;;) {
-    KeyCode k = read_key(0);
-    if (k == key::RETURN || k == key::ESC || k == ' ' || k == key::F1 || k == key::F1 + 9 || k == key::F1 + 14) break;
-  }
-  PopScreen();
-  return 0;
-}
 
 }  // namespace velm

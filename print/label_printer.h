@@ -66,7 +66,6 @@ void LabelBlanks(int n);
 void LabelNewLines(int n);
 void EndLabelJob();
 int PrintLabels(const LabelSettings& s, const DistributionResult& result, CalendarDate labelDate);
-int ShowLabelImage(const LabelSettings& s, const DistributionResult& result, CalendarDate labelDate, int form);
 
 // The lines of the forms as text (the image, the PDF J-cards and the tests), without line
 // feeds: form 0 vertical, 1 horizontal, 2 vertical with the user codes.

@@ -16,6 +16,8 @@
 #include "ui/settings_form.h"
 #include "ui/window.h"
 #include "core/sjis_literal.h"
+#include "core/text_util.h"
+#include "ui/console.h"
 using velm::operator""_sj;
 
 namespace velm {
@@ -376,6 +378,32 @@ void StartLabelPrint(LabelSettings* s, const DistributionResult& result) {
   dialog_style_reset();
   if (answer == 1) PrintLabelsAsking(s, result);
   command_bar_mark(0xA4, 2);
+}
+
+int ShowLabelImage(const LabelSettings& s, const DistributionResult& result, CalendarDate labelDate, int form) {
+  PushScreen();
+  blank_rect(0, 1, SCREEN_COLUMNS, 21);
+  const char* labels[10] = {" 終了"_sj, "", "", "", "", "", "", "", "", " 終了"_sj};
+  command_bar_draw(labels, 0xA4);
+  set_attribute(attr::NORMAL);
+  put_text_at(21, 1, "< ラベル印刷イメージ表示(改行数無視) >"_sj);
+  if (labelDate < 0) labelDate = TodayDate();
+  std::vector<std::string> lines = LabelFormLines(s, result, labelDate, form);
+  int row = 2;
+  for (const std::string& line : lines) {
+    if (row > 22) break;
+    char fitted[2 * SCREEN_COLUMNS + 2];
+    fit_to_width(fitted, line.c_str(), SCREEN_COLUMNS);
+    put_text_at(0, row++, fitted);
+  }
+  reset_attribute();
+  flush_keys();
+  for (;;) {
+    KeyCode k = read_key(0);
+    if (k == key::RETURN || k == key::ESC || k == ' ' || k == key::F1 || k == key::F1 + 9 || k == key::F1 + 14) break;
+  }
+  PopScreen();
+  return 0;
 }
 
 }  // namespace velm

@@ -21,5 +21,8 @@ CalendarDate& label_date();
 void StartLabelPrint(LabelSettings* s, const DistributionResult& result);
 // The same without the question: title and date as the settings ask, then the print.
 void PrintLabelsAsking(LabelSettings* s, const DistributionResult& result);
+// Form `form` (0 to 2) of the labels as text on the screen, until RETURN, ESC, SPACE, F1
+// or F10.
+int ShowLabelImage(const LabelSettings& s, const DistributionResult& result, CalendarDate labelDate, int form);
 
 }  // namespace velm

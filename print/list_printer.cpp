@@ -6,9 +6,7 @@
 
 #include "storage/data_file.h"
 #include "storage/system_control.h"
-#include "ui/console.h"
-#include "ui/dialog.h"
-#include "ui/screen_lines.h"
+#include "core/user_port.h"
 #include "core/text_util.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
@@ -47,7 +45,7 @@ void KanjiOut() {
 void NoteGaveUp() {
   if (g_printer.gaveUp) return;
   g_printer.gaveUp = true;
-  message_box(20, 10, 0x40, 4, PRINTER_GAVE_UP_MESSAGE, nullptr);
+  ReportError(PRINTER_GAVE_UP_MESSAGE, nullptr);
 }
 
 }  // namespace
@@ -87,7 +85,7 @@ int OpenPrinter(const PrinterSettings& s) {
     // A renderer, not a byte sink: the lines and pages go into a PDF, no printer codes.
     g_printer.escpMode = false;
     if (!HaveJapaneseFont()) {
-      message_box(20, 10, 0x40, 4, PDF_NO_FONT_MESSAGE, nullptr);
+      ReportError(PDF_NO_FONT_MESSAGE, nullptr);
       return 1;
     }
     const std::string path = NextPdfFileName(printer_targets().list.path, &g_printer.pdfJobs);
@@ -102,7 +100,7 @@ int OpenPrinter(const PrinterSettings& s) {
   for (;;) {
     g_printer.job = std::make_unique<PrintJob>(false);
     if (g_printer.job->Start()) break;
-    int answer = printer_not_ready();
+    int answer = User().Ask(Question::RetryIgnoreCancel, 12, "プリンターの準備がまだのようです。"_sj, nullptr);
     if (answer == 3) {
       g_printer.job.reset();
       return 1;
@@ -179,7 +177,7 @@ void PrintNewLines(int n) {
     g_printer.pdf->NewLines(n);
   else
     for (int i = 0; i < n; ++i) PutBytes({0x0D, 0x0A});
-  update_clock();
+  User().Tick();
 }
 
 void FormFeed() {
@@ -274,7 +272,7 @@ void FinishListJob(const PrinterSettings& s, int lines) {
   PrintNewLines(1);
   PrintFooter();
   EndPrint(s, lines + 2);
-  row_restore(22);
+  User().EndStatus();
   if (!g_printer.pdfWritten.empty()) {
     ShowPdfWritten(g_printer.pdfWritten, g_printer.pdfWrittenPages);
     g_printer.pdfWritten.clear();
@@ -291,10 +289,7 @@ void EnsureFreeLines(int n, int linesPerPage) {
 namespace {
 int AskWithSettings(const char* message, const std::function<void()>& screen) {
   for (;;) {
-    DialogStyle& s = dialog_style();
-    s.row = 12;
-    int answer = ask_yes_no_settings(s, message, nullptr);
-    dialog_style_reset();
+    int answer = User().Ask(Question::YesNoSettings, 12, message, nullptr);
     if (answer != 4) return answer == 1 ? 1 : 0;
     if (screen) screen();
   }
@@ -306,9 +301,7 @@ int AskLabelPrint(const char* message) { return AskWithSettings(message, g_print
 
 int CheckPrintAbort() {
   if (g_printer.gaveUp) return 1;
-  if (!key_waiting()) return 0;
-  if (read_key(1) != key::ESC) return 0;
-  return ask_yes_no_at(20, 12, "印刷を中止します！"_sj);
+  return User().StopRequested(20, 12, "印刷を中止します！"_sj) ? 1 : 0;
 }
 
 std::string FormatListLine(const CdRecord& r, int index, int lineType) {
@@ -319,7 +312,7 @@ std::string FormatListLine(const CdRecord& r, int index, int lineType) {
     std::snprintf(line, sizeof line, "%5d ", index + 1);
     fit_to_width(title, r.title, 20);
   } else {
-    const char* code = shift_pressed(shift::CAPS) ? r.userCode : r.barcode;
+    const char* code = User().Held(HELD_CAPS) ? r.userCode : r.barcode;
     char codeText[20];
     std::snprintf(codeText, sizeof codeText, "%.15s", code);
     std::snprintf(line, sizeof line, "%5d %-*s ", index + 1, 14, codeText);
@@ -354,18 +347,15 @@ std::string CutToLineWidth(const std::string& line, int charsPerLine, bool markC
 }
 
 int PrintRecordList(int kind, int count, int lineType) {
-  if (lineType == 0 && shift_pressed(shift::CAPS)) {
-    DialogStyle& s = dialog_style();
-    s.row = 12;
-    int answer = ask_confirm(s, "CAPSｷｰがﾛｯｸされていますのでﾕｰｻﾞｰｺｰﾄﾞで印刷します."_sj, nullptr);
-    dialog_style_reset();
+  if (lineType == 0 && User().Held(HELD_CAPS)) {
+    int answer = User().Ask(Question::YesNo, 12, "CAPSｷｰがﾛｯｸされていますのでﾕｰｻﾞｰｺｰﾄﾞで印刷します."_sj, nullptr);
     if (answer != 1) return 0;
   }
   const PrinterSettings settings = LoadPrinterSettings();
-  row_save(22);
-  status_line_show(2, 22, 0xE5, "印刷中です."_sj);
+  User().KeepStatusRow();
+  User().StatusLine("印刷中です."_sj);
   if (OpenPrinter(settings) == 1) {
-    row_restore(22);
+    User().EndStatus();
     return -1;
   }
   if (g_printer.pendingLines >= 1) EndPage(settings);
@@ -376,9 +366,7 @@ int PrintRecordList(int kind, int count, int lineType) {
     if (CheckPrintAbort() == 1) break;
     char number[16];
     std::snprintf(number, sizeof number, "[%5d]", i + 1);
-    set_attribute(0xE5);
-    put_text_at(20, 22, number);
-    reset_attribute();
+    User().StatusText(20, number);
     CdRecord r;
     if (GetListRecord(kind, i, &r) != 0) break;
     if (!r.inUse) continue;

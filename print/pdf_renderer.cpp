@@ -14,9 +14,7 @@
 #include "core/program_module.h"
 #include "print/pdf_drawing.h"
 #include "storage/file_access.h"
-#include "ui/console.h"
-#include "ui/dialog.h"
-#include "ui/screen_lines.h"
+#include "core/user_port.h"
 #include "core/text_util.h"
 #include "core/sjis_convert.h"
 #include "core/sjis_literal.h"
@@ -105,6 +103,9 @@ std::string PdfTargetRefusal(const std::string& path) { return WriteRefusalText(
 namespace {
 
 // A file name from the command line, for the screen: Shift-JIS, cut to fit a line.
+// The widest text of a box or of the status row: the screen's 80 columns less 4.
+constexpr int BOX_TEXT_COLUMNS = 76;
+
 std::string ShownName(const std::string& path, int columns) {
   int replaced = 0;
   std::string sjis = terminal::IsValidUtf8(path) ? terminal::SjisFromUtf8(path, &replaced) : path;
@@ -118,16 +119,16 @@ std::string ShownName(const std::string& path, int columns) {
 void ShowPdfError(const std::string& path, const std::string& reason) {
   std::string second = path;
   if (!reason.empty()) second += " (" + reason + ")";
-  message_box(20, 10, 0x40, 4, "PDFﾌｧｲﾙを書き込めませんでした。"_sj, ShownName(second, SCREEN_COLUMNS - 4).c_str());
+  ReportError("PDFﾌｧｲﾙを書き込めませんでした。"_sj, ShownName(second, BOX_TEXT_COLUMNS).c_str());
 }
 
 void ShowPdfWritten(const std::string& path, int pages) {
   const std::string tail = " (" + std::to_string(pages) + " ﾍﾟｰｼﾞ)"_sj;
-  const std::string text = "PDF: " + ShownName(path, SCREEN_COLUMNS - 4 - 5 - static_cast<int>(tail.size())) + tail;
-  row_save(22);
-  status_line_show(2, 22, 0xE5, text.c_str());
-  while (!wait_for_key(milliseconds_to_next_second())) update_clock();
-  row_restore(22);
+  const std::string text = "PDF: " + ShownName(path, BOX_TEXT_COLUMNS - 5 - static_cast<int>(tail.size())) + tail;
+  User().KeepStatusRow();
+  User().StatusLine(text.c_str());
+  User().AwaitKey();
+  User().EndStatus();
 }
 
 PdfListDocument::PdfListDocument(std::string path, int linesPerPage, int charsPerLine)

@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "print/list_printer.h"
-#include "ui/console.h"
-#include "ui/screen_lines.h"
+#include "core/user_port.h"
 #include "core/text_util.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
@@ -15,12 +14,10 @@ namespace velm {
 
 int PrintResult(const DistributionResult& result, int shuffleNumber) {
   const PrinterSettings settings = LoadPrinterSettings();
-  row_save(22);
-  set_attribute(0xE5);
-  put_text_at(2, 22, "印刷中です."_sj);
-  reset_attribute();
+  User().KeepStatusRow();
+  User().StatusText(2, "印刷中です."_sj);
   if (OpenPrinter(settings) == 1) {
-    row_restore(22);
+    User().EndStatus();
     return -1;
   }
   if (settings.pageBreak == 2) EnsureFreeLines(9, settings.linesPerPage);

@@ -682,6 +682,11 @@ int WriteTextLine(const char* text, size_t length, std::FILE* handle, const char
   return WriteBlock(line.data(), line.size(), handle, path);
 }
 
+int WriteCrLfLine(std::FILE* handle, const char* path, const std::string& line) {
+  std::string withEnd = line + "\r\n";
+  return WriteBlock(withEnd.data(), withEnd.size(), handle, path);
+}
+
 int ReadWholeFile(const char* path, void* buffer, size_t n) {
   std::FILE* f = OpenReadBinary(path);
   if (!f) return g_files.error;

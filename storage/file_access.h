@@ -75,6 +75,8 @@ int SeekFile(std::FILE* handle, long offset, int origin, const char* path);
 int ReadBlock(void* buffer, size_t n, std::FILE* handle, const char* path);
 int WriteBlock(const void* buffer, size_t n, std::FILE* handle, const char* path);
 int WriteTextLine(const char* text, size_t length, std::FILE* handle, const char* path);
+// A line of the text exports, ended with CR LF whatever the file's mode.
+int WriteCrLfLine(std::FILE* handle, const char* path, const std::string& line);
 
 int ReadWholeFile(const char* path, void* buffer, size_t n);
 int WriteWholeFile(const char* path, const void* buffer, size_t n);

@@ -242,10 +242,10 @@ int printer_not_ready() {
   return result;
 }
 
-int check_abort_key(int column, int row) {
+int check_abort_key(int column, int row, const char* question) {
   KeyCode k = read_key(0);
   if (k != key::ESC) return 0;
-  return ask_yes_no_at(column, row, "処理を中止します。"_sj);
+  return ask_yes_no_at(column, row, question ? question : "処理を中止します。"_sj);
 }
 
 SavedArea saved_area_for(int column, int row, int width, int height) {

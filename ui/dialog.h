@@ -57,7 +57,8 @@ int ask_yes_no_at(int column, int row, const char* message);
 int ask_confirm_at_row(int row, const char* message, const char* message2 = nullptr);
 int ask_exit_save_at_row(int row);
 int printer_not_ready();
-int check_abort_key(int column, int row);
+// Reads a key; ESC asks `question` ("処理を中止します。" when nullptr): 1 to stop, else 0.
+int check_abort_key(int column, int row, const char* question = nullptr);
 
 int text_wind_open_saved(Window& w, std::unique_ptr<SavedArea>& save);
 int text_wind_close_saved(Window& w, std::unique_ptr<SavedArea>& save);

@@ -23,6 +23,7 @@ int ScreenUserPort::Ask(Question question, int row, const char* line1, const cha
   int answer = 0;
   switch (question) {
     case Question::YesNo: answer = ask_confirm(s, line1, line2); break;
+    case Question::YesNoSettings: answer = ask_yes_no_settings(s, line1, line2); break;
     case Question::ContinueStop: answer = ask_continue_stop(s, line1, line2); break;
     case Question::IgnoreCancel: answer = ask_ignore_cancel(s, line1, line2); break;
     case Question::RetryIgnoreCancel: answer = ask_retry_ignore_cancel(s, line1, line2); break;
@@ -30,6 +31,12 @@ int ScreenUserPort::Ask(Question question, int row, const char* line1, const cha
   dialog_style_reset();
   return answer;
 }
+
+void ScreenUserPort::Inform(const char* line1, const char* line2) {
+  message_box(20, 10, 0xA0, 4, line1, line2 && *line2 ? line2 : nullptr);
+}
+
+void ScreenUserPort::MemoryShort() { memory_notice(); }
 
 void ScreenUserPort::Notice(const char* line1, const char* line2) {
   notice_lines_box(0, 10, 0x40, 4, line1, line2, nullptr);
@@ -39,12 +46,22 @@ void ScreenUserPort::ShowWait() { wait_box(0, 0, 1, 0xA0, 4); }
 void ScreenUserPort::HideWait() { wait_box(0, 0, 0, 0, 0); }
 bool ScreenUserPort::KeyWaiting() { return key_waiting(); }
 int ScreenUserPort::ReadWaitingKey() { return key_waiting() ? static_cast<int>(read_key(1)) : 0; }
+bool ScreenUserPort::StopRequested(int column, int row, const char* question) {
+  return key_waiting() && check_abort_key(column, row, question) == 1;
+}
+
+void ScreenUserPort::Tick() { update_clock(); }
+
+void ScreenUserPort::AwaitKey() {
+  while (!wait_for_key(milliseconds_to_next_second())) update_clock();
+}
 void ScreenUserPort::FlushKeys() { flush_keys(); }
 
 bool ScreenUserPort::Held(unsigned keys) {
   if ((keys & HELD_SHIFT) && !shift_pressed(shift::SHIFT)) return false;
   if ((keys & HELD_CTRL) && !shift_pressed(shift::CTRL)) return false;
   if ((keys & HELD_GRPH) && !shift_pressed(shift::GRPH)) return false;
+  if ((keys & HELD_CAPS) && !shift_pressed(shift::CAPS)) return false;
   return true;
 }
 
@@ -69,6 +86,22 @@ void ScreenUserPort::ShowText(int column, int row, const char* text) {
 }
 
 void ScreenUserPort::ClearRows(int row, int count) { blank_rect(0, row, SCREEN_COLUMNS, count); }
+
+// The status row's colours: reverse yellow.
+constexpr TextAttribute STATUS_ATTRIBUTE = 0xE5;
+constexpr int STATUS_ROW = 22;
+
+void ScreenUserPort::KeepStatusRow() { row_save(STATUS_ROW); }
+
+void ScreenUserPort::StatusLine(const char* text) { status_line_show(2, STATUS_ROW, STATUS_ATTRIBUTE, text); }
+
+void ScreenUserPort::StatusText(int column, const char* text) {
+  set_attribute(STATUS_ATTRIBUTE);
+  put_text_at(column, STATUS_ROW, text);
+  reset_attribute();
+}
+
+void ScreenUserPort::EndStatus() { row_restore(STATUS_ROW); }
 
 void ScreenUserPort::TakeScreenSettings(int crtMode, bool quietScreen, int kanaKanjiControl) {
   SetKanaKanjiControl(kanaKanjiControl);

@@ -9,17 +9,26 @@ class ScreenUserPort : public UserPort {
  public:
   void Report(const char* line1, const char* line2) override;
   int Ask(Question question, int row, const char* line1, const char* line2) override;
+  void Inform(const char* line1, const char* line2) override;
+  void MemoryShort() override;
   void Notice(const char* line1, const char* line2) override;
   void ShowWait() override;
   void HideWait() override;
   bool KeyWaiting() override;
   int ReadWaitingKey() override;
+  bool StopRequested(int column, int row, const char* question) override;
+  void Tick() override;
+  void AwaitKey() override;
   void FlushKeys() override;
   bool Held(unsigned keys) override;
   void EditFileMemo(std::string& memo) override;
   void Alarm(const char* text) override;
   void ShowText(int column, int row, const char* text) override;
   void ClearRows(int row, int count) override;
+  void KeepStatusRow() override;
+  void StatusLine(const char* text) override;
+  void StatusText(int column, const char* text) override;
+  void EndStatus() override;
   void TakeScreenSettings(int crtMode, bool quietScreen, int kanaKanjiControl) override;
 };
 

@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "database/record_lists.h"
-#include "distribution/distribution.h"
 #include "storage/file_access.h"
 #include "tests/database/database_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -154,30 +153,6 @@ TEST_F(TextIoTest, HostileLinesGetTheMessagesAndNoCrash) {
   device.PushKey('y');
   EXPECT_EQ(read_csv("MISSING.TXT"), -1);
   EXPECT_TRUE(Shown("ファイルが見つかりません！"_sj));
-}
-
-TEST_F(TextIoTest, DistributionListing) {
-  DistributionResult r;
-  r.count = 3;
-  for (int i = 0; i < 3; ++i) {
-    r.records[i] = Record("B");
-    std::snprintf(r.records[i].title, sizeof r.records[i].title, "曲%d"_sj, i);
-    std::strcpy(r.records[i].artist, "ART");
-    r.records[i].time = 60 * (i + 1);
-    r.order[i] = static_cast<int16_t>(2 - i);
-  }
-  r.countA = 2;
-  r.sideA[0] = 1;
-  r.sideA[1] = 2;
-  r.countB = 1;
-  r.sideB[0] = 3;
-  ASSERT_EQ(write_distribution_text("LIST.PDT", r), 0);
-  std::string expected = "A面\r\n"_sj;
-  expected += " 1 曲0"_sj + std::string(37, ' ') + " ART" + std::string(37, ' ') + "     1:00  3\r\n";
-  expected += " 2 曲1"_sj + std::string(37, ' ') + " ART" + std::string(37, ' ') + "     2:00  2\r\n";
-  expected += "B面\r\n"_sj;
-  expected += " 1 曲2"_sj + std::string(37, ' ') + " ART" + std::string(37, ' ') + "     3:00  1\r\n";
-  EXPECT_EQ(dir.Read("LIST.PDT"), expected);
 }
 
 // What a file looks like decides how it is read: line ends, encoding, binary content.

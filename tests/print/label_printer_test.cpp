@@ -1,4 +1,5 @@
 #include "print/label_printer.h"
+#include "print/label_settings_screen.h"
 
 #include "tests/print/print_fixture.h"
 #include "core/text_util.h"
