@@ -337,8 +337,16 @@ int run_list_loop(ListView& v, const std::function<int(KeyCode)>& onKey) {
   }
 }
 
-void list_command_bar(const char* const labels[10]) { command_bar_draw(labels, 0xA4); }
-void list_command_bar2(const char* const labels[5]) { command_bar2_draw(labels, 0xA0); }
+void list_command_bar(const char* const labels[10]) { command_bar_draw(labels, LIST_BAR_ATTRIBUTE); }
+void list_command_bar2(const char* const labels[5]) { command_bar2_draw(labels, LIST_BAR2_ATTRIBUTE); }
+
+void add_list_movement_entries(KeyTable& table) {
+  table.entries.push_back({{key::UP, key::DOWN, key::LEFT, key::RIGHT}, NO_SLOT, nullptr,
+                           "ｶｰｿﾙを上下に動かします(Shift で窓の端へ)。"_sj, nullptr});
+  table.entries.push_back({{key::ROLL_UP, key::ROLL_DOWN}, NO_SLOT, nullptr,
+                           "次/前のﾍﾟｰｼﾞを表示します(Shift で100件、Alt で1000件)。"_sj, nullptr});
+  table.entries.push_back({{key::HOME_CLR, key::SHIFT_HOME_CLR}, NO_SLOT, nullptr, "先頭/最後へ移動します。"_sj, nullptr});
+}
 
 int check_range_target(const ListView& v, int lo, int hi, int destination, RangeOperation op) {
   const int length = hi - lo + 1;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/cd_record.h"
+#include "ui/key_table.h"
 #include "ui/window.h"
 
 namespace velm {
@@ -104,6 +105,12 @@ inline KeyCode ShiftFKey(int n) { return static_cast<KeyCode>(0x7F30 + n - 1); }
 inline KeyCode CtrlFKey(int n) { return static_cast<KeyCode>(0x7F3F + n - 1); }
 bool shift_held();
 bool grph_held();
+
+// The list's movement as HELP names it (the keys list_move takes; they run there).
+void add_list_movement_entries(KeyTable& table);
+
+// The colours of a list screen's two command bars.
+constexpr TextAttribute LIST_BAR_ATTRIBUTE = 0xA4, LIST_BAR2_ATTRIBUTE = 0xA0;
 
 // The command bar of a list screen (labels of f･1 to f･10) and its second bar.
 void list_command_bar(const char* const labels[10]);

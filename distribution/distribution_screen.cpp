@@ -25,6 +25,7 @@
 #include "storage/system_control.h"
 #include "ui/dialog.h"
 #include "ui/line_editor.h"
+#include "ui/key_table.h"
 #include "ui/screen_lines.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
@@ -33,7 +34,6 @@ namespace velm {
 namespace {
 
 const char* const kBar[10] = {" 終了"_sj, " ﾌｧｲﾙ"_sj, " 選択"_sj, " 設定"_sj, " 抽出"_sj, "振分け"_sj, " TAPE", " 消去"_sj, " 情報"_sj, " 新規"_sj};
-const char* const kBar2[5] = {" vf･1"_sj, " vf･2"_sj, " vf･3"_sj, " vf･4"_sj, " vf･5"_sj};
 const char* const kLatestKinds[7] = {"1:CDｼﾝｸﾞﾙ 最新ﾃﾞｰﾀ"_sj, "2:CDｱﾙﾊﾞﾑ 最新ﾃﾞｰﾀ"_sj, "3:ビデオ  最新ﾃﾞｰﾀ"_sj, "4:ﾚｰｻﾞｰ   最新ﾃﾞｰﾀ"_sj,
                                      "5:その他  最新ﾃﾞｰﾀ"_sj, "6:全ての  最新ﾃﾞｰﾀ"_sj, "0:取り消し"_sj};
 const char* const kPeriods[5] = {"1:３０日前"_sj, "2:６０日前"_sj, "3:９０日前"_sj, "4:入荷予定"_sj, "0:取り消し"_sj};
@@ -50,8 +50,7 @@ struct DistributionScreen {
     view.count = MAX_TAPE_TRACKS;
     list_open(view);
     Totals();
-    list_command_bar(kBar);
-    list_command_bar2(kBar2);
+    key_table_bars(keys, LIST_BAR_ATTRIBUTE, LIST_BAR2_ATTRIBUTE);
   }
 
   void Totals() {
@@ -278,48 +277,72 @@ struct DistributionScreen {
     return false;
   }
 
-  // One key that ended the code line; true when the loop ends.
-  bool Act(KeyCode k) {
-    if (k == key::ESC || k == FKey(1) || k == 'q' || k == 'Q') return true;
-    if (list_move(view, k)) return false;
-    if (k == FKey(2)) {
-      int key = 27;
-      LoadOrSaveByName(SHUF, true, 0, &key);
-    } else if (k == FKey(3)) {
-      Pick();
-    } else if (k == FKey(4)) {
-      PushScreen();
-      EditOptimisationSettings();
-      PopScreen();
-    } else if (k == FKey(5)) {
-      Extract();
-    } else if (k == FKey(6) || k == FKey(11)) {
-      PushScreen();
-      clear_from_row(1);
-      ShowDistributionResult();
-      PopScreen();
-      Open();
-    } else if (k == FKey(7) || k == FKey(12)) {
-      ChooseTapeLength();
-    } else if (k == ShiftFKey(7)) {
-      fill_suggestions();
-    } else if (k == FKey(8) || k == FKey(13)) {
-      ClearLast();
-    } else if (k == FKey(9) || k == FKey(14)) {
-      Information();
-    } else if (k == FKey(10) || k == FKey(15)) {
-      NewOrShuffle();
-    } else if (k == ShiftFKey(8)) {
-      record_viewer(SHUF, MAX_TAPE_TRACKS, view.current);
-    } else if (k == ShiftFKey(10)) {
-      Range();
-    } else if (k == CtrlFKey(2)) {
-      text_export(SHUF, MAX_TAPE_TRACKS);
-    } else if (k == CtrlFKey(8)) {
-      if (AskPrint("印刷します。"_sj) == 1) PrintRecordList(SHUF, MAX_TAPE_TRACKS, 0);
-    }
-    Redraw();
+  // The keys of the screen besides the code line's text and the list's movement.
+  KeyTable keys{"振り分けﾃﾞｰﾀ"_sj, {}};
+  bool lastFound = false;  // whether the code line's lookup found the code typed
+
+  void MakeKeys() {
+    auto rows = [this](std::function<void()> f) {
+      return [f] {
+        f();
+        return RedrawRows();
+      };
+    };
+    keys.entries = {
+        {{key::RETURN}, NO_SLOT, nullptr, "入力したｺｰﾄﾞの曲を空いている次の位置に登録します(ｺｰﾄﾞがなければ時間を入力)。"_sj,
+         rows([this] { AddByCode(lastFound); })},
+        {{FKey(1), key::ESC, 'Q', 'q'}, 0, kBar[0], "振り分けﾃﾞｰﾀを保存するか聞いて終了します。"_sj, [] { return Leave(0); }},
+        {{FKey(2)}, 1, kBar[1], "振り分けﾃﾞｰﾀを名前を付けて読み込み/書き込みします。"_sj, rows([] {
+           int key = 27;
+           LoadOrSaveByName(SHUF, true, 0, &key);
+         })},
+        {{FKey(3)}, 2, kBar[2], "ﾃﾞｰﾀﾍﾞｰｽから曲を選んでｶｰｿﾙ位置に入れます。"_sj, rows([this] { Pick(); })},
+        {{FKey(4)}, 3, kBar[3], "最適化コントロール設定を開きます。"_sj, rows([] {
+           PushScreen();
+           EditOptimisationSettings();
+           PopScreen();
+         })},
+        {{FKey(5)}, 4, kBar[4], "抽出した曲の印の付いたものをｶｰｿﾙ位置から入れます。"_sj, rows([this] { Extract(); })},
+        {{FKey(6)}, 5, kBar[5], "Ａ面とＢ面に振り分けて結果を表示します。"_sj, [] {
+           PushScreen();
+           clear_from_row(1);
+           ShowDistributionResult();
+           PopScreen();
+           return RedrawAll();
+         }},
+        {{FKey(7)}, 6, kBar[6], "テープの長さを選びます。"_sj, rows([] { ChooseTapeLength(); })},
+        {{ShiftFKey(7)}, NO_SLOT, nullptr, "残り時間に合う曲の一覧を開きます。"_sj, rows([] { fill_suggestions(); })},
+        {{FKey(8)}, 7, kBar[7], "最後の曲を消去します。"_sj, rows([this] { ClearLast(); })},
+        {{FKey(9)}, 8, kBar[8], "最新ﾃﾞｰﾀの情報を表示します。"_sj, rows([this] { Information(); })},
+        {{FKey(10)}, 9, kBar[9], "振り分けﾃﾞｰﾀを初期化するか、シャッフルします。"_sj, rows([this] { NewOrShuffle(); })},
+        {{ShiftFKey(8)}, NO_SLOT, nullptr, "ｶｰｿﾙ位置の曲のﾃﾞｰﾀを表示します。"_sj,
+         rows([this] { record_viewer(SHUF, MAX_TAPE_TRACKS, view.current); })},
+        {{ShiftFKey(10)}, NO_SLOT, nullptr, "範囲を指定して複写、移動、消去します。"_sj, rows([this] { Range(); })},
+        {{CtrlFKey(2)}, NO_SLOT, nullptr, "ﾃｷｽﾄﾌｧｲﾙに書き出します(-notcipher で起動した時だけ)。"_sj,
+         rows([] { text_export(SHUF, MAX_TAPE_TRACKS); })},
+        {{CtrlFKey(8)}, NO_SLOT, nullptr, "振り分けﾃﾞｰﾀを印刷します。"_sj, rows([] {
+           if (AskPrint("印刷します。"_sj) == 1) PrintRecordList(SHUF, MAX_TAPE_TRACKS, 0);
+         })},
+    };
+    add_vf_entries(keys);
+    add_list_movement_entries(keys);
+    add_help_entry(keys);
+  }
+
+  // What the loop does after a key's entry ran; true when the screen is left.
+  bool Follow(const KeyStep& step, int* status) {
+    if (step.outcome == KeyOutcome::LEAVE) return AskLeave(status);
+    if (step.outcome == KeyOutcome::ALL) Open();
+    if (step.outcome != KeyOutcome::STAY) Redraw();
     return false;
+  }
+
+  // One key that ended the code line; true when the screen is left.
+  bool Act(KeyCode k, int* status) {
+    if (list_move(view, k)) return false;
+    KeyStep step = RedrawRows();  // a key of no entry redraws the rows, as any other
+    run_key_entry(keys, k, &step);
+    return Follow(step, status);
   }
 };
 
@@ -330,6 +353,7 @@ int ShowDistributionScreen() {
   if (!data_file_state().loaded[DATA] && LoadDefaultList(DATA, &loaded) != 0) return -1;
   if (LoadDefaultList(SHUF, &loaded) != 0) return -1;
   DistributionScreen screen;
+  screen.MakeKeys();
   clear_from_row(1);
   screen.Open();
   int status = 0;
@@ -338,12 +362,8 @@ int ShowDistributionScreen() {
     CdRecord work;
     int k = 0, position = 0, found = 0;
     if (lookup_code(0, 0, 2, 22, &work, &k, &position, &found) != 0) continue;
-    if (k == key::RETURN) {
-      screen.AddByCode(found != 0);
-      screen.Redraw();
-      continue;
-    }
-    if (screen.Act(static_cast<KeyCode>(k)) && screen.AskLeave(&status)) break;
+    screen.lastFound = found != 0;
+    if (screen.Act(static_cast<KeyCode>(k), &status)) break;
   }
   text_wind_close(screen.view.window);
   row23_clear();

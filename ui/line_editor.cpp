@@ -418,9 +418,13 @@ int code_field(int c, int r, int w, std::string& text, int classes, const char* 
 }
 
 int record_field(int c, int r, int w, std::string& text, int classes, const char* allowed, int mode) {
+  // ESC, TAB, the up and down keys, ROLL UP and DOWN, HELP and every f･ key with SHIFT
+  // and CTRL end the field.
   static const std::string kTerminators = [] {
-    std::string s = "\x1b\t\x65\x68\x61\x62";
-    for (int code = 0x21; code <= 0x4D; ++code) s += static_cast<char>(code);
+    std::string s = {static_cast<char>(key::ESC), static_cast<char>(key::TAB), static_cast<char>(keybyte::UP),
+                     static_cast<char>(keybyte::DOWN), static_cast<char>(keybyte::ROLL_UP),
+                     static_cast<char>(keybyte::ROLL_DOWN), static_cast<char>(keybyte::HELP)};
+    for (int code = keybyte::F1; code < keybyte::CTRL_F1 + 15; ++code) s += static_cast<char>(code);
     return s;
   }();
   std::string work = text;
@@ -438,7 +442,7 @@ int record_field(int c, int r, int w, std::string& text, int classes, const char
       work = last;
       continue;
     }
-    if (terminator == 0x1B) {
+    if (terminator == key::ESC) {
       WriteBack(c, r, w, text);
       return 27;
     }

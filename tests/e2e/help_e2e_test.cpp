@@ -1,0 +1,82 @@
+// HELP (Alt+F1) on velm's screens: a panel of the screen's keys in terminal terms, which
+// scrolls when it is longer than the screen and leaves the screen exactly as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/velm_files.h"
+#include "tests/e2e/velm_walk.h"
+
+namespace velm::test {
+namespace {
+
+class HelpWalk : public VelmWalk {
+ protected:
+  // Every cell of rows 1 to 24 (row 0 holds the clock): its text, colour and reverse. The
+  // right half of a wide character is drawn with its left half's colours; the terminal
+  // keeps no colours of its own for it.
+  std::vector<std::string> Cells() {
+    std::vector<std::string> rows;
+    for (int r = 1; r < 25; ++r) {
+      std::string row;
+      for (int c = 0; c < 80; ++c) {
+        ScreenCell cell = t->Cell(r, c);
+        row += "|" + cell.text;
+        if (!cell.text.empty()) row += (cell.reverse ? "R" : "-") + std::to_string(cell.foreground);
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  // Opens HELP and collects what the panel shows, page by page, until it stops moving.
+  std::string OpenHelpAndReadAll() {
+    Fn(1, VTERM_MOD_ALT);
+    EXPECT_TRUE(t->WaitForText("ﾍﾙﾌﾟ")) << t->Screen();
+    t->Settle();
+    std::string seen = t->Screen();
+    for (int page = 0; page < 5; ++page) {
+      std::string before = t->Screen();
+      Key(VTERM_KEY_PAGEDOWN);
+      if (t->Screen() == before) break;
+      seen += t->Screen();
+    }
+    return seen;
+  }
+  void CloseHelp() {
+    Key(VTERM_KEY_ESCAPE);
+    EXPECT_FALSE(Shows("ﾍﾙﾌﾟ"));
+  }
+};
+
+TEST_F(HelpWalk, TheDistributionScreenListsItsKeysAndComesBackUnchanged) {
+  const std::string dir = MakeVelmFolder("help-distribution");
+  FileRecord track;
+  track.barcode = "4910000000001";
+  track.title = "TRK01";
+  track.artist = "ARTIST";
+  track.time = 245;
+  WriteDataFile(dir + "/CD_SYS/CD_DATA.VLM", 1, {track});
+  WriteDataFile(dir + "/CD_SYS/CD_SHUF.VLM", 2, {track});
+  Launch(dir);
+  Type("1");
+  ASSERT_TRUE(t->WaitForText("TRK01"));
+  t->Settle();
+  const std::vector<std::string> before = Cells();
+  const std::string help = OpenHelpAndReadAll();
+  for (const char* name : {"Shift+F7", "F6", "F11", "Ctrl+F2", "Ctrl+F8", "PageDown", "Alt+F3", "Alt+F5", "Enter",
+                           "Esc", "Alt+F1"})
+    EXPECT_NE(help.find(name), std::string::npos) << name;
+  EXPECT_NE(help.find("残り時間に合う曲"), std::string::npos);
+  EXPECT_NE(help.find("振分け"), std::string::npos);  // f･6's command-bar label
+  EXPECT_NE(help.find("-notcipher"), std::string::npos);
+  CloseHelp();
+  const std::vector<std::string> after = Cells();
+  for (size_t r = 0; r < before.size(); ++r) EXPECT_EQ(after[r], before[r]) << "row " << r + 1;
+  // The screen still runs: f･7 opens the tape lengths.
+  Fn(7);
+  EXPECT_TRUE(Shows("なし(AB均等)"));
+}
+
+}  // namespace
+}  // namespace velm::test

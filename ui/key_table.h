@@ -1,0 +1,78 @@
+#pragma once
+// A screen's keys as one table: each entry names its keys, its place and label on the
+// command bars, a short description for the HELP panel and what it does. The screen's
+// loop looks a key up here, runs the entry, and redraws as the entry's step says; the
+// command bars and the HELP panel are drawn from the same table.
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/console.h"
+
+namespace velm {
+
+// What the loop does after an entry ran.
+enum class KeyOutcome { STAY, ROWS, ALL, LEAVE };
+struct KeyStep {
+  KeyOutcome outcome = KeyOutcome::STAY;
+  int value = 0;  // the screen's result, for LEAVE
+};
+inline KeyStep Stay() { return {KeyOutcome::STAY, 0}; }
+inline KeyStep RedrawRows() { return {KeyOutcome::ROWS, 0}; }
+inline KeyStep RedrawAll() { return {KeyOutcome::ALL, 0}; }
+inline KeyStep Leave(int value) { return {KeyOutcome::LEAVE, value}; }
+
+// Command-bar slots: f･1 to f･10 on row 23 (0 to 9), vf･1 to vf･5 on row 24 (10 to 14).
+constexpr int NO_SLOT = -1;
+constexpr int VF_SLOT = 10;
+
+struct KeyEntry {
+  KeyEntry(std::vector<KeyCode> keys_, int slot_, const char* label_, const char* help_,
+           std::function<KeyStep()> run_, std::function<bool()> enabled_ = {})
+      : keys(std::move(keys_)), slot(slot_), label(label_), help(help_), run(std::move(run_)),
+        enabled(std::move(enabled_)) {}
+  std::vector<KeyCode> keys;  // the first is the one the bar's slot stands for
+  int slot = NO_SLOT;
+  const char* label = nullptr;  // the command-bar label (Shift-JIS)
+  const char* help = nullptr;   // what the key does (Shift-JIS), for HELP
+  std::function<KeyStep()> run;
+  // When set and false, the key does nothing (HELP still lists it, with its help text
+  // saying when it works).
+  std::function<bool()> enabled;
+};
+
+struct KeyTable {
+  const char* title = "";  // the screen's name on the HELP panel (Shift-JIS)
+  std::vector<KeyEntry> entries;
+};
+
+// vf･1 to vf･5 (F11, F12, Alt+F3 to Alt+F5) as entries of row 24 that do what f･6 to
+// f･10 do in `table`; a vf･ key whose f･ key has no entry gets none.
+void add_vf_entries(KeyTable& table);
+// HELP (Alt+F1) as an entry that opens the panel of `table`. `table` must stay where it
+// is while the screen runs.
+void add_help_entry(KeyTable& table);
+
+// The entry a key runs, or nullptr.
+const KeyEntry* find_key_entry(const KeyTable& table, KeyCode k);
+// Runs the entry of `k`: false when the table has none (or it is disabled), else true
+// with *step set.
+bool run_key_entry(const KeyTable& table, KeyCode k, KeyStep* step);
+
+// The labels of slots 0 to 9 (`labels`) and of the vf･ slots (`vfLabels`) as the table
+// gives them; a slot without an entry is "".
+void key_table_labels(const KeyTable& table, const char* labels[10], const char* vfLabels[5]);
+// Row 23 (and row 24 when any vf･ slot is used) drawn from the table.
+void key_table_bars(const KeyTable& table, TextAttribute a, TextAttribute vfA);
+
+// A key as the terminal's keyboard names it: "F6", "Shift+F7", "Ctrl+F2", "Alt+F3",
+// "PageDown", "Enter", "Q" ... (UTF-8-free ASCII).
+std::string key_name(KeyCode k);
+
+// The HELP panel over the screen: every entry's keys, label and description, scrolled
+// with the cursor keys and PageUp/PageDown; ESC (or HELP, Enter) closes it and the
+// screen is put back as it was.
+void show_key_help(const KeyTable& table);
+
+}  // namespace velm
