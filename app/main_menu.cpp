@@ -6,6 +6,7 @@
 #include "distribution/distribution_screen.h"
 #include "storage/system_control.h"
 #include "ui/dialog.h"
+#include "ui/key_table.h"
 #include "ui/screen_lines.h"
 #include "ui/window.h"
 #include "core/sjis_literal.h"
@@ -59,9 +60,16 @@ int AskExit() {
   return answer == 1 ? 1 : 0;
 }
 
+const char* const kMainHelp[5] = {
+    "曲を集めて、テープのＡ面とＢ面に振り分けます。"_sj, "CDﾃﾞｰﾀﾍﾞｰｽを登録し、直します。"_sj,
+    "ﾃｷｽﾄ(CSV)、音楽ﾌｧｲﾙ、CD から追加ﾃﾞｰﾀを作ります。"_sj,
+    "モード、補正時間、パス、プリンター、ラベルを設定します。"_sj, "velm を終了します。"_sj};
+
 void RunMainMenu() {
   WarnWhenCorrectionIsMissing();
+  const KeyTable keys = menu_keys("ﾒｲﾝﾒﾆｭｰ"_sj, MAIN_MENU_ENTRIES, 5, "velm を終了します。"_sj, kMainHelp);
   Window w = MenuWindow();
+  w.help = &keys;
   MenuList l = menu_list(10, 5, MAIN_MENU_ENTRIES);
   OpenMenu(w, l);
   for (;;) {

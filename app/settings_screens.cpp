@@ -13,6 +13,7 @@
 #include "storage/record_store.h"
 #include "storage/system_control.h"
 #include "ui/dialog.h"
+#include "ui/key_table.h"
 #include "ui/line_editor.h"
 #include "ui/screen_lines.h"
 #include "ui/settings_form.h"
@@ -123,6 +124,8 @@ int RunSettingsMenu() {
   // entries, which the list drawing refuses.
   Window w = menu_window(2, 2, 18, 8, 0x25);
   MenuList l = menu_list(14, 6, SETTINGS_MENU_ENTRIES);
+  const KeyTable keys = menu_keys("ｼｽﾃﾑ設定"_sj, SETTINGS_MENU_ENTRIES, 6, "ﾒｲﾝﾒﾆｭｰに戻ります。"_sj);
+  w.help = &keys;
   for (;;) {
     w.markedEntry = -1;
     text_wind_open(w);
@@ -166,6 +169,7 @@ int EditModeSettings() {
   frame_draw(0, 4, 80, 9, "", 0xA5);
   for (int row = 0; row < 5; ++row) put_text_at(4, 6 + row, kModeRows[row].label);
   command_bar_draw(kExitOnly, 0xA4);
+  const KeyTable keys = form_keys("ｼｽﾃﾑｺﾝﾄﾛｰﾙﾓｰﾄﾞの設定"_sj, true, false);
   int current = 0;
   bool saveFailed = false;
   int result = -1;
@@ -175,6 +179,7 @@ int EditModeSettings() {
       MarkRow(6 + row, 3, 16, row == current);
     }
     KeyCode k = read_key(0);
+    if (form_help_key(k, keys)) continue;
     bool shiftHeld = shift_pressed(shift::SHIFT);
     if (form_move(&current, 5, k, shiftHeld, false)) {
     } else if (k == key::LEFT || k == key::RIGHT) {
@@ -216,6 +221,8 @@ int EditPathSettings() {
   Window w = menu_window(4, 4, 72, 7);
   w.title = "【システムコントロールパス】"_sj;
   MenuList l = menu_list(68, 5, entries);
+  const KeyTable keys = form_keys("ｼｽﾃﾑｺﾝﾄﾛｰﾙﾊﾟｽの変更"_sj, false, true);
+  w.help = &keys;
   text_wind_open(w);
   text_wind_data_print(w, l);
   bool saveFailed = false;
@@ -259,12 +266,14 @@ int EditCorrectionSettings() {
   put_text_at(4, 8, "補正率"_sj);
   ShowCorrection(work);
   command_bar_draw(kExitOnly, 0xA4);
+  const KeyTable keys = form_keys("誤差補正時間設定"_sj, false, true);
   int current = 0;
   bool saveFailed = false;
   int result = -1;
   while (result < 0) {
     for (int row = 0; row < 3; ++row) MarkRow(6 + row, 3, 14, row == current);
     KeyCode k = read_key(0);
+    if (form_help_key(k, keys)) continue;
     bool shiftHeld = shift_pressed(shift::SHIFT);
     if (form_move(&current, 3, k, shiftHeld)) {
     } else if (k == key::RETURN && current == 2) {
@@ -302,6 +311,7 @@ int EditPrinterSettings() {
   frame_draw(0, 4, 80, 12, "", 0xA5);
   for (const PrinterField& f : kPrinterFields) put_text_at(4, f.row, f.label);
   command_bar_draw(kExitOnly, 0xA4);
+  const KeyTable keys = form_keys("プリンター設定"_sj, true, true);
   int current = 0;
   bool saveFailed = false;
   int result = -1;
@@ -312,6 +322,7 @@ int EditPrinterSettings() {
       MarkRow(kPrinterFields[field].row, 3, 18, field == current);
     }
     KeyCode k = read_key(0);
+    if (form_help_key(k, keys)) continue;
     bool shiftHeld = shift_pressed(shift::SHIFT);
     const PrinterField& f = kPrinterFields[current];
     int16_t* value = PrinterValue(work, current);

@@ -22,6 +22,7 @@
 #include "storage/data_file.h"
 #include "storage/system_control.h"
 #include "ui/dialog.h"
+#include "ui/key_table.h"
 #include "ui/screen_lines.h"
 #include "ui/window.h"
 #include "core/sjis_literal.h"
@@ -161,6 +162,11 @@ int text_import() {
 int add_file_menu() {
   Window w = menu_window(2, 2, 16, 7);
   MenuList l = menu_list(12, 5, kEntries);
+  static const char* const kHelp[5] = {"追加ﾃﾞｰﾀの一覧を開きます。"_sj, "ﾃｷｽﾄ(CSV)ﾌｧｲﾙを追加ﾃﾞｰﾀに読み込みます。"_sj,
+                                       "音楽ﾌｧｲﾙ、ﾌｫﾙﾀﾞ、M3U を追加ﾃﾞｰﾀに読み込みます。"_sj,
+                                       "CD ﾄﾞﾗｲﾌﾞかｲﾒｰｼﾞを追加ﾃﾞｰﾀに読み込みます。"_sj, "ﾒｲﾝﾒﾆｭｰに戻ります。"_sj};
+  const KeyTable keys = menu_keys("追加ﾌｧｲﾙ"_sj, kEntries, 5, "ﾒｲﾝﾒﾆｭｰに戻ります。"_sj, kHelp);
+  w.help = &keys;
   int status = 0;
   for (;;) {
     text_wind_open(w);

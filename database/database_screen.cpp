@@ -44,11 +44,13 @@ void Relayout(ListView& v, const ListView& layout) {
   list_clamp(v);
 }
 
+KeyTable EditKeys(ListView& v);
+
 void OpenEditScreen(ListView& v) {
   clear_from_row(1);
   screen_title_draw(0, 1);
   list_open(v);
-  list_command_bar(kEditBar);
+  key_table_bars(EditKeys(v), LIST_BAR_ATTRIBUTE, LIST_BAR2_ATTRIBUTE);
 }
 
 // Places the list on the database position of an extraction entry that was gone to.
@@ -61,15 +63,14 @@ void GoToExtracted(ListView& v) {
     list_place(v, entry.registrationPosition);
 }
 
-void FileMenu(ListView& v) {
-  int key = 27;
+void FileMenu() {
+  int key = key::ESC;
   LoadOrSaveByName(DATA, true, 0, &key);
-  if (key == 13) g_state.dataReRead = true;
-  list_draw(v);
+  if (key == key::RETURN) g_state.dataReRead = true;
 }
 
 // The load-into-list menu of the picker: another kind's file read into the database list.
-void LoadIntoList(ListView& v) {
+void LoadIntoList() {
   static const int kKinds[3] = {DATA, SHUF, ADD_};
   int choice = numbered_menu(16, 17, 16, kLoadEntries, 4);
   if (choice < 0) return;
@@ -86,7 +87,6 @@ void LoadIntoList(ListView& v) {
   LoadList(DATA, name.c_str(), &loaded);
   wait_box(0, 0, 0, 0, 0);
   data_file_state().kindTest = true;
-  list_draw(v);
 }
 
 int EraseIntoDeletionList(int position, const CdRecord& r) {
@@ -106,49 +106,94 @@ void RangeMode(ListView& v, RangeOperation op) {
   command_bar_label("", 0xA4, 7);
 }
 
-int EditKey(ListView& v, KeyCode k) {
-  const int count = v.count;
-  if (k == key::ESC || k == FKey(1)) return k;
-  if (k == key::RETURN) {
-    int ended = record_screen(1, v.current);
-    OpenEditScreen(v);
-    list_place(v, ended);
-  } else if (k == FKey(2)) {
-    FileMenu(v);
-  } else if (k == FKey(4) || k == ShiftFKey(4)) {
-    int choice = 0;
-    sort_menu(24, 14, DATA, count, k == ShiftFKey(4), &choice);
-    list_draw(v);
-  } else if (k == FKey(5)) {
-    GoToExtracted(v);
-  } else if (k == FKey(8)) {
-    RangeMode(v, RANGE_COPY);
-  } else if (k == FKey(10)) {
-    RangeMode(v, RANGE_ERASE);
-  } else if (k == CtrlFKey(2)) {
-    text_export(DATA, count);
-  } else if (k == CtrlFKey(8)) {
-    if (AskPrint("印刷します。"_sj) == 1) PrintRecordList(DATA, count, 0);
-  } else if (k == key::DEL && shift_held()) {
-    delete_and_close(v.current);
-    list_draw(v);
-  }
-  return -1;
+// The keys of the registration list.
+KeyTable EditKeys(ListView& v) {
+  ListView* view = &v;
+  KeyTable t{"ﾃﾞｰﾀ登録"_sj, {}};
+  t.entries = {
+      {{key::RETURN}, NO_SLOT, nullptr, "ｶｰｿﾙ位置のﾚｺｰﾄﾞをﾃﾞｰﾀ画面で開きます。"_sj, [view] {
+         const int ended = record_screen(1, view->current);
+         OpenEditScreen(*view);
+         list_place(*view, ended);
+         return Stay();
+       }},
+      {{FKey(1), key::ESC}, 0, kEditBar[0], "登録を終了します(保存するか聞きます)。"_sj, [] { return Leave(key::ESC); }},
+      {{FKey(2)}, 1, kEditBar[1], "ﾃﾞｰﾀﾍﾞｰｽを名前を付けて読み込み/書き込みします。"_sj, [] {
+         FileMenu();
+         return RedrawRows();
+       }},
+      {{FKey(4)}, 3, kEditBar[3], "並び換えます。"_sj, [view] {
+         int choice = 0;
+         sort_menu(24, 14, DATA, view->count, false, &choice);
+         return RedrawRows();
+       }},
+      {{ShiftFKey(4)}, NO_SLOT, nullptr, "逆の順に並び換えます。"_sj, [view] {
+         int choice = 0;
+         sort_menu(24, 14, DATA, view->count, true, &choice);
+         return RedrawRows();
+       }},
+      {{FKey(5)}, 4, kEditBar[4], "抽出して、選んだﾚｺｰﾄﾞの位置へ移動します。"_sj, [view] {
+         GoToExtracted(*view);
+         return Stay();
+       }},
+      {{FKey(8)}, NO_SLOT, nullptr, "範囲を指定して複写します。"_sj, [view] {
+         RangeMode(*view, RANGE_COPY);
+         return Stay();
+       }},
+      {{FKey(10)}, 9, kEditBar[9], "範囲を指定して消去します(削除ﾘｽﾄへ移ります)。"_sj, [view] {
+         RangeMode(*view, RANGE_ERASE);
+         return Stay();
+       }},
+      {{CtrlFKey(2)}, NO_SLOT, nullptr, "ﾃｷｽﾄﾌｧｲﾙに書き出します(-notcipher で起動した時だけ)。"_sj, [view] {
+         text_export(DATA, view->count);
+         return Stay();
+       }},
+      {{CtrlFKey(8)}, NO_SLOT, nullptr, "ﾃﾞｰﾀﾍﾞｰｽを印刷します。"_sj, [view] {
+         if (AskPrint("印刷します。"_sj) == 1) PrintRecordList(DATA, view->count, 0);
+         return Stay();
+       }},
+      {{key::DEL}, NO_SLOT, nullptr, "Shift を押しながら: ｶｰｿﾙ位置のﾚｺｰﾄﾞを削除して後ろを詰めます。"_sj,
+       [view] {
+         delete_and_close(view->current);
+         return RedrawRows();
+       },
+       [] { return shift_held(); }},
+  };
+  add_jump_entry(t, v);
+  add_list_movement_entries(t);
+  add_help_entry(t);
+  return t;
 }
 
-int PickKey(ListView& v, KeyCode k) {
-  if (k == key::ESC || k == FKey(1)) return k;
-  if (k == key::RETURN || k == FKey(10)) {
+// The keys of the database picker.
+KeyTable PickKeys(ListView& v) {
+  ListView* view = &v;
+  KeyTable t{"CDﾃﾞｰﾀ選択"_sj, {}};
+  auto take = [view] {
     CdRecord r;
-    if (GetListRecord(DATA, v.current, &r) == 0 && r.inUse) return k;
-  } else if (k == FKey(2)) {
-    LoadIntoList(v);
-  } else if (k == FKey(5)) {
-    GoToExtracted(v);
-  } else if (k == ShiftFKey(8)) {
-    record_viewer(DATA, v.count, v.current);
-  }
-  return -1;
+    if (GetListRecord(DATA, view->current, &r) == 0 && r.inUse) return Leave(key::RETURN);
+    return Stay();
+  };
+  t.entries = {
+      {{FKey(1), key::ESC}, 0, kPickBar[0], "選ばずに戻ります。"_sj, [] { return Leave(key::ESC); }},
+      {{FKey(10), key::RETURN}, 9, kPickBar[9], "ｶｰｿﾙ位置のﾚｺｰﾄﾞを取得します(空きは取れません)。"_sj, take},
+      {{FKey(2)}, NO_SLOT, nullptr, "他のﾌｧｲﾙをﾃﾞｰﾀﾍﾞｰｽﾘｽﾄに読み込みます。"_sj, [] {
+         LoadIntoList();
+         return RedrawRows();
+       }},
+      {{FKey(5)}, 4, kPickBar[4], "抽出して、選んだﾚｺｰﾄﾞの位置へ移動します。"_sj, [view] {
+         GoToExtracted(*view);
+         return Stay();
+       }},
+      {{ShiftFKey(8)}, NO_SLOT, nullptr, "ｶｰｿﾙ位置のﾚｺｰﾄﾞを表示します。"_sj, [view] {
+         record_viewer(DATA, view->count, view->current);
+         return Stay();
+       }},
+  };
+  add_jump_entry(t, v);
+  add_list_movement_entries(t);
+  add_help_entry(t);
+  return t;
 }
 
 int SaveAll() {
@@ -188,7 +233,12 @@ DatabaseScreenState& database_screen_state() { return g_state; }
 
 int run_database_list(ListMode mode) {
   ListView& v = mode == LIST_EDIT ? g_state.edit : g_state.pick;
-  return run_list_loop(v, [&](KeyCode k) { return mode == LIST_EDIT ? EditKey(v, k) : PickKey(v, k); });
+  const KeyTable table = mode == LIST_EDIT ? EditKeys(v) : PickKeys(v);
+  return run_list_table(v, table);
+}
+
+KeyTable database_list_keys(ListMode mode) {
+  return mode == LIST_EDIT ? EditKeys(g_state.edit) : PickKeys(g_state.pick);
 }
 
 int delete_and_close(int p) {
@@ -252,7 +302,7 @@ int pick_database_record(int position, int* chosen, CdRecord* record) {
   list_open(v);
   int ended = 0;
   for (;;) {
-    list_command_bar(kPickBar);
+    key_table_bars(PickKeys(v), LIST_BAR_ATTRIBUTE, LIST_BAR2_ATTRIBUTE);
     ended = run_database_list(LIST_PICK);
     if (ended == key::RETURN || ended == FKey(10)) {
       if (GetListRecord(DATA, v.current, record) != 0) continue;

@@ -16,6 +16,8 @@ int data_registration_screen();
 // cannot be loaded. position < 0 keeps the place of the last use.
 int pick_database_record(int position, int* chosen, CdRecord* record);
 int run_database_list(ListMode mode);
+// The key table of a mode of the list (its command bar and HELP come from it).
+KeyTable database_list_keys(ListMode mode);
 // SHIFT+DEL: the record at p goes to the deletion list and the slots behind close up.
 int delete_and_close(int p);
 

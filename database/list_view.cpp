@@ -337,6 +337,33 @@ int run_list_loop(ListView& v, const std::function<int(KeyCode)>& onKey) {
   }
 }
 
+int run_list_table(ListView& v, const KeyTable& table, const std::function<void()>& redrawAll) {
+  flush_keys();
+  for (;;) {
+    KeyCode k = read_key(0);
+    if (list_move(v, k)) continue;
+    KeyStep step;
+    if (!run_key_entry(table, k, &step)) continue;
+    switch (step.outcome) {
+      case KeyOutcome::LEAVE: return step.value;
+      case KeyOutcome::ROWS: list_draw(v); break;
+      case KeyOutcome::ALL:
+        if (redrawAll) redrawAll();
+        else list_draw(v);
+        break;
+      case KeyOutcome::STAY: break;
+    }
+  }
+}
+
+void add_jump_entry(KeyTable& table, ListView& v) {
+  ListView* view = &v;
+  table.entries.push_back({{FKey(3)}, 2, " JUMP", "番号を入力してその位置へ移動します。"_sj, [view] {
+                             jump_to_position(*view);
+                             return Stay();
+                           }});
+}
+
 void list_command_bar(const char* const labels[10]) { command_bar_draw(labels, LIST_BAR_ATTRIBUTE); }
 void list_command_bar2(const char* const labels[5]) { command_bar2_draw(labels, LIST_BAR2_ATTRIBUTE); }
 

@@ -80,14 +80,15 @@ int EditOptimisationSettings() {
   frame_draw(0, 4, 80, 13, "", 0xA5);
   for (const Field& f : kFields) put_text_at(f.labelColumn, f.row, f.label);
   for (int i = 0; i < 9; ++i) ShowValue(work, i);
-  const char* labels[10] = {" 終了"_sj, "", "", "", "", "", "", "", "", ""};
-  command_bar_draw(labels, 0xA4);
+  const KeyTable keys = form_keys("最適化コントロール設定"_sj, true, true);
+  key_table_bars(keys, 0xA4, 0xA0);
   int& current = g_field;
   if (current < 0 || current > 8) current = 0;
   Mark(current, true);
   bool saveFailed = false;
   for (int result = -1; result < 0;) {
     KeyCode k = read_key(0);
+    if (form_help_key(k, keys)) continue;
     bool shiftHeld = shift_pressed(shift::SHIFT);
     const Field& f = kFields[current];
     if (k == key::UP || k == key::DOWN) {

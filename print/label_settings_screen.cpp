@@ -154,10 +154,25 @@ struct Editor {
       put_text_at(Fields()[i].column, Fields()[i].row, Fields()[i].label);
       DrawValue(i);
     }
-    const char* labels[10] = {" 終了"_sj, "", fromPrintQuestion ? " ﾗﾍﾞﾙ"_sj : "", "", "", "設定１"_sj, "設定２"_sj, "設定３"_sj, "ﾃﾞｰﾀ"_sj,
-                              "初期値"_sj};
-    command_bar_draw(labels, 0xA4);
+    key_table_bars(Keys(), 0xA4, 0xA0);
     Mark(g_currentField[screen], true);
+  }
+
+  // The screen's keys for its command bar and HELP; the loop below runs them.
+  KeyTable Keys() const {
+    std::vector<KeyEntry> extra = {
+        {{key::F1 + 5}, 5, "設定１"_sj, "基本の設定画面へ移ります。"_sj, nullptr},
+        {{key::F1 + 6}, 6, "設定２"_sj, "縦型ﾗﾍﾞﾙの設定画面へ移ります。"_sj, nullptr},
+        {{key::F1 + 7}, 7, "設定３"_sj, "横型ﾗﾍﾞﾙの設定画面へ移ります。"_sj, nullptr},
+        {{key::F1 + 8}, 8, "ﾃﾞｰﾀ"_sj, "登録した設定を読み込み、または登録します。"_sj, nullptr},
+        {{key::F1 + 9}, 9, "初期値"_sj, "この画面の設定を初期値に戻します。"_sj, nullptr},
+    };
+    if (fromPrintQuestion) {
+      extra.push_back({{key::F1 + 2}, 2, " ﾗﾍﾞﾙ"_sj, "この設定でﾗﾍﾞﾙを印刷します。"_sj, nullptr});
+      extra.push_back({{key::SHIFT_F1 + 2, key::CTRL_F1 + 2}, NO_SLOT, nullptr,
+                       "縦型(Shift)、横型(Ctrl)ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj, nullptr});
+    }
+    return form_keys("ﾗﾍﾞﾙ印刷設定"_sj, true, true, extra);
   }
 
   void Defaults() {
@@ -213,6 +228,7 @@ struct Editor {
     int& current = g_currentField[screen];
     for (;;) {
       KeyCode k = read_key(0);
+      if (form_help_key(k, Keys())) continue;
       bool shiftHeld = shift_pressed(shift::SHIFT);
       const Field& f = Fields()[current];
       if (k == key::UP || k == key::DOWN) {

@@ -1,5 +1,7 @@
 #include "ui/dialog.h"
 
+#include "ui/key_table.h"
+
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -417,6 +419,8 @@ int numbered_menu(int column, int row, int width, const char* const* entries, in
                   int preselect, bool lastCancels) {
   Window w = menu_window(column & ~1, row, width, count + 2);
   w.title = title ? title : "";
+  const KeyTable keys = menu_keys(w.title, entries, count, "選ばずに戻ります。"_sj);
+  w.help = &keys;
   MenuList l = menu_list(width - 4, count, entries);
   if (preselect > 0 && preselect < count) l.current = w.cursorRow = static_cast<int16_t>(preselect);
   std::unique_ptr<SavedArea> save;

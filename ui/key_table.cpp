@@ -117,6 +117,22 @@ void add_help_entry(KeyTable& table) {
                            }});
 }
 
+KeyTable menu_keys(const char* title, const char* const* entries, int count, const char* leaveHelp,
+                   const char* const* helps) {
+  KeyTable t{title, {}};
+  t.entries.push_back({{key::UP, key::DOWN}, NO_SLOT, nullptr, "ｶｰｿﾙを動かします(Shift で端へ)。"_sj, nullptr});
+  t.entries.push_back({{key::RETURN}, NO_SLOT, nullptr, "ｶｰｿﾙ位置の項目を実行します。"_sj, nullptr});
+  for (int i = 0; i < count; ++i) {
+    const char* text = entries[i];
+    const char* colon = std::strchr(text, ':');
+    KeyCode k = colon && colon == text + 1 ? static_cast<KeyCode>(text[0]) : static_cast<KeyCode>('1' + i);
+    t.entries.push_back({{k}, NO_SLOT, nullptr, helps ? helps[i] : colon && colon == text + 1 ? colon + 1 : text, nullptr});
+  }
+  t.entries.push_back({{key::F1, key::ESC, 'Q'}, NO_SLOT, nullptr, leaveHelp, nullptr});
+  add_help_entry(t);
+  return t;
+}
+
 const KeyEntry* find_key_entry(const KeyTable& table, KeyCode k) {
   for (const KeyEntry& e : table.entries)
     if (std::find(e.keys.begin(), e.keys.end(), k) != e.keys.end()) return &e;

@@ -54,6 +54,12 @@ void add_vf_entries(KeyTable& table);
 // is while the screen runs.
 void add_help_entry(KeyTable& table);
 
+// The keys of a menu as HELP names them: the cursor keys, RETURN, each entry's digit or
+// letter (the text before its ":", or its place from 1) and the leave keys.
+// `helps`, when given, says for each entry what it does.
+KeyTable menu_keys(const char* title, const char* const* entries, int count, const char* leaveHelp,
+                   const char* const* helps = nullptr);
+
 // The entry a key runs, or nullptr.
 const KeyEntry* find_key_entry(const KeyTable& table, KeyCode k);
 // Runs the entry of `k`: false when the table has none (or it is disabled), else true

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
+
+#include "ui/key_table.h"
 
 #include "ui/console.h"
 
@@ -25,6 +28,12 @@ void form_choices(int column, int row, int width, int step, int count, int value
                   const char* const* words = nullptr);
 // LEFT and RIGHT on a choice within 0..count-1. Returns whether k was one of them.
 bool form_step_choice(int16_t* value, int count, KeyCode k);
+
+// The keys of a settings screen as HELP shows them: the field walk, LEFT/RIGHT on choices
+// (withChoices), RETURN on a number or text (withEntry), the leave keys, `extra` entries.
+KeyTable form_keys(const char* title, bool withChoices, bool withEntry, std::vector<KeyEntry> extra = {});
+// HELP on a settings screen: the panel of `keys`; true when k was HELP.
+bool form_help_key(KeyCode k, const KeyTable& keys);
 
 // ESC, f･1 and Q (also its kana key) leave a settings screen.
 bool form_leave_key(KeyCode k);

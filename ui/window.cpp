@@ -1,5 +1,7 @@
 #include "ui/window.h"
 
+#include "ui/key_table.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -105,10 +107,6 @@ bool IsExitKey(KeyCode k, uint32_t mask) {
   return false;
 }
 
-void ShowHelpNotice() {
-  message_box(20, 10, 0x40, 4, "ヘルプが押されたぞー！"_sj, "まだできてないもん。(;_;)"_sj);
-}
-
 KeyCode SelectLoop(Window& w, MenuList& l, uint32_t& exitMask, uint32_t& hotMask, bool zeroBased) {
   const int v = VisibleRows(w);
   flush_keys();
@@ -157,7 +155,7 @@ KeyCode SelectLoop(Window& w, MenuList& l, uint32_t& exitMask, uint32_t& hotMask
       case key::HOME_CLR: Redraw(w, l, 0, 0, 0); break;
       case key::SHIFT_HOME_CLR: Redraw(w, l, l.count - v, l.count - 1, v - 1); break;
       case key::HELP:
-        if (w.helpFlag > 0) ShowHelpNotice();
+        if (w.help) show_key_help(*w.help);
         break;
       default:
         if (IsQuitKey(k, hotMask, zeroBased)) {

@@ -22,7 +22,7 @@ struct Window {
   TextAttribute markedAttribute = attr::GREEN_REVERSE;
   TextAttribute barOnMarkedAttribute = attr::YELLOW_REVERSE;
   const char* title = "";
-  int16_t helpFlag = 0;
+  const struct KeyTable* help = nullptr;  // what HELP shows over the window, when set
   TextAttribute shadowAttribute = 0;
 };
 

@@ -78,5 +78,57 @@ TEST_F(HelpWalk, TheDistributionScreenListsItsKeysAndComesBackUnchanged) {
   EXPECT_TRUE(Shows("なし(AB均等)"));
 }
 
+TEST_F(HelpWalk, TheDatabaseListListsItsKeysAndComesBackUnchanged) {
+  const std::string dir = MakeVelmFolder("help-database");
+  FileRecord disc;
+  disc.barcode = "4901111111111";
+  disc.title = "ABBEY ROAD";
+  disc.artist = "BEATLES";
+  disc.time = 2820;
+  WriteDataFile(dir + "/CD_SYS/CD_DATA.VLM", 1, {disc});
+  WriteDataFile(dir + "/CD_SYS/CD_DEL.VLM", 4, {});
+  WriteDataFile(dir + "/CD_SYS/CD_NEW.VLM", 6, {});
+  Launch(dir);
+  Type("2");
+  ASSERT_TRUE(t->WaitForText("ABBEY ROAD"));
+  t->Settle();
+  Key(VTERM_KEY_DOWN);  // the bar away from the first row, to see it kept
+  const std::vector<std::string> before = Cells();
+  const std::string help = OpenHelpAndReadAll();
+  for (const char* name : {"F1 Esc", "F3", "Shift+F4", "Ctrl+F2", "Ctrl+F8", "Delete", "PageDown", "End", "Alt+F1"})
+    EXPECT_NE(help.find(name), std::string::npos) << name;
+  EXPECT_NE(help.find("JUMP"), std::string::npos);
+  EXPECT_NE(help.find("並び換"), std::string::npos);
+  CloseHelp();
+  const std::vector<std::string> after = Cells();
+  for (size_t r = 0; r < before.size(); ++r) EXPECT_EQ(after[r], before[r]) << "row " << r + 1;
+  Enter();  // the record page of the second slot opens, as before
+  EXPECT_TRUE(t->WaitForText("ﾊﾞｰｺｰﾄﾞ"));
+}
+
+TEST_F(HelpWalk, TheMenusAndASettingsFormHaveHelpToo) {
+  Launch(MakeVelmFolder("help-settings"));
+  std::string help = OpenHelpAndReadAll();  // the main menu
+  EXPECT_NE(help.find("ﾒｲﾝﾒﾆｭｰ"), std::string::npos);
+  EXPECT_NE(help.find("テープのＡ面とＢ面"), std::string::npos);
+  CloseHelp();
+  Type("4");
+  ASSERT_TRUE(t->WaitForText("ﾌﾟﾘﾝﾀｰ"));
+  Type("4");
+  ASSERT_TRUE(t->WaitForText("[ プリンター設定 ]"));
+  t->Settle();
+  Key(VTERM_KEY_DOWN);
+  const std::vector<std::string> before = Cells();
+  help = OpenHelpAndReadAll();
+  for (const char* name : {"Up Down", "Left Right", "Enter", "F1 Esc Q", "Alt+F1"})
+    EXPECT_NE(help.find(name), std::string::npos) << name;
+  EXPECT_NE(help.find("プリンター設定"), std::string::npos);
+  CloseHelp();
+  const std::vector<std::string> after = Cells();
+  for (size_t r = 0; r < before.size(); ++r) EXPECT_EQ(after[r], before[r]) << "row " << r + 1;
+  Key(VTERM_KEY_ESCAPE);  // the form still answers: the leave question
+  EXPECT_TRUE(Shows("S.登録終了"));
+}
+
 }  // namespace
 }  // namespace velm::test

@@ -1,5 +1,7 @@
 #include "ui/window.h"
 
+#include "ui/key_table.h"
+
 #include "tests/support/screen_fixture.h"
 #include "ui/screen_lines.h"
 #include "core/sjis_literal.h"
@@ -265,15 +267,26 @@ TEST_F(WindowTest, MonochromeRule) {
   EXPECT_EQ(Text(10, 40, 10).find("unused"), std::string::npos);
 }
 
-TEST_F(WindowTest, HelpNoticeWhenTheFlagIsSet) {
+TEST_F(WindowTest, HelpShowsTheMenusKeysWhereTheWindowHasThemAndNothingElsewhere) {
   Window w = MainMenuWindow();
-  w.helpFlag = 1;
   MenuList l = MainMenuList();
-  EXPECT_EQ(Select(w, l, {key::HELP, 'y', key::RETURN}), 13);
-  bool shown = false;
+  EXPECT_EQ(Select(w, l, {key::HELP, key::RETURN}), 13);
   for (const auto& f : device.frames)
-    shown = shown || test::GridText(f, 11).find("ヘルプが押されたぞー！"_sj) != std::string::npos;
-  EXPECT_TRUE(shown);
+    for (int r = 0; r < SCREEN_ROWS; ++r) EXPECT_EQ(test::GridText(f, r).find("ﾍﾙﾌﾟ"_sj), std::string::npos);
+  const char* const entries[2] = {"1:ひとつ"_sj, "0:取り消し"_sj};
+  KeyTable keys = menu_keys("ﾒﾆｭｰ"_sj, entries, 2, "戻ります。"_sj);
+  w.help = &keys;
+  device.frames.clear();
+  EXPECT_EQ(Select(w, l, {key::HELP, key::ESC, key::RETURN}), 13);
+  bool panel = false, entry = false;
+  for (const auto& f : device.frames)
+    for (int r = 0; r < SCREEN_ROWS; ++r) {
+      panel = panel || test::GridText(f, r).find("ﾍﾙﾌﾟ: ﾒﾆｭｰ"_sj) != std::string::npos;
+      entry = entry || (test::GridText(f, r).find("ひとつ"_sj) != std::string::npos &&
+                        test::GridText(f, r).find("1 ") != std::string::npos);
+    }
+  EXPECT_TRUE(panel);
+  EXPECT_TRUE(entry);
 }
 
 TEST_F(WindowTest, TooFewEntriesShowTheNoticeAndDrawFromTheFirst) {
