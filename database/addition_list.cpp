@@ -113,27 +113,42 @@ bool AskLeave() {
   return false;
 }
 
-// Keys that both modes share; true when the key was one of them.
-bool SharedKey(ListView& v, KeyCode k, int mode) {
-  if (k == FKey(2)) {
-    int key = 27;
-    LoadOrSaveByName(ADD_, mode == 0, 0, &key);
-    if (mode == 1) v.count = PickCount();
-  } else if (k == FKey(4) || k == ShiftFKey(4)) {
-    int choice = 0;
-    sort_menu(24, 14, ADD_, ListCapacity(ADD_), k == ShiftFKey(4), &choice);
-  } else if (k == FKey(5)) {
-    CopyMarked(v);
-    if (mode == 1) v.count = PickCount();
-  } else if (k == FKey(7)) {
-    record_page_over_list(v, "[ 追加CDﾃﾞｰﾀ位置 %5d ]"_sj);
-  } else if (k == CtrlFKey(2)) {
-    text_export(ADD_, ListCapacity(ADD_));
-  } else {
-    return false;
-  }
-  list_draw(v);
-  return true;
+// The keys of both modes: the file, sort, extraction, record page and export.
+void AddSharedKeys(KeyTable& keys, ListView& v, int mode, const char* const* bar) {
+  ListView* view = &v;
+  auto recountInPick = [view, mode] {
+    if (mode == 1) view->count = PickCount();
+  };
+  auto sort = [](bool reverse) {
+    return [reverse] {
+      int choice = 0;
+      sort_menu(24, 14, ADD_, ListCapacity(ADD_), reverse, &choice);
+      return RedrawRows();
+    };
+  };
+  keys.entries.push_back({{FKey(2)}, 1, bar[1], "追加ﾃﾞｰﾀを名前を付けて読み込み/書き込みします。"_sj, [mode, recountInPick] {
+                            int key = key::ESC;
+                            LoadOrSaveByName(ADD_, mode == 0, 0, &key);
+                            recountInPick();
+                            return RedrawRows();
+                          }});
+  keys.entries.push_back({{FKey(4)}, mode == 0 ? 3 : NO_SLOT, mode == 0 ? bar[3] : nullptr, "並び換えます。"_sj, sort(false)});
+  keys.entries.push_back({{ShiftFKey(4)}, NO_SLOT, nullptr, "逆の順に並び換えます。"_sj, sort(true)});
+  keys.entries.push_back({{FKey(5)}, mode == 0 ? 4 : NO_SLOT, mode == 0 ? bar[4] : nullptr,
+                          "抽出したﾃﾞｰﾀの印の付いたものを追加ﾃﾞｰﾀにします。"_sj, [view, recountInPick] {
+                            CopyMarked(*view);
+                            recountInPick();
+                            return RedrawRows();
+                          }});
+  keys.entries.push_back({{FKey(7)}, mode == 0 ? 6 : NO_SLOT, mode == 0 ? bar[6] : nullptr,
+                          "ｶｰｿﾙ位置のﾃﾞｰﾀをﾃﾞｰﾀ画面で表示します。"_sj, [view] {
+                            record_page_over_list(*view, "[ 追加CDﾃﾞｰﾀ位置 %5d ]"_sj);
+                            return RedrawRows();
+                          }});
+  keys.entries.push_back({{CtrlFKey(2)}, NO_SLOT, nullptr, "ﾃｷｽﾄﾌｧｲﾙに書き出します(-notcipher で起動した時だけ)。"_sj, [] {
+                            text_export(ADD_, ListCapacity(ADD_));
+                            return RedrawRows();
+                          }});
 }
 
 }  // namespace
@@ -150,42 +165,66 @@ int addition_list(int column, int row, int mode, int* entry, int* result) {
   v.window.cursorRow = static_cast<int16_t>(g_state.cursorRow);
   if (mode == 0) clear_from_row(1);
   list_open(v);
-  list_command_bar(kBars[mode]);
+  const char* const* bar = kBars[mode];
   RangeHooks hooks;
   hooks.commandBar = kBars[0];
-  *result = run_list_loop(v, [&](KeyCode k) {
-    if (SharedKey(v, k, mode)) return -1;
+  KeyTable keys{"追加ﾃﾞｰﾀ"_sj, {}};
+  auto used = [&v] {
     CdRecord r;
-    const bool used = GetListRecord(ADD_, v.current, &r) == 0 && r.inUse;
-    if (mode == 1) {
-      if ((k == key::RETURN || k == FKey(10)) && used) return 0;
-      if (k == key::ESC || k == FKey(1)) return 1;
-      if (k == FKey(9) || k == ShiftFKey(8)) {
-        RegisterEntry(v, k == FKey(9));
+    return GetListRecord(ADD_, v.current, &r) == 0 && r.inUse;
+  };
+  if (mode == 1) {
+    auto registerEntry = [&v](bool lookForMatches) {
+      return [&v, lookForMatches] {
+        RegisterEntry(v, lookForMatches);
         v.count = PickCount();
-        list_draw(v);
-      }
-      return -1;
-    }
-    if (k == key::ESC || k == FKey(1)) {
-      if (AskLeave()) return 0;
-    } else if (k == key::RETURN || k == FKey(6)) {
-      SelectDatabaseRecord(v);
-      list_draw(v);
-    } else if (k == FKey(9) || k == FKey(10)) {
-      hooks.markSlot = k == FKey(9) ? 8 : 9;
-      run_range_mode(v, k == FKey(9) ? RANGE_MOVE : RANGE_ERASE, hooks);
-    } else if (k == key::INS && shift_held()) {
-      insert_slot(ADD_, v.current);
-      list_draw(v);
-    } else if (k == key::DEL && shift_held()) {
-      remove_slot(ADD_, v.current);
-      list_draw(v);
-    } else if (k == CtrlFKey(8)) {
-      if (AskPrint("印刷します。"_sj) == 1) PrintRecordList(ADD_, v.count, 0);
-    }
-    return -1;
-  });
+        return RedrawRows();
+      };
+    };
+    keys.entries = {
+        {{FKey(10), key::RETURN}, 9, bar[9], "ｶｰｿﾙ位置のﾃﾞｰﾀを取得します。"_sj, [used] { return used() ? Leave(0) : Stay(); }},
+        {{FKey(1), key::ESC}, 0, bar[0], "選ばずに戻ります。"_sj, [] { return Leave(1); }},
+        {{FKey(9)}, 8, bar[8], "ｶｰｿﾙ位置のﾃﾞｰﾀをﾃﾞｰﾀﾍﾞｰｽに登録します(一致するﾃﾞｰﾀを探します)。"_sj, registerEntry(true)},
+        {{ShiftFKey(8)}, 7, bar[7], "探さずに、ﾃﾞｰﾀﾍﾞｰｽの最初の空きに登録します。"_sj, registerEntry(false)},
+    };
+  } else {
+    auto range = [&](RangeOperation op, int slot) {
+      return [&, op, slot] {
+        hooks.markSlot = slot;
+        run_range_mode(v, op, hooks);
+        return Stay();
+      };
+    };
+    keys.entries = {
+        {{FKey(1), key::ESC}, 0, bar[0], "終わります(保存するか聞きます)。"_sj, [] { return AskLeave() ? Leave(0) : Stay(); }},
+        {{FKey(6), key::RETURN}, 5, bar[5], "ﾃﾞｰﾀﾍﾞｰｽから選んだﾚｺｰﾄﾞをｶｰｿﾙ位置に入れます。"_sj, [&v] {
+           SelectDatabaseRecord(v);
+           return RedrawRows();
+         }},
+        {{FKey(9)}, 8, bar[8], "範囲を指定して移動します。"_sj, range(RANGE_MOVE, 8)},
+        {{FKey(10)}, 9, bar[9], "範囲を指定して消去します。"_sj, range(RANGE_ERASE, 9)},
+        {{key::INS}, NO_SLOT, nullptr, "Shift を押しながら: ｶｰｿﾙ位置に空きを入れます。"_sj, [&v] {
+           insert_slot(ADD_, v.current);
+           return RedrawRows();
+         },
+         [] { return shift_held(); }},
+        {{key::DEL}, NO_SLOT, nullptr, "Shift を押しながら: ｶｰｿﾙ位置のﾃﾞｰﾀを削除して詰めます。"_sj, [&v] {
+           remove_slot(ADD_, v.current);
+           return RedrawRows();
+         },
+         [] { return shift_held(); }},
+        {{CtrlFKey(8)}, NO_SLOT, nullptr, "追加ﾃﾞｰﾀを印刷します。"_sj, [&v] {
+           if (AskPrint("印刷します。"_sj) == 1) PrintRecordList(ADD_, v.count, 0);
+           return Stay();
+         }},
+    };
+  }
+  AddSharedKeys(keys, v, mode, bar);
+  add_jump_entry(keys, v);
+  add_list_movement_entries(keys);
+  add_help_entry(keys);
+  key_table_bars(keys, LIST_BAR_ATTRIBUTE, LIST_BAR2_ATTRIBUTE);
+  *result = run_list_table(v, keys);
   g_state.top = v.top;
   g_state.cursorRow = v.window.cursorRow;
   *entry = v.current;

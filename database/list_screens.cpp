@@ -23,8 +23,6 @@ using velm::operator""_sj;
 namespace velm {
 namespace {
 
-const char* const kVfBar[5] = {" vf･1"_sj, " vf･2"_sj, " vf･3"_sj, " vf･4"_sj, " vf･5"_sj};
-
 const char* const kMatchBars[4][10] = {
     {" 取消"_sj, "", " JUMP", "再検索"_sj, " 消去"_sj, "  ↑"_sj, "  ↓"_sj, " 削除"_sj, " 追加"_sj, " 設定"_sj},
     {" 取消"_sj, "", " JUMP", "", "", "  ↑"_sj, "  ↓"_sj, " 全て"_sj, " ない"_sj, " 取得"_sj},
@@ -48,12 +46,6 @@ const char* const kDateKeyTexts[3] = {"発売日"_sj, "登録日"_sj, "ﾚﾝﾀ
 const char* const kLatestTexts[4] = {"３０日前"_sj, "６０日前"_sj, "９０日前"_sj, "入荷予定"_sj};
 
 uint8_t g_marks[500];
-
-// vf･1 to vf･5 do what f･6 to f･10 do.
-KeyCode FoldVf(KeyCode k) {
-  if (k >= FKey(11) && k <= FKey(15)) return static_cast<KeyCode>(k - 5);
-  return k;
-}
 
 bool Used(const ListView& v, CdRecord* r = nullptr) {
   CdRecord local;
@@ -162,24 +154,44 @@ int StampList(int kind, int column, int row, int mode, int* entry, int* result) 
                               deletion ? "削除ﾃﾞｰﾀ"_sj : "登録日時ﾃﾞｰﾀ"_sj);
   v.count = ListCapacity(kind);
   list_open(v);
-  list_command_bar(kStampListBars[mode ? 1 : 0]);
-  *result = run_list_loop(v, [&](KeyCode k) {
-    if (k == key::ESC || k == FKey(1)) return mode ? 1 : 0;
-    if (mode == 1 && (k == key::RETURN || k == FKey(10)) && Used(v)) return 0;
-    if (mode == 0 && k == FKey(10)) {
-      RangeHooks h;
-      h.commandBar = kStampListBars[0];
-      run_range_mode(v, RANGE_ERASE, h);
-    } else if (k == key::DEL && shift_held()) {
-      remove_slot(kind, v.current);
-      list_draw(v);
-    } else if (k == CtrlFKey(8)) {
-      PrintList(kind, v.count, deletion ? 1 : 2);
-    } else if (k == ShiftFKey(8)) {
-      record_viewer(kind, v.count, v.current);
-    }
-    return -1;
-  });
+  const char* const* bar = kStampListBars[mode ? 1 : 0];
+  KeyTable keys{deletion ? "削除ﾃﾞｰﾀ"_sj : "登録日時ﾃﾞｰﾀ"_sj, {}};
+  if (mode == 0) {
+    keys.entries = {
+        {{FKey(1), key::ESC}, 0, bar[0], "終わります。"_sj, [] { return Leave(0); }},
+        {{FKey(10)}, 9, bar[9], "範囲を指定して消去します。"_sj, [&v, bar] {
+           RangeHooks h;
+           h.commandBar = bar;
+           run_range_mode(v, RANGE_ERASE, h);
+           return Stay();
+         }},
+    };
+  } else {
+    keys.entries = {
+        {{FKey(1), key::ESC}, 0, bar[0], "選ばずに戻ります。"_sj, [] { return Leave(1); }},
+        {{FKey(10), key::RETURN}, 9, bar[9], "ｶｰｿﾙ位置のﾃﾞｰﾀを取得します。"_sj,
+         [&v] { return Used(v) ? Leave(0) : Stay(); }},
+    };
+  }
+  keys.entries.push_back({{key::DEL}, NO_SLOT, nullptr, "Shift を押しながら: ｶｰｿﾙ位置のﾃﾞｰﾀを削除して詰めます。"_sj,
+                          [&v, kind] {
+                            remove_slot(kind, v.current);
+                            return RedrawRows();
+                          },
+                          [] { return shift_held(); }});
+  keys.entries.push_back({{CtrlFKey(8)}, NO_SLOT, nullptr, "一覧を印刷します。"_sj, [&v, kind, deletion] {
+                            PrintList(kind, v.count, deletion ? 1 : 2);
+                            return Stay();
+                          }});
+  keys.entries.push_back({{ShiftFKey(8)}, NO_SLOT, nullptr, "ｶｰｿﾙ位置のﾃﾞｰﾀを表示します。"_sj, [&v, kind] {
+                            record_viewer(kind, v.count, v.current);
+                            return Stay();
+                          }});
+  add_jump_entry(keys, v);
+  add_list_movement_entries(keys);
+  add_help_entry(keys);
+  key_table_bars(keys, LIST_BAR_ATTRIBUTE, LIST_BAR2_ATTRIBUTE);
+  *result = run_list_table(v, keys);
   *entry = v.current;
   return 0;
 }
@@ -227,8 +239,8 @@ int match_list(SearchSpec* query, const CdRecord& keyRecord) {
   };
   text_wind_open(v.window);
   list_place(v, AgreeingEntry(matches, keyRecord));
-  list_command_bar(kMatchBars[mode]);
-  list_command_bar2(kVfBar);
+  const char* const* bar = kMatchBars[mode];
+  // An entry out of the list: its database record goes to the deletion list.
   auto deleteEntry = [&](int p) {
     CdRecord r;
     if (GetListRecord(BAGR, p, &r) != 0 || remove_slot(BAGR, p) != 0) return;
@@ -237,59 +249,90 @@ int match_list(SearchSpec* query, const CdRecord& keyRecord) {
       matches = std::max(0, matches - 1);
     }
     recount();
-    list_draw(v);
   };
   RangeHooks hooks;
-  hooks.commandBar = kMatchBars[mode];
+  hooks.commandBar = bar;
   hooks.eraseEntry = [](int p, const CdRecord& r) {
     if (ClearSlot(BAGR, p) != 0) return -1;
     return DeleteMatchedRecord(r);
   };
-  int result = run_list_loop(v, [&](KeyCode raw) {
-    const KeyCode k = FoldVf(raw);
-    const bool used = Used(v);
-    if (k == FKey(6) || k == ShiftFKey(6)) {
-      list_move(v, key::UP);
-    } else if (k == FKey(7) || k == ShiftFKey(7)) {
-      list_move(v, key::DOWN);
-    } else if (k == ShiftFKey(8)) {
-      record_viewer(BAGR, v.count, v.current);
-    } else if (k == key::ESC || k == FKey(1)) {
-      return mode == 0 ? 2 : mode == 1 ? 3 : mode == 2 ? 1 : 0;
-    } else if (mode == 0) {
-      if (k == key::RETURN) {
-        if (!used && AskAt17("追加登録します。"_sj)) return 1;
-        if (used && AskAt17("設定します。(差し替え)"_sj)) return 0;
-      } else if (k == FKey(10) && used && AskAt17("設定します。(差し替え)"_sj)) {
-        return 0;
-      } else if (k == FKey(9) && used && AskAt17("追加登録します。"_sj)) {
-        return 1;
-      } else if (k == FKey(4)) {
-        SearchSpec again = *query;
-        collect_matches(keyRecord, &again);
-        matches = search_state().matchCount;
-        ClearListFrom(BAGR, matches);
-        recount();
-        list_draw(v);
-      } else if (k == FKey(8) && AskAt17("削除します。"_sj)) {
-        deleteEntry(v.current);
-      } else if (k == key::DEL && shift_held()) {
-        deleteEntry(v.current);
-      } else if (k == FKey(5)) {
-        run_range_mode(v, RANGE_ERASE, hooks);
-      }
-    } else if (mode == 1) {
-      if ((k == key::RETURN || k == FKey(10)) && used) return 0;
-      if (k == FKey(8)) return 1;
-      if (k == FKey(9)) return 2;
-    } else if (mode == 2) {
-      if ((k == key::RETURN || k == FKey(10)) && used) return 0;
-    } else {
-      if ((k == key::RETURN || k == FKey(10) || (k == key::DEL && shift_held())) && used) deleteEntry(v.current);
-      if (k == FKey(5)) run_range_mode(v, RANGE_ERASE, hooks);
-    }
-    return -1;
-  });
+  auto rangeErase = [&] {
+    run_range_mode(v, RANGE_ERASE, hooks);
+    return Stay();
+  };
+  static const int kLeaveValues[4] = {2, 3, 1, 0};
+  KeyTable keys{"一致ﾃﾞｰﾀ"_sj, {}};
+  keys.entries = {
+      {{FKey(1), key::ESC}, 0, bar[0], mode == 3 ? "終わります。"_sj : "選ばずに戻ります。"_sj,
+       [mode] { return Leave(kLeaveValues[mode]); }},
+      {{FKey(6), ShiftFKey(6)}, 5, bar[5], "ｶｰｿﾙを上に動かします。"_sj, [&v] {
+         list_move(v, key::UP);
+         return Stay();
+       }},
+      {{FKey(7), ShiftFKey(7)}, 6, bar[6], "ｶｰｿﾙを下に動かします。"_sj, [&v] {
+         list_move(v, key::DOWN);
+         return Stay();
+       }},
+      {{ShiftFKey(8)}, NO_SLOT, nullptr, "ｶｰｿﾙ位置のﾃﾞｰﾀを表示します。"_sj, [&v] {
+         record_viewer(BAGR, v.count, v.current);
+         return Stay();
+       }},
+  };
+  auto add = [&](KeyEntry e) { keys.entries.push_back(std::move(e)); };
+  if (mode == 0) {
+    add({{key::RETURN}, NO_SLOT, nullptr, "空き位置なら追加登録、登録済みなら差し替えて設定します。"_sj, [&v] {
+           const bool used = Used(v);
+           if (!used && AskAt17("追加登録します。"_sj)) return Leave(1);
+           if (used && AskAt17("設定します。(差し替え)"_sj)) return Leave(0);
+           return Stay();
+         }});
+    add({{FKey(10)}, 9, bar[9], "ｶｰｿﾙ位置のﾃﾞｰﾀと差し替えて設定します。"_sj,
+         [&v] { return Used(v) && AskAt17("設定します。(差し替え)"_sj) ? Leave(0) : Stay(); }});
+    add({{FKey(9)}, 8, bar[8], "追加登録します。"_sj,
+         [&v] { return Used(v) && AskAt17("追加登録します。"_sj) ? Leave(1) : Stay(); }});
+    add({{FKey(4)}, 3, bar[3], "もう一度検索します。"_sj, [&] {
+           SearchSpec again = *query;
+           collect_matches(keyRecord, &again);
+           matches = search_state().matchCount;
+           ClearListFrom(BAGR, matches);
+           recount();
+           return RedrawRows();
+         }});
+    add({{FKey(8)}, 7, bar[7], "ｶｰｿﾙ位置のﾃﾞｰﾀを削除します(削除ﾘｽﾄへ)。"_sj, [&] {
+           if (!AskAt17("削除します。"_sj)) return Stay();
+           deleteEntry(v.current);
+           return RedrawRows();
+         }});
+    add({{key::DEL}, NO_SLOT, nullptr, "Shift を押しながら: 聞かずに削除します。"_sj, [&] {
+           deleteEntry(v.current);
+           return RedrawRows();
+         },
+         [] { return shift_held(); }});
+    add({{FKey(5)}, 4, bar[4], "範囲を指定して消去します。"_sj, rangeErase});
+  } else if (mode == 1) {
+    add({{FKey(10), key::RETURN}, 9, bar[9], "ｶｰｿﾙ位置のﾃﾞｰﾀを取得します。"_sj,
+         [&v] { return Used(v) ? Leave(0) : Stay(); }});
+    add({{FKey(8)}, 7, bar[7], "一致したﾃﾞｰﾀを全て取得します。"_sj, [] { return Leave(1); }});
+    add({{FKey(9)}, 8, bar[8], "一致するﾃﾞｰﾀはないものとして進みます。"_sj, [] { return Leave(2); }});
+  } else if (mode == 2) {
+    add({{FKey(10), key::RETURN}, 9, bar[9], "ｶｰｿﾙ位置のﾃﾞｰﾀを取得します。"_sj,
+         [&v] { return Used(v) ? Leave(0) : Stay(); }});
+  } else {
+    auto remove = [&] {
+      if (!Used(v)) return Stay();
+      deleteEntry(v.current);
+      return RedrawRows();
+    };
+    add({{FKey(10), key::RETURN}, 9, bar[9], "ｶｰｿﾙ位置のﾃﾞｰﾀを削除します(削除ﾘｽﾄへ)。"_sj, remove});
+    add({{key::DEL}, NO_SLOT, nullptr, "Shift を押しながら: 同じく削除します。"_sj, remove, [] { return shift_held(); }});
+    add({{FKey(5)}, 4, bar[4], "範囲を指定して消去します。"_sj, rangeErase});
+  }
+  add_vf_entries(keys);
+  add_jump_entry(keys, v);
+  add_list_movement_entries(keys);
+  add_help_entry(keys);
+  key_table_bars(keys, LIST_BAR_ATTRIBUTE, LIST_BAR2_ATTRIBUTE);
+  int result = run_list_table(v, keys);
   search_state().matchCount = matches;
   query->listCount = static_cast<int16_t>(matches);
   query->chosenEntry = static_cast<int16_t>(v.current);
@@ -353,43 +396,74 @@ int extraction_list(ExtractSpec* query, const CdRecord& keyRecord) {
     BottomText(v, 38, KeyText(key, 30).c_str());
   };
   list_open(v);
-  list_command_bar(kExtractionBars[mode]);
-  list_command_bar2(kVfBar);
-  int result = run_list_loop(v, [&](KeyCode raw) {
-    const KeyCode k = FoldVf(raw);
-    if (k == FKey(6)) {
-      list_move(v, key::ROLL_UP);
-    } else if (k == FKey(7)) {
-      list_move(v, key::ROLL_DOWN);
-    } else if (k == FKey(4) || k == ShiftFKey(4)) {
+  const char* const* bar = kExtractionBars[mode];
+  KeyTable keys{latest ? "情報ﾃﾞｰﾀ"_sj : "抽出ﾃﾞｰﾀ"_sj, {}};
+  auto sort = [&v](bool reverse) {
+    return [&v, reverse] {
       int choice = 0;
-      sort_menu(24, 14, REF_, ListCapacity(REF_), k == ShiftFKey(4), &choice);
-      list_draw(v);
-    } else if (k == ShiftFKey(8)) {
-      record_viewer(REF_, v.count, v.current);
-    } else if (k == CtrlFKey(8)) {
-      PrintList(REF_, ListCapacity(REF_), 4);
-    } else if (mode == 1) {
-      if (k == key::ESC || k == FKey(1) || k == FKey(10)) return 0;
-    } else if (k == key::ESC || k == FKey(1)) {
-      return 1;
-    } else if (mode == 3) {
-      if (k == key::RETURN || k == ' ') {
+      sort_menu(24, 14, REF_, ListCapacity(REF_), reverse, &choice);
+      return RedrawRows();
+    };
+  };
+  keys.entries = {
+      {{FKey(6)}, 5, bar[5], "前のﾍﾟｰｼﾞを表示します。"_sj, [&v] {
+         list_move(v, key::ROLL_UP);
+         return Stay();
+       }},
+      {{FKey(7)}, 6, bar[6], "次のﾍﾟｰｼﾞを表示します。"_sj, [&v] {
+         list_move(v, key::ROLL_DOWN);
+         return Stay();
+       }},
+      {{FKey(4)}, 3, bar[3], "並び換えます。"_sj, sort(false)},
+      {{ShiftFKey(4)}, NO_SLOT, nullptr, "逆の順に並び換えます。"_sj, sort(true)},
+      {{ShiftFKey(8)}, NO_SLOT, nullptr, "ｶｰｿﾙ位置のﾃﾞｰﾀを表示します。"_sj, [&v] {
+         record_viewer(REF_, v.count, v.current);
+         return Stay();
+       }},
+      {{CtrlFKey(8)}, NO_SLOT, nullptr, "一覧を印刷します。"_sj, [] {
+         PrintList(REF_, ListCapacity(REF_), 4);
+         return Stay();
+       }},
+  };
+  auto add = [&](KeyEntry e) { keys.entries.push_back(std::move(e)); };
+  if (mode == 1) {
+    add({{FKey(1), key::ESC}, 0, bar[0], "終わります。"_sj, [] { return Leave(0); }});
+    add({{FKey(10)}, 9, bar[9], "終わります。"_sj, [] { return Leave(0); }});
+  } else {
+    add({{FKey(1), key::ESC}, 0, bar[0], "選ばずに戻ります。"_sj, [] { return Leave(1); }});
+  }
+  if (mode == 3) {
+    auto toggle = [&v](bool thenDown) {
+      return [&v, thenDown] {
         if (v.current < 500) g_marks[v.current] ^= 1;
         list_draw_row(v, v.window.cursorRow);
-        if (k == ' ') list_move(v, key::DOWN);
-      } else if (k == FKey(10)) {
-        if (std::none_of(g_marks, g_marks + 500, [](uint8_t m) { return m != 0; }) && v.current < 500)
-          g_marks[v.current] = 1;
-        return 0;
-      }
-    } else if ((k == key::RETURN || k == FKey(10)) && Used(v)) {
-      return 0;
-    } else if (mode == 2 && k == FKey(2)) {
-      ConvertToAdditionFile();
-    }
-    return -1;
-  });
+        if (thenDown) list_move(v, key::DOWN);
+        return Stay();
+      };
+    };
+    add({{key::RETURN}, NO_SLOT, nullptr, "ｶｰｿﾙ位置に印を付けます/外します。"_sj, toggle(false)});
+    add({{' '}, NO_SLOT, nullptr, "印を付けます/外して、次の行へ移ります。"_sj, toggle(true)});
+    add({{FKey(10)}, 9, bar[9], "印の付いたﾃﾞｰﾀを取得します(印がなければｶｰｿﾙ位置)。"_sj, [&v] {
+           if (std::none_of(g_marks, g_marks + 500, [](uint8_t m) { return m != 0; }) && v.current < 500)
+             g_marks[v.current] = 1;
+           return Leave(0);
+         }});
+  } else if (mode != 1) {
+    add({{FKey(10), key::RETURN}, 9, bar[9],
+         mode == 4 ? "ｶｰｿﾙ位置のﾃﾞｰﾀへ移動します。"_sj : "ｶｰｿﾙ位置のﾃﾞｰﾀを取得します。"_sj,
+         [&v] { return Used(v) ? Leave(0) : Stay(); }});
+  }
+  if (mode == 2)
+    add({{FKey(2)}, 1, bar[1], "抽出ﾃﾞｰﾀを追加ﾃﾞｰﾀﾌｧｲﾙとして書き込みます。"_sj, [] {
+           ConvertToAdditionFile();
+           return Stay();
+         }});
+  add_vf_entries(keys);
+  add_jump_entry(keys, v);
+  add_list_movement_entries(keys);
+  add_help_entry(keys);
+  key_table_bars(keys, LIST_BAR_ATTRIBUTE, LIST_BAR2_ATTRIBUTE);
+  int result = run_list_table(v, keys);
   query->chosenEntry = static_cast<int16_t>(v.current);
   query->listResult = static_cast<int16_t>(result);
   row24_clear();

@@ -323,20 +323,6 @@ void jump_to_position(ListView& v) {
   list_place(v, field.value - 1);
 }
 
-int run_list_loop(ListView& v, const std::function<int(KeyCode)>& onKey) {
-  flush_keys();
-  for (;;) {
-    KeyCode k = read_key(0);
-    if (list_move(v, k)) continue;
-    if (k == FKey(3)) {
-      jump_to_position(v);
-      continue;
-    }
-    int result = onKey(k);
-    if (result >= 0) return result;
-  }
-}
-
 int run_list_table(ListView& v, const KeyTable& table, const std::function<void()>& redrawAll) {
   flush_keys();
   for (;;) {

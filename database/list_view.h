@@ -76,9 +76,6 @@ void list_place(ListView& v, int t);
 bool list_move(ListView& v, KeyCode k, bool rangeMode = false);
 void jump_to_position(ListView& v);
 
-// The list loop: reads keys until `onKey` ends it. Movement keys and f･3 are handled here;
-// `onKey` gets every other key and returns -1 to go on, or the value the loop returns.
-int run_list_loop(ListView& v, const std::function<int(KeyCode)>& onKey);
 // The loop over a key table: the list's movement, then the table's entries; after an entry
 // the rows are redrawn (ROWS) or `redrawAll` runs (ALL). Returns the value of LEAVE.
 int run_list_table(ListView& v, const KeyTable& table, const std::function<void()>& redrawAll = {});

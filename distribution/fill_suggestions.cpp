@@ -92,16 +92,20 @@ bool ChooseSingle(int64_t freeTime, const std::vector<CdRecord>& working) {
   };
   PushScreen();
   list_open(v);
-  list_command_bar(kListBar);
   bool added = false;
-  run_list_loop(v, [&](KeyCode k) {
-    if (k == key::ESC || k == FKey(1)) return 0;
-    if ((k == key::RETURN || k == FKey(10)) && v.current < shown) {
-      added = AddToWorkingSet(fits[static_cast<size_t>(v.current)]);
-      return 0;
-    }
-    return -1;
-  });
+  KeyTable keys{"残り時間に合う曲"_sj, {
+      {{FKey(1), key::ESC}, 0, kListBar[0], "追加せずに戻ります。"_sj, [] { return Leave(0); }},
+      {{FKey(10), key::RETURN}, 9, kListBar[9], "ｶｰｿﾙ位置の曲を振り分けﾃﾞｰﾀの次の空きに追加します。"_sj, [&] {
+         if (v.current >= shown) return Stay();
+         added = AddToWorkingSet(fits[static_cast<size_t>(v.current)]);
+         return Leave(0);
+       }},
+  }};
+  add_jump_entry(keys, v);
+  add_list_movement_entries(keys);
+  add_help_entry(keys);
+  key_table_bars(keys, LIST_BAR_ATTRIBUTE, LIST_BAR2_ATTRIBUTE);
+  run_list_table(v, keys);
   PopScreen();
   return added;
 }

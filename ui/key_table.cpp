@@ -103,8 +103,8 @@ void add_vf_entries(KeyTable& table) {
   std::vector<KeyEntry> vf;
   for (int n = 0; n < 5; ++n) {
     const KeyEntry* same = find_key_entry(table, static_cast<KeyCode>(key::F1 + 5 + n));
-    if (!same) continue;
-    vf.push_back({{static_cast<KeyCode>(key::F1 + 10 + n)}, VF_SLOT + n, kVfLabels[n], kVfHelp[n], same->run, same->enabled});
+    vf.push_back({{static_cast<KeyCode>(key::F1 + 10 + n)}, VF_SLOT + n, kVfLabels[n], same ? kVfHelp[n] : nullptr,
+                  same ? same->run : nullptr, same ? same->enabled : nullptr});
   }
   table.entries.insert(table.entries.end(), vf.begin(), vf.end());
 }

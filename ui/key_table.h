@@ -47,8 +47,8 @@ struct KeyTable {
   std::vector<KeyEntry> entries;
 };
 
-// vf･1 to vf･5 (F11, F12, Alt+F3 to Alt+F5) as entries of row 24 that do what f･6 to
-// f･10 do in `table`; a vf･ key whose f･ key has no entry gets none.
+// vf･1 to vf･5 (F11, F12, Alt+F3 to Alt+F5) as the five entries of row 24, each doing
+// what f･6 to f･10 do in `table` (nothing, and no line on HELP, where that has no entry).
 void add_vf_entries(KeyTable& table);
 // HELP (Alt+F1) as an entry that opens the panel of `table`. `table` must stay where it
 // is while the screen runs.

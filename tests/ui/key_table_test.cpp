@@ -50,7 +50,7 @@ TEST_F(KeyTableTest, EntriesRunByAnyOfTheirKeysAndTheBarsComeFromTheSlots) {
   EXPECT_STREQ(labels[5], "振分け"_sj);
   EXPECT_STREQ(labels[1], "");
   EXPECT_STREQ(vf[0], " vf･1"_sj);
-  EXPECT_STREQ(vf[1], "");
+  EXPECT_STREQ(vf[1], " vf･2"_sj);  // the bar keeps all five
 }
 
 TEST_F(KeyTableTest, TheHelpPanelScrollsAndPutsTheScreenBack) {
