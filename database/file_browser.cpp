@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "storage/data_file.h"
@@ -12,6 +13,7 @@
 #include "storage/record_store.h"
 #include "storage/scrambler.h"
 #include "ui/dialog.h"
+#include "ui/key_table.h"
 #include "ui/screen_lines.h"
 #include "core/text_util.h"
 #include "ui/window.h"
@@ -203,10 +205,14 @@ int ShowFileContents(const std::string& path, int kind, const char* comment) {
       }
     }
   }
+  KeyTable keys{"ﾌｧｲﾙの中身"_sj, {
+      {{key::RETURN, key::F1 + 9}, NO_SLOT, nullptr, "このﾌｧｲﾙを選びます。"_sj, [] { return Leave(key::RETURN); }},
+      {{key::ESC, ' ', key::F1}, NO_SLOT, nullptr, "一覧に戻ります。"_sj, [] { return Leave(key::ESC); }},
+  }};
+  add_help_entry(keys);
   for (;;) {
-    KeyCode k = read_key(0);
-    if (k == key::RETURN || k == key::F1 + 9) return 13;
-    if (k == key::ESC || k == ' ' || k == key::F1) return 27;
+    KeyStep step;
+    if (run_key_entry(keys, read_key(0), &step) && step.outcome == KeyOutcome::LEAVE) return step.value;
   }
 }
 
@@ -231,79 +237,105 @@ int ChooseDataFile(int kind, const std::string& directory, int column, int row, 
     std::snprintf(path, sizeof path, "PATH = [ %-*s ]", 64, directory.c_str());
     put_text_at(2, 21, path);
   };
-  const char* labels[10] = {" 取消"_sj, "名前小"_sj, "名前大"_sj, "日時小"_sj, "日時大"_sj, " 表示"_sj, "", "", " 入力"_sj, " 選択"_sj};
-  command_bar_draw(labels, 0xA4);
+  const char* const labels[10] = {" 取消"_sj, "名前小"_sj, "名前大"_sj, "日時小"_sj, "日時大"_sj, " 表示"_sj, "", "", " 入力"_sj, " 選択"_sj};
+  auto step = [] { return shift_pressed(shift::GRPH) ? 1000 : shift_pressed(shift::SHIFT) ? 100 : kVisible; };
+  auto clampTop = [&] { top = std::clamp(top, 0, std::max(g_count - kVisible, 0)); };
+  auto moved = [](std::function<void()> f) {
+    return [f] {
+      f();
+      return RedrawAll();
+    };
+  };
+  auto sortBy = [&](int order, bool descending) {
+    return moved([&top, &current, order, descending] {
+      SortFileList(order, descending);
+      top = current = 0;
+    });
+  };
+  // The chosen file: its index and key 0 (chosen), when the entry holds a data file.
+  auto choose = [&] {
+    FileListEntry e;
+    if (current >= g_count || GetFileListEntry(current, &e) != 0 || !e.valid) return RedrawAll();
+    *outIndex = current;
+    *outKey = 0;
+    return Leave(0);
+  };
+  KeyTable keys{"CDﾃﾞｰﾀﾌｧｲﾙ選択"_sj, {
+      {{key::UP, key::LEFT}, NO_SLOT, nullptr, "上へ移ります(Shift で窓の先頭へ)。"_sj, moved([&] {
+         current = shift_pressed(shift::SHIFT) ? top : std::max(current - 1, 0);
+       })},
+      {{key::DOWN, key::RIGHT}, NO_SLOT, nullptr, "下へ移ります(Shift で窓の最後へ)。"_sj, moved([&] {
+         current = shift_pressed(shift::SHIFT) ? std::min(top + kVisible - 1, last) : std::min(current + 1, last);
+       })},
+      {{key::HOME_CLR}, NO_SLOT, nullptr, "最初のﾌｧｲﾙへ移ります。"_sj, moved([&] { top = current = 0; })},
+      {{key::SHIFT_HOME_CLR}, NO_SLOT, nullptr, "最後のﾌｧｲﾙへ移ります。"_sj, moved([&] {
+         current = last;
+         top = std::max(g_count - kVisible, 0);
+       })},
+      {{key::ROLL_UP}, NO_SLOT, nullptr, "次のﾍﾟｰｼﾞ(Shift で100件、Alt で1000件)へ移ります。"_sj, moved([&] {
+         top += step();
+         clampTop();
+         current = std::min(std::max(current, top), last);
+       })},
+      {{key::ROLL_DOWN}, NO_SLOT, nullptr, "前のﾍﾟｰｼﾞ(Shift で100件、Alt で1000件)へ移ります。"_sj, moved([&] {
+         top -= step();
+         clampTop();
+         current = std::min(current, top + kVisible - 1);
+       })},
+      {{key::DEL}, NO_SLOT, nullptr, "Shift を押しながら: ｶｰｿﾙ位置のﾌｧｲﾙを一覧から外します。"_sj, moved([&] {
+         if (current >= g_count) return;
+         for (int i = current; i + 1 < g_count; ++i) {
+           FileListEntry e;
+           GetFileListEntry(i + 1, &e);
+           PutEntry(i, e);
+         }
+         PutEntry(g_count - 1, FileListEntry{});
+         --g_count;
+         current = std::min(current, std::max(g_count - 1, 0));
+       }),
+       [] { return shift_pressed(shift::SHIFT) != 0; }},
+      {{key::F1 + 1}, 1, labels[1], "名前の小さい順に並べます。"_sj, sortBy(SORT_BY_NAME, false)},
+      {{key::F1 + 2}, 2, labels[2], "名前の大きい順に並べます。"_sj, sortBy(SORT_BY_NAME, true)},
+      {{key::F1 + 3}, 3, labels[3], "作成日時の古い順に並べます。"_sj, sortBy(SORT_BY_STAMP, false)},
+      {{key::F1 + 4}, 4, labels[4], "作成日時の新しい順に並べます。"_sj, sortBy(SORT_BY_STAMP, true)},
+      {{key::CTRL_F1 + 3}, NO_SLOT, nullptr, "ﾌｧｲﾙの日時の古い順に並べます。"_sj, sortBy(SORT_BY_FILE_DATE, false)},
+      {{key::CTRL_F1 + 4}, NO_SLOT, nullptr, "ﾌｧｲﾙの日時の新しい順に並べます。"_sj, sortBy(SORT_BY_FILE_DATE, true)},
+      {{key::F1 + 5, ' '}, 5, labels[5], "ﾌｧｲﾙの中身を表示します(Enter でそのﾌｧｲﾙを選びます)。"_sj, [&] {
+         FileListEntry e;
+         if (current >= g_count || GetFileListEntry(current, &e) != 0 || !e.valid) return RedrawAll();
+         PushScreen();
+         DataFileInfo info;
+         DecodeInfo(e.info, &info);
+         std::string name = e.displayName;
+         name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+         int viewed = ShowFileContents(JoinDirectory(directory, name), kind, info.comment);
+         PopScreen();
+         if (viewed != key::RETURN) return RedrawAll();
+         *outIndex = current;
+         *outKey = 0;
+         return Leave(0);
+       }},
+      {{key::F1 + 9, key::RETURN}, 9, labels[9], "ｶｰｿﾙ位置のﾌｧｲﾙを選びます。"_sj, choose},
+      {{key::F1 + 8}, 8, labels[8], "ﾌｧｲﾙ名を入力します。"_sj, [outKey] {
+         *outKey = 1;
+         return Leave(0);
+       }},
+      {{key::F1, key::ESC}, 0, labels[0], "選ばずに戻ります。"_sj, [outKey] {
+         *outKey = 2;
+         return Leave(0);
+       }},
+  }};
+  add_help_entry(keys);
+  key_table_bars(keys, 0xA4, 0xA0);
   draw();
   *outKey = 2;
   for (;;) {
-    KeyCode k = read_key(0);
-    bool shiftHeld = shift_pressed(shift::SHIFT), grphHeld = shift_pressed(shift::GRPH);
-    int step = grphHeld ? 1000 : shiftHeld ? 100 : kVisible;
-    auto clampTop = [&] { top = std::clamp(top, 0, std::max(g_count - kVisible, 0)); };
-    if (k == key::UP || k == key::LEFT) {
-      current = shiftHeld ? top : std::max(current - 1, 0);
-    } else if (k == key::DOWN || k == key::RIGHT) {
-      current = shiftHeld ? std::min(top + kVisible - 1, last) : std::min(current + 1, last);
-    } else if (k == key::HOME_CLR) {
-      top = current = 0;
-    } else if (k == key::SHIFT_HOME_CLR) {
-      current = last;
-      top = std::max(g_count - kVisible, 0);
-    } else if (k == key::ROLL_UP) {
-      top += step;
-      clampTop();
-      current = std::min(std::max(current, top), last);
-    } else if (k == key::ROLL_DOWN) {
-      top -= step;
-      clampTop();
-      current = std::min(current, top + kVisible - 1);
-    } else if (k == key::DEL && shiftHeld) {
-      if (current < g_count) {
-        for (int i = current; i + 1 < g_count; ++i) {
-          FileListEntry e;
-          GetFileListEntry(i + 1, &e);
-          PutEntry(i, e);
-        }
-        PutEntry(g_count - 1, FileListEntry{});
-        --g_count;
-        current = std::min(current, std::max(g_count - 1, 0));
-      }
-    } else if (k >= key::F1 + 1 && k <= key::F1 + 4) {
-      SortFileList(k <= key::F1 + 2 ? SORT_BY_NAME : SORT_BY_STAMP, k == key::F1 + 2 || k == key::F1 + 4);
-      top = current = 0;
-    } else if (k == key::CTRL_F1 + 3 || k == key::CTRL_F1 + 4) {
-      SortFileList(SORT_BY_FILE_DATE, k == key::CTRL_F1 + 4);
-      top = current = 0;
-    } else if (k == key::F1 + 5 || k == ' ') {
-      FileListEntry e;
-      if (current < g_count && GetFileListEntry(current, &e) == 0 && e.valid) {
-        PushScreen();
-        DataFileInfo info;
-        DecodeInfo(e.info, &info);
-        std::string name = e.displayName;
-        name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
-        int viewed = ShowFileContents(JoinDirectory(directory, name), kind, info.comment);
-        PopScreen();
-        if (viewed == 13) {
-          *outIndex = current;
-          *outKey = 0;
-          break;
-        }
-      }
-    } else if (k == key::RETURN || k == key::F1 + 9) {
-      FileListEntry e;
-      if (current < g_count && GetFileListEntry(current, &e) == 0 && e.valid) {
-        *outIndex = current;
-        *outKey = 0;
-        break;
-      }
-    } else if (k == key::F1 + 8) {
-      *outKey = 1;
-      break;
-    } else if (k == key::ESC || k == key::F1) {
-      *outKey = 2;
-      break;
+    KeyStep step;
+    if (!run_key_entry(keys, read_key(0), &step)) {
+      step = RedrawAll();  // any other key: the list is drawn again, as after a move
     }
+    if (step.outcome == KeyOutcome::LEAVE) break;
+    if (step.outcome == KeyOutcome::STAY) continue;
     if (current < top) top = current;
     if (current >= top + kVisible) top = current - kVisible + 1;
     draw();

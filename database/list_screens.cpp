@@ -128,7 +128,14 @@ void RecordPage(int kind, const char* headerFormat, int* p, const std::function<
   PushScreen();
   clear_from_row(1);
   open_record_page();
-  list_command_bar(kViewerBar);
+  KeyTable keys{"CDﾃﾞｰﾀ表示"_sj, {
+      {{FKey(1), key::ESC, key::RETURN}, 0, kViewerBar[0], "表示を終わります。"_sj, [] { return Leave(0); }},
+      {{key::UP, key::DOWN}, NO_SLOT, nullptr, "前/次のﾚｺｰﾄﾞを表示します。"_sj, nullptr},
+      {{key::ROLL_UP, key::ROLL_DOWN}, NO_SLOT, nullptr, "10件先/前(Shift で100件、Alt で1000件)を表示します。"_sj, nullptr},
+      {{key::HOME_CLR, key::SHIFT_HOME_CLR}, NO_SLOT, nullptr, "最初/最後のﾚｺｰﾄﾞを表示します。"_sj, nullptr},
+  }};
+  add_help_entry(keys);
+  key_table_bars(keys, LIST_BAR_ATTRIBUTE, LIST_BAR2_ATTRIBUTE);
   for (;;) {
     CdRecord r;
     if (GetListRecord(kind, *p, &r) != 0) break;
@@ -137,7 +144,11 @@ void RecordPage(int kind, const char* headerFormat, int* p, const std::function<
     put_text_at(2, 2, header);
     show_record(r);
     KeyCode k = read_key(0);
-    if (k == key::RETURN || k == key::ESC || k == FKey(1)) break;
+    KeyStep step;
+    if (run_key_entry(keys, k, &step)) {
+      if (step.outcome == KeyOutcome::LEAVE) break;
+      continue;
+    }
     move(k, p);
   }
   PopScreen();

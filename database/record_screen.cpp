@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "core/correction.h"
@@ -280,7 +281,6 @@ int lookup_code(int useMatchList, int keepRecord, int column, int row, CdRecord*
 
 int edit_record_form(CdRecord* record, int position) {
   CdRecord& undo = g_undo;
-  list_command_bar(kFormBar);
   ShowFormHeader(position);
   int field = 0;
   const int count = ListCapacity(DATA);
@@ -290,40 +290,60 @@ int edit_record_form(CdRecord* record, int position) {
     PaintLabel(field, 0xC5);
   };
   select(0);
+  // The record at position p shown in the form, when there is one.
+  auto turnTo = [&](int p) {
+    CdRecord next;
+    if (p < 0 || p >= count || GetListRecord(DATA, p, &next) != 0) return Stay();
+    position = p;
+    *record = next;
+    show_record(*record);
+    ShowFormHeader(position);
+    PaintLabel(field, 0xC5);
+    return Stay();
+  };
+  const char* const* bar = kFormBar;
+  KeyTable keys{"CDﾃﾞｰﾀ編集"_sj, {}};
+  keys.entries = {
+      {{key::RETURN}, NO_SLOT, nullptr, "項目を入力します(入力すると次の項目へ)。"_sj, [&] {
+         bool entered = EditField(record, field);
+         show_record(*record);
+         PaintLabel(field, 0xC5);
+         if (entered) select(field + 1);
+         return Stay();
+       }},
+      {{key::UP, key::LEFT}, NO_SLOT, nullptr, "前の項目へ移ります(Shift で最初へ)。"_sj, [&] {
+         select(shift_held() ? 0 : field - 1);
+         return Stay();
+       }},
+      {{key::DOWN, key::RIGHT}, NO_SLOT, nullptr, "次の項目へ移ります(Shift で最後へ)。"_sj, [&] {
+         select(shift_held() ? 12 : field + 1);
+         return Stay();
+       }},
+      {{key::ROLL_UP}, NO_SLOT, nullptr, "ﾃﾞｰﾀﾍﾞｰｽの次のﾚｺｰﾄﾞを編集します。"_sj, [&] { return turnTo(position + 1); }},
+      {{key::ROLL_DOWN}, NO_SLOT, nullptr, "ﾃﾞｰﾀﾍﾞｰｽの前のﾚｺｰﾄﾞを編集します。"_sj, [&] { return turnTo(position - 1); }},
+      {{FKey(1), key::ESC}, 0, bar[0], "編集を終わります。"_sj, [] { return Leave(0); }},
+      {{FKey(2)}, 1, bar[1], "ﾍﾟｰｼﾞを消去します。"_sj, [&] {
+         undo = *record;
+         ClearRecord(record);
+         show_record(*record);
+         PaintLabel(field, 0xC5);
+         return Stay();
+       }},
+      {{FKey(6)}, 5, bar[5], "ﾃﾞｰﾀﾍﾞｰｽに登録します。"_sj, [&] {
+         register_record(record);
+         return Stay();
+       }},
+      {{FKey(7)}, 6, bar[6], "同じﾊﾞｰｺｰﾄﾞのﾚｺｰﾄﾞを削除します。"_sj, [&] {
+         delete_by_barcode(*record);
+         return Stay();
+       }},
+  };
+  add_help_entry(keys);
+  key_table_bars(keys, LIST_BAR_ATTRIBUTE, LIST_BAR2_ATTRIBUTE);
   flush_keys();
   for (;;) {
-    KeyCode k = read_key(0);
-    const bool shifted = shift_held();
-    if (k == key::RETURN) {
-      bool entered = EditField(record, field);
-      show_record(*record);
-      PaintLabel(field, 0xC5);
-      if (entered) select(field + 1);
-    } else if (k == key::UP || k == key::LEFT) {
-      select(shifted ? 0 : field - 1);
-    } else if (k == key::DOWN || k == key::RIGHT) {
-      select(shifted ? 12 : field + 1);
-    } else if ((k == key::ROLL_UP && position + 1 < count) || (k == key::ROLL_DOWN && position > 0)) {
-      CdRecord next;
-      const int p = k == key::ROLL_UP ? position + 1 : position - 1;
-      if (GetListRecord(DATA, p, &next) != 0) continue;
-      position = p;
-      *record = next;
-      show_record(*record);
-      ShowFormHeader(position);
-      PaintLabel(field, 0xC5);
-    } else if (k == FKey(2)) {
-      undo = *record;
-      ClearRecord(record);
-      show_record(*record);
-      PaintLabel(field, 0xC5);
-    } else if (k == FKey(6)) {
-      register_record(record);
-    } else if (k == FKey(7)) {
-      delete_by_barcode(*record);
-    } else if (k == key::ESC || k == FKey(1)) {
-      break;
-    }
+    KeyStep step;
+    if (run_key_entry(keys, read_key(0), &step) && step.outcome == KeyOutcome::LEAVE) break;
   }
   PaintLabel(field, 0xE1);
   blank_rect(40, 1, 40, 1);
@@ -402,61 +422,87 @@ int record_screen(int existing, int position) {
   screen_title_draw(3, 1);
   open_record_page();
   show_record(work);
-  list_command_bar(kPageBar);
   CdRecord& undo = g_undo;
   undo = work;
-  for (;;) {
-    int k = 0, found = 0, p = position;
-    if (lookup_code(1, 1, 2, 21, &work, &k, &p, &found) != 0) break;
-    position = p;
-    if (k == key::RETURN) show_record(work);
-    if (k == key::ESC || k == FKey(1)) break;
-    if (k == FKey(2)) {
-      undo = work;
-      ClearRecord(&work);
-      show_record(work);
-    } else if (k == FKey(3)) {
-      position = edit_record_form(&work, position);
-      list_command_bar(kPageBar);
-    } else if (k == FKey(4)) {
-      work = undo;
-      show_record(work);
-    } else if (k == FKey(5)) {
-      int ended = 27;
-      ExtractSpec result;
-      extract_dialog(2, &ended, &result);
-      if (ended == 13) TakeEntry(REF_, result.listResult, result.chosenEntry, &work);
-    } else if (k == FKey(6)) {
-      register_record(&work);
-    } else if (k == FKey(7)) {
-      delete_by_barcode(work);
-    } else if (k == FKey(8) || k == FKey(9)) {
+  const char* const* bar = kPageBar;
+  auto act = [](std::function<void()> f) {
+    return [f] {
+      f();
+      return Stay();
+    };
+  };
+  // The deletion or new-registration list opened over the page to take an entry from.
+  auto takeFrom = [&](int kind) {
+    return act([&, kind] {
       int entry = 0, result = 1;
       PushScreen();
-      int status = k == FKey(8) ? deletion_list(4, 10, 1, &entry, &result) : new_registration_list(4, 10, 1, &entry, &result);
+      int status = kind == DEL_ ? deletion_list(4, 10, 1, &entry, &result) : new_registration_list(4, 10, 1, &entry, &result);
       PopScreen();
-      if (status == 0) TakeEntry(k == FKey(8) ? DEL_ : NEW_, result, entry, &work);
-    } else if (k == FKey(10)) {
-      command_bar_mark(0xC4, 9);
-      int ended = 13;
-      bool ready = data_file_state().loaded[ADD_] || (LoadOrSaveByName(ADD_, false, 0, &ended) == 0 && ended == 13);
-      if (ready) {
-        int entry = 0, result = 1;
-        PushScreen();
-        int status = addition_list(0, 10, 1, &entry, &result);
-        PopScreen();
-        if (status == 0) TakeEntry(ADD_, result, entry, &work);
-      }
-      command_bar_mark(0xA4, 9);
-    } else if (k == ShiftFKey(8) || k == ShiftFKey(9)) {
+      if (status == 0) TakeEntry(kind, result, entry, &work);
+    });
+  };
+  auto look = [](int kind) {
+    return [kind] {
       int entry = 0, result = 0;
       PushScreen();
-      if (k == ShiftFKey(8))
+      if (kind == DEL_)
         deletion_list(4, 10, 0, &entry, &result);
       else
         new_registration_list(4, 10, 0, &entry, &result);
       PopScreen();
-    }
+      return Stay();
+    };
+  };
+  KeyTable keys{"CDﾃﾞｰﾀ"_sj, {
+      {{key::RETURN}, NO_SLOT, nullptr, "入力したｺｰﾄﾞのﾚｺｰﾄﾞを表示します。"_sj, act([&] { show_record(work); })},
+      {{FKey(1), key::ESC}, 0, bar[0], "ﾃﾞｰﾀ画面を閉じます。"_sj, [] { return Leave(0); }},
+      {{FKey(2)}, 1, bar[1], "ﾍﾟｰｼﾞを消去します(f･4 で戻せます)。"_sj, act([&] {
+         undo = work;
+         ClearRecord(&work);
+         show_record(work);
+       })},
+      {{FKey(3)}, 2, bar[2], "項目を一つずつ編集します。"_sj, act([&] {
+         position = edit_record_form(&work, position);
+         list_command_bar(kPageBar);
+       })},
+      {{FKey(4)}, 3, bar[3], "消去や取得の前のﾍﾟｰｼﾞに戻します。"_sj, act([&] {
+         work = undo;
+         show_record(work);
+       })},
+      {{FKey(5)}, 4, bar[4], "抽出したﾃﾞｰﾀから取得します。"_sj, act([&] {
+         int ended = key::ESC;
+         ExtractSpec result;
+         extract_dialog(2, &ended, &result);
+         if (ended == key::RETURN) TakeEntry(REF_, result.listResult, result.chosenEntry, &work);
+       })},
+      {{FKey(6)}, 5, bar[5], "ﾃﾞｰﾀﾍﾞｰｽに登録します。"_sj, act([&] { register_record(&work); })},
+      {{FKey(7)}, 6, bar[6], "同じﾊﾞｰｺｰﾄﾞのﾚｺｰﾄﾞを削除します。"_sj, act([&] { delete_by_barcode(work); })},
+      {{FKey(8)}, 7, bar[7], "削除ﾃﾞｰﾀから取得します(復活)。"_sj, takeFrom(DEL_)},
+      {{FKey(9)}, 8, bar[8], "登録日時ﾃﾞｰﾀから取得します。"_sj, takeFrom(NEW_)},
+      {{FKey(10)}, 9, bar[9], "追加ﾃﾞｰﾀから取得します。"_sj, act([&] {
+         command_bar_mark(0xC4, 9);
+         int ended = key::RETURN;
+         bool ready = data_file_state().loaded[ADD_] || (LoadOrSaveByName(ADD_, false, 0, &ended) == 0 && ended == key::RETURN);
+         if (ready) {
+           int entry = 0, result = 1;
+           PushScreen();
+           int status = addition_list(0, 10, 1, &entry, &result);
+           PopScreen();
+           if (status == 0) TakeEntry(ADD_, result, entry, &work);
+         }
+         command_bar_mark(0xA4, 9);
+       })},
+      {{ShiftFKey(8)}, NO_SLOT, nullptr, "削除ﾃﾞｰﾀの一覧を開きます。"_sj, look(DEL_)},
+      {{ShiftFKey(9)}, NO_SLOT, nullptr, "登録日時ﾃﾞｰﾀの一覧を開きます。"_sj, look(NEW_)},
+  }};
+  add_help_entry(keys);
+  key_table_bars(keys, LIST_BAR_ATTRIBUTE, LIST_BAR2_ATTRIBUTE);
+  for (;;) {
+    int k = 0, found = 0, p = position;
+    if (lookup_code(1, 1, 2, 21, &work, &k, &p, &found) != 0) break;
+    position = p;
+    KeyStep step;
+    if (run_key_entry(keys, static_cast<KeyCode>(k), &step) && step.outcome == KeyOutcome::LEAVE) break;
   }
   clear_from_row(1);
   return position;

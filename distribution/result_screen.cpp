@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 #include <memory>
 
@@ -20,6 +21,7 @@
 #include "storage/data_file.h"
 #include "storage/system_control.h"
 #include "ui/dialog.h"
+#include "ui/key_table.h"
 #include "ui/line_editor.h"
 #include "ui/screen_lines.h"
 #include "ui/window.h"
@@ -30,7 +32,6 @@ namespace velm {
 namespace {
 
 const char* const kCommandLabels[10] = {" 終了"_sj, " 印刷"_sj, " ﾗﾍﾞﾙ"_sj, " 設定"_sj, "結設定"_sj, "振分け"_sj, " TAPE", "振分２"_sj, "ｼｬｯﾌﾙ"_sj, " 終了"_sj};
-const char* const kSecondBar[5] = {" vf･1"_sj, " vf･2"_sj, " vf･3"_sj, " vf･4"_sj, " vf･5"_sj};
 
 KeyCode F(int n) { return static_cast<KeyCode>(key::F1 + n - 1); }
 KeyCode ShiftF(int n) { return static_cast<KeyCode>(key::SHIFT_F1 + n - 1); }
@@ -210,40 +211,48 @@ int ShowDistributionResult() {
   if (LoadInputSet(&d.input) != 0) return -1;
   if (d.input.count == 0) return 0;
   ResultScreen screen;
-  command_bar_draw(kCommandLabels, 0xA4);
-  command_bar2_draw(kSecondBar, 0xA0);
+  const char* const* bar = kCommandLabels;
+  auto act = [](std::function<void()> f) {
+    return [f] {
+      f();
+      return Stay();
+    };
+  };
+  KeyTable keys{"振り分け結果"_sj, {
+      {{F(1), key::ESC}, 0, bar[0], "振り分けﾃﾞｰﾀの画面に戻ります。"_sj, [] { return Leave(0); }},
+      {{F(2)}, 1, bar[1], "振り分け結果を印刷します。"_sj, act([&] { screen.Print(); })},
+      {{F(3)}, 2, bar[2], "ﾗﾍﾞﾙを印刷します。"_sj, act([&] { screen.Labels(); })},
+      {{F(4)}, 3, bar[3], "最適化コントロール設定を開いて、振り分け直します。"_sj, [&] {
+         if (EditOptimisationSettings() != 0) return Leave(0);
+         LoadDistributionSettings();
+         screen.Run(1);
+         return Stay();
+       }},
+      {{F(5)}, 4, bar[4], "結果を振り分けﾃﾞｰﾀに書き戻します。"_sj, [&] { return screen.WriteBack() ? Leave(0) : Stay(); }},
+      {{F(6)}, 5, bar[5], "次の SHUFFLE No で振り分けます。"_sj, act([&] { screen.Run(screen.shuffle + 1); })},
+      {{ShiftF(6), ShiftF(11)}, NO_SLOT, nullptr, "前の SHUFFLE No に戻ります。"_sj, act([&] {
+         if (screen.shuffle > 1) screen.Run(screen.shuffle - 1);
+       })},
+      {{F(7)}, 6, bar[6], "テープの長さを選んで振り分け直します。"_sj, act([&] {
+         if (ChooseTapeLength()) screen.Run(1);
+       })},
+      {{F(8)}, 7, bar[7], "最適化せずに登録順で振り分けます。"_sj, act([&] { screen.Plain(); })},
+      {{F(9)}, 8, bar[8], "各面の中で曲順をシャッフルします。"_sj, act([&] { screen.SideShuffle(); })},
+      {{F(10)}, 9, bar[9], "振り分けﾃﾞｰﾀの画面に戻ります。"_sj, [] { return Leave(0); }},
+      {{key::RETURN, ShiftF(3)}, NO_SLOT, nullptr, "縦型ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj, act([&] { screen.Image(0); })},
+      {{' ', CtrlF(3)}, NO_SLOT, nullptr, "横型ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj, act([&] { screen.Image(1); })},
+      {{CtrlF(2)}, NO_SLOT, nullptr, "結果をﾃｷｽﾄﾌｧｲﾙに書き出します(-notcipher で起動した時だけ)。"_sj,
+       act([&] { distribution_text_export(d.working); })},
+  }};
+  add_vf_entries(keys);
+  add_help_entry(keys);
+  key_table_bars(keys, 0xA4, 0xA0);
   screen.Run(1);
   for (;;) {
     KeyCode k = read_key(0);
     key_click();
-    if (k == F(1) || k == F(10) || k == F(15) || k == key::ESC) break;
-    if (k == F(2)) {
-      screen.Print();
-    } else if (k == F(3)) {
-      screen.Labels();
-    } else if (k == F(4)) {
-      if (EditOptimisationSettings() != 0) break;
-      LoadDistributionSettings();
-      screen.Run(1);
-    } else if (k == F(5)) {
-      if (screen.WriteBack()) break;
-    } else if (k == F(6) || k == F(11)) {
-      screen.Run(screen.shuffle + 1);
-    } else if (k == ShiftF(6) || k == ShiftF(11)) {
-      if (screen.shuffle > 1) screen.Run(screen.shuffle - 1);
-    } else if (k == F(7) || k == F(12)) {
-      if (ChooseTapeLength()) screen.Run(1);
-    } else if (k == F(8) || k == F(13)) {
-      screen.Plain();
-    } else if (k == F(9) || k == F(14)) {
-      screen.SideShuffle();
-    } else if (k == key::RETURN || k == ShiftF(3)) {
-      screen.Image(0);
-    } else if (k == ' ' || k == CtrlF(3)) {
-      screen.Image(1);
-    } else if (k == CtrlF(2)) {
-      distribution_text_export(d.working);
-    }
+    KeyStep step;
+    if (run_key_entry(keys, k, &step) && step.outcome == KeyOutcome::LEAVE) break;
   }
   row23_clear();
   row24_clear();
