@@ -1,6 +1,9 @@
 // The record lists, the record page and the range operations on the in-memory screen with
 // a scripted keyboard.
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "core/correction.h"
 #include "database/database_screen.h"
@@ -9,6 +12,7 @@
 #include "database/list_view.h"
 #include "database/record_lists.h"
 #include "database/record_screen.h"
+#include "ui/screen_lines.h"
 #include "tests/database/database_fixture.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
@@ -316,6 +320,117 @@ TEST_F(ScreensTest, RegisteringANewBarcodeTakesTheFirstEmptySlotAndAFullDatabase
   device.PushKeys({'y', key::RETURN});
   EXPECT_EQ(register_record(&more), -1);
   EXPECT_TRUE(Shown("ﾃﾞｰﾀは全て登録されています。"_sj));
+}
+
+}  // namespace
+}  // namespace velm
+
+namespace velm {
+namespace {
+
+// The ten labels of row 23 and the five of row 24 as a frame shows them, blanks cut.
+std::vector<std::string> Bars(const ScreenGrid& g) {
+  static const int kColumns[10] = {4, 11, 18, 25, 32, 42, 49, 56, 63, 70};
+  std::vector<std::string> labels;
+  auto label = [&](int row, int column) {
+    std::string text = test::GridText(g, row, column, 6);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  };
+  for (int c : kColumns) labels.push_back(label(23, c));
+  for (int i = 5; i < 10; ++i) labels.push_back(label(24, kColumns[i]));
+  return labels;
+}
+
+std::vector<std::string> Expected(std::initializer_list<const char*> ten, bool vf) {
+  std::vector<std::string> out;
+  for (const char* l : ten) {
+    std::string s = l;
+    out.push_back(s.substr(0, s.find_last_not_of(' ') + 1));
+  }
+  for (int i = 1; i <= 5; ++i) out.push_back(vf ? " vf･"_sj + std::to_string(i) : "");
+  return out;
+}
+
+TEST_F(ScreensTest, EveryListsCommandBarsAreTheLabelsOfItsModes) {
+  Put(REF_, 0, Record("A"));
+  Put(BAGR, 0, Record("A"));
+  auto shown = [&] { return Bars(LastWait()); };
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    std::vector<std::string> bars;
+  };
+  auto match = [&](int mode) {
+    return [&, mode] {
+      SearchSpec query;
+      query.listMode = static_cast<int16_t>(mode);
+      query.listCount = 1;
+      query.listColumn = 18;
+      query.listRow = 10;
+      device.PushKeys({key::ESC});
+      match_list(&query, Record("A"));
+    };
+  };
+  auto extraction = [&](int mode) {
+    return [&, mode] {
+      ExtractSpec query;
+      query.listMode = static_cast<int16_t>(mode);
+      query.listCount = 1;
+      query.listRow = 10;
+      device.PushKeys({key::ESC});
+      extraction_list(&query, Record(""));
+    };
+  };
+  auto stamp = [&](bool deletion, int mode) {
+    return [&, deletion, mode] {
+      int entry = 0, result = 0;
+      data_file_state().loaded[DEL_] = data_file_state().loaded[NEW_] = 1;
+      device.PushKeys({key::ESC});
+      deletion ? deletion_list(4, 10, mode, &entry, &result) : new_registration_list(4, 10, mode, &entry, &result);
+    };
+  };
+  auto addition = [&](int mode) {
+    return [&, mode] {
+      int entry = 0, result = 0;
+      data_file_state().loaded[ADD_] = 1;
+      if (mode == 0)
+        device.PushKeys({key::ESC, 'q', 'y'});
+      else
+        device.PushKeys({key::ESC});
+      addition_list(0, 3, mode, &entry, &result);
+    };
+  };
+  const Case cases[] = {
+      {"match 0", match(0), Expected({" 取消"_sj, "", " JUMP", "再検索"_sj, " 消去"_sj, "  ↑"_sj, "  ↓"_sj, " 削除"_sj, " 追加"_sj, " 設定"_sj}, true)},
+      {"match 1", match(1), Expected({" 取消"_sj, "", " JUMP", "", "", "  ↑"_sj, "  ↓"_sj, " 全て"_sj, " ない"_sj, " 取得"_sj}, true)},
+      {"match 2", match(2), Expected({" 取消"_sj, "", " JUMP", "", "", "  ↑"_sj, "  ↓"_sj, "", "", " 取得"_sj}, true)},
+      {"match 3", match(3), Expected({" 終了"_sj, "", " JUMP", "", " 範囲"_sj, "  ↑"_sj, "  ↓"_sj, "", "", " 削除"_sj}, true)},
+      {"extraction 1", extraction(1), Expected({" 終了"_sj, "", " JUMP", "並び換"_sj, "", " 頁↑"_sj, " 頁↓"_sj, "", "", " 終了"_sj}, true)},
+      {"extraction 2", extraction(2), Expected({" 終了"_sj, " ﾌｧｲﾙ"_sj, " JUMP", "並び換"_sj, "", " 頁↑"_sj, " 頁↓"_sj, "", "", " 取得"_sj}, true)},
+      {"extraction 3", extraction(3), Expected({" 終了"_sj, "", " JUMP", "並び換"_sj, "", " 頁↑"_sj, " 頁↓"_sj, "", "", " 取得"_sj}, true)},
+      {"extraction 4", extraction(4), Expected({" 終了"_sj, "", " JUMP", "並び換"_sj, "", " 頁↑"_sj, " 頁↓"_sj, "", "", " 移動"_sj}, true)},
+      {"deletion 0", stamp(true, 0), Expected({" 終了"_sj, "", " JUMP", "", "", "", "", "", "", " 消去"_sj}, false)},
+      {"deletion 1", stamp(true, 1), Expected({" 取消"_sj, "", " JUMP", "", "", "", "", "", "", " 取得"_sj}, false)},
+      {"new registration 1", stamp(false, 1), Expected({" 取消"_sj, "", " JUMP", "", "", "", "", "", "", " 取得"_sj}, false)},
+      {"addition 0", addition(0), Expected({" 終了"_sj, " ﾌｧｲﾙ"_sj, " JUMP", " 並換"_sj, " 抽出"_sj, " 選択"_sj, " 表示"_sj, "", " 移動"_sj, " 消去"_sj}, false)},
+      {"addition 1", addition(1), Expected({" 取消"_sj, " ﾌｧｲﾙ"_sj, " JUMP", "", "", "", "", "s+追加"_sj, " 追加"_sj, " 取得"_sj}, false)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    row23_clear();
+    row24_clear();
+    c.open();
+    EXPECT_EQ(shown(), c.bars);
+  }
+  // The database list's two modes, from their tables as the screen draws them.
+  const char* labels[10];
+  const char* vf[5];
+  key_table_labels(database_list_keys(LIST_EDIT), labels, vf);
+  const char* const edit[10] = {" 終了"_sj, " ﾌｧｲﾙ"_sj, " JUMP", "並び換"_sj, " 抽出"_sj, "", "", "", "", " 消去"_sj};
+  for (int i = 0; i < 10; ++i) EXPECT_STREQ(labels[i], edit[i]) << i;
+  key_table_labels(database_list_keys(LIST_PICK), labels, vf);
+  const char* const pick[10] = {" 取消"_sj, "", " JUMP", "", " 抽出"_sj, "", "", "", "", " 取得"_sj};
+  for (int i = 0; i < 10; ++i) EXPECT_STREQ(labels[i], pick[i]) << i;
 }
 
 }  // namespace

@@ -11,6 +11,32 @@
 namespace velm::test {
 namespace {
 
+// Row 23 as a command bar of these ten labels draws it: each label at its slot's column,
+// its key digit in the column before; row 24 the vf labels without digits.
+std::string BarRow(const std::vector<std::string>& labels, bool digits) {
+  static const int kColumns[10] = {4, 11, 18, 25, 32, 42, 49, 56, 63, 70};
+  std::string out;
+  std::vector<std::string> cells(80, " ");
+  for (size_t i = 0; i < labels.size(); ++i) {
+    const int slot = digits ? static_cast<int>(i) : static_cast<int>(i) + 5;
+    int column = kColumns[slot];
+    if (digits) cells[column - 1] = std::to_string((slot + 1) % 10);
+    // A kanji or kana takes two cells (the second empty), ASCII and half-width kana one.
+    for (size_t at = 0; at < labels[i].size();) {
+      const std::string& l = labels[i];
+      const unsigned char c = static_cast<unsigned char>(l[at]);
+      const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      const bool halfWidthKana = n == 3 && c == 0xEF && (static_cast<unsigned char>(l[at + 1]) == 0xBD ||
+                                                         static_cast<unsigned char>(l[at + 1]) == 0xBE);
+      cells[column++] = l.substr(at, n);
+      if (n >= 3 && !halfWidthKana) cells[column++] = "";
+      at += n;
+    }
+  }
+  for (const std::string& c : cells) out += c;
+  return out.substr(0, out.find_last_not_of(' ') + 1);
+}
+
 class HelpWalk : public VelmWalk {
  protected:
   // Every cell of rows 1 to 24 (row 0 holds the clock): its text, colour and reverse. The
@@ -73,9 +99,14 @@ TEST_F(HelpWalk, TheDistributionScreenListsItsKeysAndComesBackUnchanged) {
   CloseHelp();
   const std::vector<std::string> after = Cells();
   for (size_t r = 0; r < before.size(); ++r) EXPECT_EQ(after[r], before[r]) << "row " << r + 1;
-  // The screen still runs: f･7 opens the tape lengths.
-  Fn(7);
-  EXPECT_TRUE(Shows("なし(AB均等)"));
+  EXPECT_EQ(t->Row(23), BarRow({" 終了", " ﾌｧｲﾙ", " 選択", " 設定", " 抽出", "振分け", " TAPE", " 消去", " 情報", " 新規"}, true));
+  EXPECT_EQ(t->Row(24), BarRow({" vf･1", " vf･2", " vf･3", " vf･4", " vf･5"}, false));
+  // The screen still runs: f･6 opens the result, whose bars come from its own table.
+  Fn(6);
+  ASSERT_TRUE(t->WaitForText("[ 振り分け結果 ]"));
+  t->Settle();
+  EXPECT_EQ(t->Row(23), BarRow({" 終了", " 印刷", " ﾗﾍﾞﾙ", " 設定", "結設定", "振分け", " TAPE", "振分２", "ｼｬｯﾌﾙ", " 終了"}, true));
+  EXPECT_EQ(t->Row(24), BarRow({" vf･1", " vf･2", " vf･3", " vf･4", " vf･5"}, false));
 }
 
 TEST_F(HelpWalk, TheDatabaseListListsItsKeysAndComesBackUnchanged) {
