@@ -285,7 +285,7 @@ int EditCorrectionSettings() {
       put_text_at(20, 6 + current, shown);
       NumberField f{0, 999959, SecondsToMinuteSecond(time),
                     current == 0 ? 0 : SecondsToMinuteSecond(work.referenceDiscTime), 6};
-      if (number_field(22, 6 + current, f) == 13) {
+      if (number_field(22, 6 + current, f) == key::RETURN) {
         time = MinuteSecondToSeconds(f.value);
         current = (current + 1) % 3;
       }
@@ -330,7 +330,7 @@ int EditPrinterSettings() {
     } else if (f.choiceWidth > 0 && form_step_choice(value, f.choiceCount, k)) {
     } else if (k == key::RETURN && f.choiceWidth == 0) {
       NumberField n{f.minimum, f.maximum, *value, f.minimum, 3};
-      if (number_field(24, f.row, n) == 13) *value = static_cast<int16_t>(n.value);
+      if (number_field(24, f.row, n) == key::RETURN) *value = static_cast<int16_t>(n.value);
     } else if (form_leave_key(k)) {
       result = AskLeave(17, &saveFailed, [&] {
         if (work.paperLines < work.linesPerPage) work.linesPerPage = work.paperLines;

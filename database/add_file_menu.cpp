@@ -66,7 +66,7 @@ bool AskPath(const char* title, std::string* sjis) {
   std::string text = *sjis;
   const int ended = path_field(2, 3, SCREEN_COLUMNS - 4, PATH_MAX - 1, text);
   text_wind_close_saved(w, save);
-  if (ended != 13 || HostPathOf(text).empty()) return false;
+  if (ended != key::RETURN || HostPathOf(text).empty()) return false;
   *sjis = text;
   return true;
 }
@@ -146,7 +146,7 @@ int MusicImportEntry(bool disc) {
 int text_import() {
   std::string& remembered = remembered_file_name(text_file_names().import, "CD_00001.TXT");
   std::string name = remembered;
-  if (file_name_window(2, 2, 0, 64, name) != 13 || name.empty()) return 0;
+  if (file_name_window(2, 2, 0, 64, name) != key::RETURN || name.empty()) return 0;
   remembered = name;
   int r = LoadImportLists();
   if (r != 0) return r;

@@ -47,10 +47,10 @@ int PickCount() {
 
 // Marked extraction entries are copied over the list from the current entry on.
 void CopyMarked(ListView& v) {
-  int key = 27;
+  int key = key::ESC;
   ExtractSpec result;
   extract_dialog(3, &key, &result);
-  if (key != 13 || result.listResult != 0) return;
+  if (key != key::RETURN || result.listResult != 0) return;
   int to = v.current;
   for (int i = 0; i < 500; ++i) {
     if (!is_marked(i)) continue;

@@ -55,11 +55,11 @@ void OpenEditScreen(ListView& v) {
 
 // Places the list on the database position of an extraction entry that was gone to.
 void GoToExtracted(ListView& v) {
-  int key = 27;
+  int key = key::ESC;
   ExtractSpec result;
   extract_dialog(4, &key, &result);
   CdRecord entry;
-  if (key == 13 && result.listResult == 0 && GetListRecord(REF_, result.chosenEntry, &entry) == 0 && entry.inUse)
+  if (key == key::RETURN && result.listResult == 0 && GetListRecord(REF_, result.chosenEntry, &entry) == 0 && entry.inUse)
     list_place(v, entry.registrationPosition);
 }
 
@@ -76,7 +76,7 @@ void LoadIntoList() {
   if (choice < 0) return;
   const int kind = kKinds[choice];
   std::string path = NamedFilePath(kind);
-  if (choose_file_name(path, kind, 0) != 13) return;
+  if (choose_file_name(path, kind, 0) != key::RETURN) return;
   std::string name = path;
   name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
   if (name.empty()) return;

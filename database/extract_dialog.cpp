@@ -55,7 +55,7 @@ bool EnterKeyText(int keyType) {
                            : code_field(w.column + 2, w.row + 1, width, text, charclass::DIGITS | charclass::UPPER,
                                         CODE_CHARACTERS, INSERT_MODE);
   text_wind_close_saved(w, save);
-  if (ended != 13) return false;
+  if (ended != key::RETURN) return false;
   size_t end = text.find_last_not_of(' ');
   text = end == std::string::npos ? "" : text.substr(0, end + 1);
   std::snprintf(field, keyType == 2 ? 32 : keyType == 3 ? 42 : 16, "%s", text.c_str());
@@ -79,9 +79,9 @@ bool EnterDateRange() {
   bool done = false;
   for (int step = 0; step >= 0 && !done;) {
     if (step == 0) {
-      step = number_field_keys(6, 21, from) == 13 ? 1 : -1;
+      step = number_field_keys(6, 21, from) == key::RETURN ? 1 : -1;
     } else {
-      if (number_field_keys(18, 21, to) == 13) done = true; else step = 0;
+      if (number_field_keys(18, 21, to) == key::RETURN) done = true; else step = 0;
     }
   }
   if (bar) restore_area(*bar);
@@ -125,7 +125,7 @@ bool DatabaseReady() {
 ExtractDialogState& extract_dialog_state() { return g_state; }
 
 int extract_dialog(int listMode, int* key, ExtractSpec* result) {
-  *key = 27;
+  *key = key::ESC;
   if (!DatabaseReady()) return -1;
   Initialise();
   ExtractSpec& query = g_state.query;
@@ -144,7 +144,7 @@ int extract_dialog(int listMode, int* key, ExtractSpec* result) {
     query.keyType = static_cast<int16_t>(keyType);
     query.startPosition = 0;
     ShowExtraction(&query, listMode, 0, 10);
-    *key = 13;
+    *key = key::RETURN;
     break;
   }
   *result = query;

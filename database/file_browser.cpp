@@ -206,7 +206,7 @@ int ShowFileContents(const std::string& path, int kind, const char* comment) {
     }
   }
   KeyTable keys{"ﾌｧｲﾙの中身"_sj, {
-      {{key::RETURN, key::F1 + 9}, NO_SLOT, nullptr, "このﾌｧｲﾙを選びます。"_sj, [] { return Leave(key::RETURN); }},
+      {{key::RETURN, FKey(10)}, NO_SLOT, nullptr, "このﾌｧｲﾙを選びます。"_sj, [] { return Leave(key::RETURN); }},
       {{key::ESC, ' ', key::F1}, NO_SLOT, nullptr, "一覧に戻ります。"_sj, [] { return Leave(key::ESC); }},
   }};
   add_help_entry(keys);
@@ -294,13 +294,13 @@ int ChooseDataFile(int kind, const std::string& directory, int column, int row, 
          current = std::min(current, std::max(g_count - 1, 0));
        }),
        [] { return shift_pressed(shift::SHIFT) != 0; }},
-      {{key::F1 + 1}, 1, labels[1], "名前の小さい順に並べます。"_sj, sortBy(SORT_BY_NAME, false)},
-      {{key::F1 + 2}, 2, labels[2], "名前の大きい順に並べます。"_sj, sortBy(SORT_BY_NAME, true)},
-      {{key::F1 + 3}, 3, labels[3], "作成日時の古い順に並べます。"_sj, sortBy(SORT_BY_STAMP, false)},
-      {{key::F1 + 4}, 4, labels[4], "作成日時の新しい順に並べます。"_sj, sortBy(SORT_BY_STAMP, true)},
-      {{key::CTRL_F1 + 3}, NO_SLOT, nullptr, "ﾌｧｲﾙの日時の古い順に並べます。"_sj, sortBy(SORT_BY_FILE_DATE, false)},
-      {{key::CTRL_F1 + 4}, NO_SLOT, nullptr, "ﾌｧｲﾙの日時の新しい順に並べます。"_sj, sortBy(SORT_BY_FILE_DATE, true)},
-      {{key::F1 + 5, ' '}, 5, labels[5], "ﾌｧｲﾙの中身を表示します(Enter でそのﾌｧｲﾙを選びます)。"_sj, [&] {
+      {{FKey(2)}, 1, labels[1], "名前の小さい順に並べます。"_sj, sortBy(SORT_BY_NAME, false)},
+      {{FKey(3)}, 2, labels[2], "名前の大きい順に並べます。"_sj, sortBy(SORT_BY_NAME, true)},
+      {{FKey(4)}, 3, labels[3], "作成日時の古い順に並べます。"_sj, sortBy(SORT_BY_STAMP, false)},
+      {{FKey(5)}, 4, labels[4], "作成日時の新しい順に並べます。"_sj, sortBy(SORT_BY_STAMP, true)},
+      {{CtrlFKey(4)}, NO_SLOT, nullptr, "ﾌｧｲﾙの日時の古い順に並べます。"_sj, sortBy(SORT_BY_FILE_DATE, false)},
+      {{CtrlFKey(5)}, NO_SLOT, nullptr, "ﾌｧｲﾙの日時の新しい順に並べます。"_sj, sortBy(SORT_BY_FILE_DATE, true)},
+      {{FKey(6), ' '}, 5, labels[5], "ﾌｧｲﾙの中身を表示します(Enter でそのﾌｧｲﾙを選びます)。"_sj, [&] {
          FileListEntry e;
          if (current >= g_count || GetFileListEntry(current, &e) != 0 || !e.valid) return RedrawAll();
          PushScreen();
@@ -315,8 +315,8 @@ int ChooseDataFile(int kind, const std::string& directory, int column, int row, 
          *outKey = 0;
          return Leave(0);
        }},
-      {{key::F1 + 9, key::RETURN}, 9, labels[9], "ｶｰｿﾙ位置のﾌｧｲﾙを選びます。"_sj, choose},
-      {{key::F1 + 8}, 8, labels[8], "ﾌｧｲﾙ名を入力します。"_sj, [outKey] {
+      {{FKey(10), key::RETURN}, 9, labels[9], "ｶｰｿﾙ位置のﾌｧｲﾙを選びます。"_sj, choose},
+      {{FKey(9)}, 8, labels[8], "ﾌｧｲﾙ名を入力します。"_sj, [outKey] {
          *outKey = 1;
          return Leave(0);
        }},

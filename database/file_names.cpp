@@ -27,7 +27,7 @@ TextFileNames g_names;
 
 bool ask_export_name(std::string& remembered, std::string* name) {
   std::string edited = remembered;
-  if (file_name_window(2, 20, 1, 64, edited) != 13 || edited.empty()) return false;
+  if (file_name_window(2, 20, 1, 64, edited) != key::RETURN || edited.empty()) return false;
   remembered = edited;
   if (CheckUserFileName(edited.c_str(), true, true) != 0) return false;
   *name = edited;
@@ -108,26 +108,26 @@ int choose_file_name(std::string& path, int kind, int direction) {
     }
     std::string edited = offered;
     int k = file_name_window(2, 20, direction, 64, edited);
-    path = k == 13 ? edited : offered;
-    if (k == 13 && !path.empty() && IsDirectory(path.c_str())) continue;
+    path = k == key::RETURN ? edited : offered;
+    if (k == key::RETURN && !path.empty() && IsDirectory(path.c_str())) continue;
     return k;
   }
 }
 
 int LoadOrSaveByName(int kind, bool ask, int mode, int* key) {
   int direction = mode;
-  *key = 27;
-  if (ask && read_write_menu(16, 19, &direction) != 13) return -1;
+  *key = key::ESC;
+  if (ask && read_write_menu(16, 19, &direction) != key::RETURN) return -1;
   std::string& path = NamedFilePath(kind);
   std::string chosen = path;
-  if (choose_file_name(chosen, kind, direction) != 13) return -1;
+  if (choose_file_name(chosen, kind, direction) != key::RETURN) return -1;
   std::vector<char> buffer(chosen.begin(), chosen.end());
   buffer.push_back('\0');
   remove_all_blanks(buffer.data());
   chosen = buffer.data();
   if (chosen.empty()) return -1;
   path = chosen.substr(0, 64);
-  *key = 13;
+  *key = key::RETURN;
   if (direction == 0) {
     int loaded = 0;
     wait_box(0, 0, 1, 0xA0, 4);

@@ -360,7 +360,7 @@ namespace {
 void ConvertToAdditionFile() {
   if (!AskAt17("抽出ﾃﾞｰﾀの内容を追加ﾃﾞｰﾀﾌｧｲﾙ形式で書き込みます。"_sj, "追加ﾃﾞｰﾀの内容は抽出ﾃﾞｰﾀになります！"_sj)) return;
   std::string name = NamedFilePath(ADD_);
-  if (file_name_window(2, 20, 1, 64, name) != 13 || name.empty()) return;
+  if (file_name_window(2, 20, 1, 64, name) != key::RETURN || name.empty()) return;
   if (CheckUserFileName(name.c_str(), true, true) != 0) return;
   NamedFilePath(ADD_) = name.substr(0, 64);
   ClearListFrom(ADD_, 0);

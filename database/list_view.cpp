@@ -318,7 +318,7 @@ void jump_to_position(ListView& v) {
   int ended = number_field(w.column + 2, w.row + 1, field);
   command_bar_mark(0xA4, 2);
   text_wind_close_saved(w, save);
-  if (ended != 13) return;
+  if (ended != key::RETURN) return;
   v.jumpTarget = field.value;
   list_place(v, field.value - 1);
 }

@@ -101,10 +101,6 @@ int range_copy(ListView& v, const RangeHooks& hooks);
 int range_move(ListView& v, const RangeHooks& hooks);
 int range_erase(ListView& v, const RangeHooks& hooks);
 
-// Key helpers: f･n, SHIFT+f･n and CTRL+f･n as read_key returns them.
-inline KeyCode FKey(int n) { return static_cast<KeyCode>(0x7F21 + n - 1); }
-inline KeyCode ShiftFKey(int n) { return static_cast<KeyCode>(0x7F30 + n - 1); }
-inline KeyCode CtrlFKey(int n) { return static_cast<KeyCode>(0x7F3F + n - 1); }
 bool shift_held();
 bool grph_held();
 

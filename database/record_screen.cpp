@@ -134,8 +134,8 @@ bool EditField(CdRecord* r, int field) {
                       ? code_field(28, row, f.width, text, charclass::DIGITS | charclass::UPPER, CODE_CHARACTERS,
                                    INSERT_MODE)
                       : text_field(28, row, f.width, text, INSERT_MODE);
-      if (ended == 13) SetText(TextOf(r, field), f.width + 2, f.type == TEXT_CODE ? Trimmed(text) : text);
-      return ended == 13;
+      if (ended == key::RETURN) SetText(TextOf(r, field), f.width + 2, f.type == TEXT_CODE ? Trimmed(text) : text);
+      return ended == key::RETURN;
     }
     case TIME:
     case DATE: {
@@ -152,7 +152,7 @@ bool EditField(CdRecord* r, int field) {
       std::snprintf(shown, sizeof shown, "%*ld", std::clamp(f.width + 2, 1, 12), static_cast<long>(n.value));
       put_text_at(28, row, shown);
       int ended = number_field(30, row, n);
-      if (ended != 13) return false;
+      if (ended != key::RETURN) return false;
       if (f.type == TIME)
         r->time = StoredTime(n.value);
       else
@@ -161,7 +161,7 @@ bool EditField(CdRecord* r, int field) {
     }
     case COUNT: {
       NumberField n{1, 99, std::clamp<int>(*CountOf(r, field), 1, 99), 1, 2};
-      if (number_field(28, row, n) != 13) return false;
+      if (number_field(28, row, n) != key::RETURN) return false;
       *CountOf(r, field) = static_cast<int16_t>(n.value);
       return true;
     }

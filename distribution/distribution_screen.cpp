@@ -109,7 +109,7 @@ struct DistributionScreen {
     int ended = number_field_keys(38, 14, n);
     if (bar) restore_area(*bar);
     text_wind_close_saved(w, save);
-    if (ended != 13) return;
+    if (ended != key::RETURN) return;
     int slot = FirstFree();
     if (slot < 0) return;
     CdRecord r;
@@ -199,10 +199,10 @@ struct DistributionScreen {
   }
 
   void Extract() {
-    int key = 27;
+    int key = key::ESC;
     ExtractSpec result;
     extract_dialog(3, &key, &result);
-    if (key != 13 || result.listResult != 0) return;
+    if (key != key::RETURN || result.listResult != 0) return;
     int slot = view.current;
     for (int i = 0; i < 500 && slot < MAX_TAPE_TRACKS; ++i) {
       CdRecord r;
@@ -293,7 +293,7 @@ struct DistributionScreen {
          rows([this] { AddByCode(lastFound); })},
         {{FKey(1), key::ESC, 'Q', 'q'}, 0, kBar[0], "振り分けﾃﾞｰﾀを保存するか聞いて終了します。"_sj, [] { return Leave(0); }},
         {{FKey(2)}, 1, kBar[1], "振り分けﾃﾞｰﾀを名前を付けて読み込み/書き込みします。"_sj, rows([] {
-           int key = 27;
+           int key = key::ESC;
            LoadOrSaveByName(SHUF, true, 0, &key);
          })},
         {{FKey(3)}, 2, kBar[2], "ﾃﾞｰﾀﾍﾞｰｽから曲を選んでｶｰｿﾙ位置に入れます。"_sj, rows([this] { Pick(); })},

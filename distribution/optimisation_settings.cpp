@@ -103,11 +103,11 @@ int EditOptimisationSettings() {
       std::snprintf(shown, sizeof shown, "%*ld", 8, static_cast<long>(SecondsToMinuteSecond(*seconds)));
       put_text_at(f.valueColumn, f.row, shown);
       NumberField n{0, 999959, SecondsToMinuteSecond(*seconds), 0, 6};
-      if (number_field(f.valueColumn + 2, f.row, n) == 13) *seconds = MinuteSecondToSeconds(n.value);
+      if (number_field(f.valueColumn + 2, f.row, n) == key::RETURN) *seconds = MinuteSecondToSeconds(n.value);
       for (int i = 0; i < 4; ++i) ShowValue(work, i);
     } else if (k == key::RETURN && f.kind == COUNT) {
       NumberField n{1, 18, *WordValue(work, current), 1, 2};
-      if (number_field(f.valueColumn, f.row, n) == 13) *WordValue(work, current) = static_cast<int16_t>(n.value);
+      if (number_field(f.valueColumn, f.row, n) == key::RETURN) *WordValue(work, current) = static_cast<int16_t>(n.value);
       for (int i = 0; i < 4; ++i) ShowValue(work, i);
     } else if (form_leave_key(k)) {
       result = form_ask_leave(

@@ -33,9 +33,6 @@ namespace {
 
 const char* const kCommandLabels[10] = {" 終了"_sj, " 印刷"_sj, " ﾗﾍﾞﾙ"_sj, " 設定"_sj, "結設定"_sj, "振分け"_sj, " TAPE", "振分２"_sj, "ｼｬｯﾌﾙ"_sj, " 終了"_sj};
 
-KeyCode F(int n) { return static_cast<KeyCode>(key::F1 + n - 1); }
-KeyCode ShiftF(int n) { return static_cast<KeyCode>(key::SHIFT_F1 + n - 1); }
-KeyCode CtrlF(int n) { return static_cast<KeyCode>(key::CTRL_F1 + n - 1); }
 
 // A small menu of numbered entries ("0:取り消し" cancels); the chosen index or -1.
 int Menu(int column, int row, const char* const* entries, int count, int width) {
@@ -194,7 +191,7 @@ int ChooseTapeLength() {
     NumberField n{0, 999, 0, 0, 3};
     int ended = number_field(39, 13, n);
     text_wind_close_saved(w, save);
-    if (ended != 13) return 0;
+    if (ended != key::RETURN) return 0;
     target = n.value / 2 * 60 + (n.value % 2 ? 30 : 0);
   }
   distribution_state().settings.targetSeconds = target;
@@ -219,29 +216,29 @@ int ShowDistributionResult() {
     };
   };
   KeyTable keys{"振り分け結果"_sj, {
-      {{F(1), key::ESC}, 0, bar[0], "振り分けﾃﾞｰﾀの画面に戻ります。"_sj, [] { return Leave(0); }},
-      {{F(2)}, 1, bar[1], "振り分け結果を印刷します。"_sj, act([&] { screen.Print(); })},
-      {{F(3)}, 2, bar[2], "ﾗﾍﾞﾙを印刷します。"_sj, act([&] { screen.Labels(); })},
-      {{F(4)}, 3, bar[3], "最適化コントロール設定を開いて、振り分け直します。"_sj, [&] {
+      {{FKey(1), key::ESC}, 0, bar[0], "振り分けﾃﾞｰﾀの画面に戻ります。"_sj, [] { return Leave(0); }},
+      {{FKey(2)}, 1, bar[1], "振り分け結果を印刷します。"_sj, act([&] { screen.Print(); })},
+      {{FKey(3)}, 2, bar[2], "ﾗﾍﾞﾙを印刷します。"_sj, act([&] { screen.Labels(); })},
+      {{FKey(4)}, 3, bar[3], "最適化コントロール設定を開いて、振り分け直します。"_sj, [&] {
          if (EditOptimisationSettings() != 0) return Leave(0);
          LoadDistributionSettings();
          screen.Run(1);
          return Stay();
        }},
-      {{F(5)}, 4, bar[4], "結果を振り分けﾃﾞｰﾀに書き戻します。"_sj, [&] { return screen.WriteBack() ? Leave(0) : Stay(); }},
-      {{F(6)}, 5, bar[5], "次の SHUFFLE No で振り分けます。"_sj, act([&] { screen.Run(screen.shuffle + 1); })},
-      {{ShiftF(6), ShiftF(11)}, NO_SLOT, nullptr, "前の SHUFFLE No に戻ります。"_sj, act([&] {
+      {{FKey(5)}, 4, bar[4], "結果を振り分けﾃﾞｰﾀに書き戻します。"_sj, [&] { return screen.WriteBack() ? Leave(0) : Stay(); }},
+      {{FKey(6)}, 5, bar[5], "次の SHUFFLE No で振り分けます。"_sj, act([&] { screen.Run(screen.shuffle + 1); })},
+      {{ShiftFKey(6), ShiftFKey(11)}, NO_SLOT, nullptr, "前の SHUFFLE No に戻ります。"_sj, act([&] {
          if (screen.shuffle > 1) screen.Run(screen.shuffle - 1);
        })},
-      {{F(7)}, 6, bar[6], "テープの長さを選んで振り分け直します。"_sj, act([&] {
+      {{FKey(7)}, 6, bar[6], "テープの長さを選んで振り分け直します。"_sj, act([&] {
          if (ChooseTapeLength()) screen.Run(1);
        })},
-      {{F(8)}, 7, bar[7], "最適化せずに登録順で振り分けます。"_sj, act([&] { screen.Plain(); })},
-      {{F(9)}, 8, bar[8], "各面の中で曲順をシャッフルします。"_sj, act([&] { screen.SideShuffle(); })},
-      {{F(10)}, 9, bar[9], "振り分けﾃﾞｰﾀの画面に戻ります。"_sj, [] { return Leave(0); }},
-      {{key::RETURN, ShiftF(3)}, NO_SLOT, nullptr, "縦型ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj, act([&] { screen.Image(0); })},
-      {{' ', CtrlF(3)}, NO_SLOT, nullptr, "横型ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj, act([&] { screen.Image(1); })},
-      {{CtrlF(2)}, NO_SLOT, nullptr, "結果をﾃｷｽﾄﾌｧｲﾙに書き出します(-notcipher で起動した時だけ)。"_sj,
+      {{FKey(8)}, 7, bar[7], "最適化せずに登録順で振り分けます。"_sj, act([&] { screen.Plain(); })},
+      {{FKey(9)}, 8, bar[8], "各面の中で曲順をシャッフルします。"_sj, act([&] { screen.SideShuffle(); })},
+      {{FKey(10)}, 9, bar[9], "振り分けﾃﾞｰﾀの画面に戻ります。"_sj, [] { return Leave(0); }},
+      {{key::RETURN, ShiftFKey(3)}, NO_SLOT, nullptr, "縦型ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj, act([&] { screen.Image(0); })},
+      {{' ', CtrlFKey(3)}, NO_SLOT, nullptr, "横型ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj, act([&] { screen.Image(1); })},
+      {{CtrlFKey(2)}, NO_SLOT, nullptr, "結果をﾃｷｽﾄﾌｧｲﾙに書き出します(-notcipher で起動した時だけ)。"_sj,
        act([&] { distribution_text_export(d.working); })},
   }};
   add_vf_entries(keys);

@@ -161,15 +161,15 @@ struct Editor {
   // The screen's keys for its command bar and HELP; the loop below runs them.
   KeyTable Keys() const {
     std::vector<KeyEntry> extra = {
-        {{key::F1 + 5}, 5, "設定１"_sj, "基本の設定画面へ移ります。"_sj, nullptr},
-        {{key::F1 + 6}, 6, "設定２"_sj, "縦型ﾗﾍﾞﾙの設定画面へ移ります。"_sj, nullptr},
-        {{key::F1 + 7}, 7, "設定３"_sj, "横型ﾗﾍﾞﾙの設定画面へ移ります。"_sj, nullptr},
-        {{key::F1 + 8}, 8, "ﾃﾞｰﾀ"_sj, "登録した設定を読み込み、または登録します。"_sj, nullptr},
-        {{key::F1 + 9}, 9, "初期値"_sj, "この画面の設定を初期値に戻します。"_sj, nullptr},
+        {{FKey(6)}, 5, "設定１"_sj, "基本の設定画面へ移ります。"_sj, nullptr},
+        {{FKey(7)}, 6, "設定２"_sj, "縦型ﾗﾍﾞﾙの設定画面へ移ります。"_sj, nullptr},
+        {{FKey(8)}, 7, "設定３"_sj, "横型ﾗﾍﾞﾙの設定画面へ移ります。"_sj, nullptr},
+        {{FKey(9)}, 8, "ﾃﾞｰﾀ"_sj, "登録した設定を読み込み、または登録します。"_sj, nullptr},
+        {{FKey(10)}, 9, "初期値"_sj, "この画面の設定を初期値に戻します。"_sj, nullptr},
     };
     if (fromPrintQuestion) {
-      extra.push_back({{key::F1 + 2}, 2, " ﾗﾍﾞﾙ"_sj, "この設定でﾗﾍﾞﾙを印刷します。"_sj, nullptr});
-      extra.push_back({{key::SHIFT_F1 + 2, key::CTRL_F1 + 2}, NO_SLOT, nullptr,
+      extra.push_back({{FKey(3)}, 2, " ﾗﾍﾞﾙ"_sj, "この設定でﾗﾍﾞﾙを印刷します。"_sj, nullptr});
+      extra.push_back({{ShiftFKey(3), CtrlFKey(3)}, NO_SLOT, nullptr,
                        "縦型(Shift)、横型(Ctrl)ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj, nullptr});
     }
     return form_keys("ﾗﾍﾞﾙ印刷設定"_sj, true, true, extra);
@@ -188,7 +188,7 @@ struct Editor {
   // The preset menu; true when it ended with a preset chosen.
   bool Presets() {
     int direction = 0;  // 0 reads the preset, 1 writes it
-    if (read_write_menu(62, 19, &direction) != 13) return false;
+    if (read_write_menu(62, 19, &direction) != key::RETURN) return false;
     static const char* const kEntries[4] = {"1:ｼﾝｸﾞﾙﾃﾞｰﾀ1"_sj, "2:ｼﾝｸﾞﾙﾃﾞｰﾀ2"_sj, "3:ｱﾙﾊﾞﾑﾃﾞｰﾀ1"_sj, "4:ｱﾙﾊﾞﾑﾃﾞｰﾀ2"_sj};
     Window w = menu_window(62, 17, 16, 6);
     int current = system_control().Word(sysoff::LABEL_PRESET_NUMBER);
@@ -239,27 +239,27 @@ struct Editor {
         DrawValue(current);
       } else if (k == key::RETURN && f.kind == NUMBER) {
         NumberField n{0, 999, *Value(current), 0, static_cast<int16_t>(f.width)};
-        if (number_field(f.valueColumn, f.row, n) == 13) *Value(current) = static_cast<int16_t>(n.value);
+        if (number_field(f.valueColumn, f.row, n) == key::RETURN) *Value(current) = static_cast<int16_t>(n.value);
         for (int i = 0; i < Count(); ++i)
           if (Fields()[i].kind == NUMBER) DrawValue(i);
       } else if (k == key::RETURN && f.kind == TEXT) {
         std::string title = work.labelTitle;
-        if (text_field(10, 13, 60, title, INSERT_MODE) == 13) {
+        if (text_field(10, 13, 60, title, INSERT_MODE) == key::RETURN) {
           std::memset(work.labelTitle, 0, sizeof work.labelTitle);
           std::strncpy(work.labelTitle, title.c_str(), 60);
         }
         DrawValue(current);
-      } else if (k == key::F1 + 8) {
+      } else if (k == FKey(9)) {
         if (Presets()) return k;
-      } else if (k == key::F1 + 9) {
+      } else if (k == FKey(10)) {
         Defaults();
-      } else if (fromPrintQuestion && result && k == key::F1 + 2) {
+      } else if (fromPrintQuestion && result && k == FKey(3)) {
         AroundCurrent([&](LabelSettings* s) { StartLabelPrint(s, *result); });
-      } else if (fromPrintQuestion && result && (k == key::SHIFT_F1 + 2 || k == key::CTRL_F1 + 2)) {
+      } else if (fromPrintQuestion && result && (k == ShiftFKey(3) || k == CtrlFKey(3))) {
         AroundCurrent([&](LabelSettings* s) {
-          ShowLabelImage(*s, *result, label_date(), k == key::SHIFT_F1 + 2 ? 0 : 1);
+          ShowLabelImage(*s, *result, label_date(), k == ShiftFKey(3) ? 0 : 1);
         });
-      } else if (k == key::F1 + 5 || k == key::F1 + 6 || k == key::F1 + 7 || form_leave_key(k)) {
+      } else if (k == FKey(6) || k == FKey(7) || k == FKey(8) || form_leave_key(k)) {
         return k;
       }
     }
@@ -313,13 +313,13 @@ int EditLabelSettings(int fromPrintQuestion, const DistributionResult* result) {
   for (;;) {
     KeyCode k = e.Run(draw);
     draw = true;
-    if (k == key::F1 + 5 || k == key::F1 + 6 || k == key::F1 + 7) {
-      int next = k - (key::F1 + 5);
+    if (k == FKey(6) || k == FKey(7) || k == FKey(8)) {
+      int next = k - (FKey(6));
       draw = next != e.screen;
       e.screen = next;
       continue;
     }
-    if (k == key::F1 + 8) {
+    if (k == FKey(9)) {
       e.screen = 0;
       continue;
     }
@@ -364,7 +364,7 @@ void PrintLabelsAsking(LabelSettings* s, const DistributionResult& result) {
   if (s->askTitle) {
     go = inputWindow("ﾗﾍﾞﾙﾀｲﾄﾙ"_sj, 60, [&](Window& w) {
       std::string title = s->labelTitle;
-      if (text_field(w.column + 2, w.row + 1, 60, title, INSERT_MODE) != 13) return false;
+      if (text_field(w.column + 2, w.row + 1, 60, title, INSERT_MODE) != key::RETURN) return false;
       std::memset(s->labelTitle, 0, sizeof s->labelTitle);
       std::strncpy(s->labelTitle, title.c_str(), 60);
       return true;
@@ -373,7 +373,7 @@ void PrintLabelsAsking(LabelSettings* s, const DistributionResult& result) {
   if (go && s->askDate) {
     go = inputWindow("ﾗﾍﾞﾙ日付"_sj, 10, [&](Window& w) {
       NumberField n{0, 99999999, g_labelDate, 0, 8};
-      if (number_field(w.column + 2, w.row + 1, n) != 13) return false;
+      if (number_field(w.column + 2, w.row + 1, n) != key::RETURN) return false;
       g_labelDate = n.value;
       return true;
     });
@@ -416,7 +416,7 @@ int ShowLabelImage(const LabelSettings& s, const DistributionResult& result, Cal
   flush_keys();
   for (;;) {
     KeyCode k = read_key(0);
-    if (k == key::RETURN || k == key::ESC || k == ' ' || k == key::F1 || k == key::F1 + 9 || k == key::F1 + 14) break;
+    if (k == key::RETURN || k == key::ESC || k == ' ' || k == key::F1 || k == FKey(10) || k == FKey(15)) break;
   }
   PopScreen();
   return 0;

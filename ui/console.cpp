@@ -251,7 +251,7 @@ KeyCode read_key(int poll) {
   uint8_t b = PopByte();
   if (b == keybyte::PREFIX) {
     if (g_console.keys.empty()) WaitForKey();
-    return static_cast<KeyCode>(0x7F00 | PopByte());
+    return static_cast<KeyCode>(key::SPECIAL | PopByte());
   }
   return b;
 }

@@ -26,7 +26,13 @@ constexpr KeyCode CTRL_F1 = 0x7F3F;   // CTRL+f･1 .. f･15
 constexpr KeyCode ROLL_UP = 0x7F61, ROLL_DOWN = 0x7F62, INS = 0x7F63, DEL = 0x7F64;
 constexpr KeyCode UP = 0x7F65, LEFT = 0x7F66, RIGHT = 0x7F67, DOWN = 0x7F68;
 constexpr KeyCode HOME_CLR = 0x7F69, HELP = 0x7F6A, SHIFT_HOME_CLR = 0x7F6B;
+constexpr KeyCode SPECIAL = 0x7F00;  // a special key's code byte is added to this
 }  // namespace key
+
+// f･n, SHIFT+f･n and CTRL+f･n (n from 1 to 15) as read_key returns them.
+constexpr KeyCode FKey(int n) { return static_cast<KeyCode>(key::F1 + n - 1); }
+constexpr KeyCode ShiftFKey(int n) { return static_cast<KeyCode>(key::SHIFT_F1 + n - 1); }
+constexpr KeyCode CtrlFKey(int n) { return static_cast<KeyCode>(key::CTRL_F1 + n - 1); }
 
 // The code byte that follows 0xFF in the console's byte stream for each special key.
 namespace keybyte {

@@ -102,8 +102,8 @@ void add_vf_entries(KeyTable& table) {
                                          "f･9 と同じです。"_sj, "f･10 と同じです。"_sj};
   std::vector<KeyEntry> vf;
   for (int n = 0; n < 5; ++n) {
-    const KeyEntry* same = find_key_entry(table, static_cast<KeyCode>(key::F1 + 5 + n));
-    vf.push_back({{static_cast<KeyCode>(key::F1 + 10 + n)}, VF_SLOT + n, kVfLabels[n], same ? kVfHelp[n] : nullptr,
+    const KeyEntry* same = find_key_entry(table, FKey(6 + n));
+    vf.push_back({{FKey(11 + n)}, VF_SLOT + n, kVfLabels[n], same ? kVfHelp[n] : nullptr,
                   same ? same->run : nullptr, same ? same->enabled : nullptr});
   }
   table.entries.insert(table.entries.end(), vf.begin(), vf.end());

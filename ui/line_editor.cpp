@@ -134,8 +134,8 @@ class LineEditor {
       }
       return -1;
     }
-    if (b == 13) return 0;
-    if (b == 0xFF) return Special(Next(), ended);
+    if (b == key::RETURN) return 0;
+    if (b == keybyte::PREFIX) return Special(Next(), ended);
     if (is_lead_byte(b)) {
       uint8_t trail = Next();
       if (!IsTrailByte(trail)) {
@@ -163,26 +163,26 @@ class LineEditor {
 
   int Special(uint8_t code, uint8_t* ended) {
     switch (code) {
-      case 0x63:
+      case keybyte::INS:
         mode_ = mode_ == INSERT_MODE ? OVERWRITE_MODE : INSERT_MODE;
         set_cursor_shape(mode_ == INSERT_MODE ? 1 : 0);
         return -1;
-      case 0x64: DeleteAt(p_); return -1;
-      case 0x66:
+      case keybyte::DEL: DeleteAt(p_); return -1;
+      case keybyte::LEFT:
         if (p_ > 0) p_ -= Kind(p_ - 1) == 2 ? 2 : 1;
         return -1;
-      case 0x67:
+      case keybyte::RIGHT:
         if (Kind(p_) == 1) {
           if (p_ < w_ - 2) p_ += 2;
         } else if (p_ < w_ - 1 && (!restricted_ || buffer_[p_] != ' ')) {
           p_ += 1;
         }
         return -1;
-      case 0x69:
+      case keybyte::HOME_CLR:
         buffer_ = Padded(text_, w_);
         p_ = 0;
         return -1;
-      case 0x6B:  // SHIFT+HOME/CLR (End): behind the last character, unless it ends the edit
+      case keybyte::SHIFT_HOME_CLR:  // SHIFT+HOME/CLR (End): behind the last character, unless it ends the edit
         if (InList(terminators_, code)) {
           *ended = code;
           return 255;
@@ -301,7 +301,7 @@ int HistoryField(int c, int r, int w, std::string& text, std::string* history,
       if (k == 0) history[3] = work.substr(0, 80);
       work = CutToWidth(history[k], w);
       k = (k + 1) % 4;
-    } else if (terminator == 0x1B) {
+    } else if (terminator == key::ESC) {
       WriteBack(c, r, w, text);
       return 27;
     }
@@ -343,7 +343,7 @@ int number_edit(int c, int r, NumberField& field, const char* terminators, uint8
     show_cursor(1);
     uint8_t b = read_raw_byte();
     show_cursor(0);
-    if (b == 13) {
+    if (b == key::RETURN) {
       if (acceptable()) {
         result = 0;
       } else {
@@ -377,13 +377,13 @@ int number_edit(int c, int r, NumberField& field, const char* terminators, uint8
       beep_for(1);
     } else {
       // Terminators are control bytes as themselves and special keys by their code byte.
-      uint8_t code = b == 0xFF ? read_raw_byte() : b;
-      bool listed = (b == 0xFF || b < 0x20) && InList(terminators, code);
-      if (b == 0xFF && code == 0x69) {
+      uint8_t code = b == keybyte::PREFIX ? read_raw_byte() : b;
+      bool listed = (b == keybyte::PREFIX || b < 0x20) && InList(terminators, code);
+      if (b == keybyte::PREFIX && code == keybyte::HOME_CLR) {
         v = field.defaultValue;
         t = 0;
       } else if (listed) {
-        if (code != 0x1B && !acceptable()) {
+        if (code != key::ESC && !acceptable()) {
           t = 0;
           beep_for(1);
         } else {
@@ -448,7 +448,7 @@ int record_field(int c, int r, int w, std::string& text, int classes, const char
     }
     text = work;
     g_fields.recordLastValue = work;
-    return 0x7F00 | terminator;
+    return key::SPECIAL | terminator;
   }
 }
 

@@ -84,17 +84,17 @@ int path_field(int column, int row, int columns, size_t maxBytes, std::string& t
     show_cursor(1);
     const uint8_t b = read_console_byte();
     show_cursor(0);
-    if (b == 13) {
-      result = 13;
-    } else if (b == 27) {
-      result = 27;
-    } else if (b == 8) {
+    if (b == key::RETURN) {
+      result = key::RETURN;
+    } else if (b == key::ESC) {
+      result = key::ESC;
+    } else if (b == key::BS) {
       if (e.cursor > 0) {
         const size_t p = e.Previous(e.cursor);
         e.text.erase(p, e.cursor - p);
         e.cursor = p;
       }
-    } else if (b == 0xFF) {
+    } else if (b == keybyte::PREFIX) {
       const uint8_t code = read_console_byte();
       if (code == keybyte::LEFT && e.cursor > 0) e.cursor = e.Previous(e.cursor);
       if (code == keybyte::RIGHT && e.cursor < e.text.size()) e.cursor += e.CharSize(e.cursor);
@@ -112,7 +112,7 @@ int path_field(int column, int row, int columns, size_t maxBytes, std::string& t
   if (switchOn) fep_off();
   set_cursor_shape(0);
   show_cursor(wasShown);
-  if (result == 13) text = e.text;
+  if (result == key::RETURN) text = e.text;
   return result;
 }
 

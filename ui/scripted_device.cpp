@@ -4,7 +4,7 @@ namespace velm {
 
 namespace {
 void Push(KeyQueue& q, KeyCode k, uint8_t modifiers) {
-  if (k >= 0x7F00) {
+  if (k >= key::SPECIAL) {
     q.push_back({keybyte::PREFIX, modifiers});
     q.push_back({static_cast<uint8_t>(k & 0xFF), modifiers});
   } else {

@@ -51,7 +51,7 @@ bool form_leave_key(KeyCode k) { return k == key::ESC || k == key::F1 || k == 'Q
 int form_ask_leave(int row, bool* saveFailed, const std::function<int()>& save, const std::function<int()>& reload,
                    bool reloadOnDiscard) {
   int answer = ask_exit_save_at_row(row);
-  if (answer == 27) return -1;
+  if (answer == key::ESC) return -1;
   if (answer == 1) {
     if (save() == 0) return 0;
     *saveFailed = true;

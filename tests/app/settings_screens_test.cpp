@@ -100,7 +100,7 @@ TEST_F(SettingsScreensTest, PrinterScreenLimitsThePageToThePaper) {
 }
 
 TEST_F(SettingsScreensTest, SettingsMenu) {
-  device.PushKeys({'1', 'q', 'q', KeyCode(key::F1 + 1), '6'});
+  device.PushKeys({'1', 'q', 'q', KeyCode(FKey(2)), '6'});
   EXPECT_EQ(RunSettingsMenu(), 0);
   EXPECT_TRUE(Shown("ｼｽﾃﾑﾓｰﾄﾞ  設定"_sj));
   EXPECT_TRUE(Shown("[ システムコントロールモードの設定 ]"_sj));

@@ -85,7 +85,7 @@ TEST_F(FileBrowserTest, SaveUnderANameWithAMemoThenLoadItBack) {
   Put(NEW_, 0, Record("SAVED"));
   int key = 0;
   // WRITE, type a name (f･9), Enter on the offered CD_SYS\NEW_0001.VLM, the memo.
-  device.PushKeys({'2', KeyCode(key::F1 + 8), key::RETURN});
+  device.PushKeys({'2', KeyCode(FKey(9)), key::RETURN});
   device.PushText("MEMO");
   device.PushKey(key::RETURN);
   EXPECT_EQ(LoadOrSaveByName(NEW_, true, 0, &key), 0);
@@ -149,7 +149,7 @@ TEST_F(FileBrowserTest, ShiftDelRemovesFromTheListOnlyAndTheAnswerKeys) {
 
   ASSERT_EQ(BuildFileList("CD_SYS", DATA, &count), 0);
   EXPECT_EQ(count, 2);
-  device.PushKey(KeyCode(key::F1 + 8));
+  device.PushKey(KeyCode(FKey(9)));
   ASSERT_EQ(ChooseDataFile(DATA, "CD_SYS", 0, 3, &index, &answer), 0);
   EXPECT_EQ(answer, 1);
 }
@@ -157,7 +157,7 @@ TEST_F(FileBrowserTest, ShiftDelRemovesFromTheListOnlyAndTheAnswerKeys) {
 TEST_F(FileBrowserTest, TypingADirectoryNameListsThatDirectory) {
   std::filesystem::create_directory("CD_SYS/SUB");
   std::string path = "CD_SYS\\NEW.VLM";
-  device.PushKey(KeyCode(key::F1 + 8));  // type a name
+  device.PushKey(KeyCode(FKey(9)));  // type a name
   for (int i = 0; i < 20; ++i) device.PushKey(key::DEL);
   device.PushText("CD_SYS\\SUB");
   device.PushKeys({key::RETURN, key::ESC});

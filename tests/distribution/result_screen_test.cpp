@@ -49,12 +49,12 @@ TEST_F(ResultScreenTest, EmptyWorkingSetReturnsAtOnce) {
 TEST_F(ResultScreenTest, ShuffleNumbersPlainDistributionsAndWriteBack) {
   Tracks({100, 100, 100, 100});
   Target(200, 0);
-  device.PushKeys({KeyCode(key::SHIFT_F1 + 5)});  // at 1: nothing
-  device.PushKeys({KeyCode(key::F1 + 5)});        // 2
-  device.PushKeys({KeyCode(key::F1 + 7), '1'});   // 振分無し: shuffle number 0
-  device.PushKeys({KeyCode(key::F1 + 5)});        // runs with 1 again
-  device.PushKeys({KeyCode(key::F1 + 1), 'y'});   // print
-  device.PushKeys({KeyCode(key::F1 + 4), 'y'});   // write back and leave
+  device.PushKeys({KeyCode(ShiftFKey(6))});  // at 1: nothing
+  device.PushKeys({KeyCode(FKey(6))});        // 2
+  device.PushKeys({KeyCode(FKey(8)), '1'});   // 振分無し: shuffle number 0
+  device.PushKeys({KeyCode(FKey(6))});        // runs with 1 again
+  device.PushKeys({KeyCode(FKey(2)), 'y'});   // print
+  device.PushKeys({KeyCode(FKey(5)), 'y'});   // write back and leave
   EXPECT_EQ(ShowDistributionResult(), 0);
   EXPECT_TRUE(Shown("SHUFFLE No=[    2]"));
   EXPECT_TRUE(Shown("[ 振り分けなし ]"_sj));
@@ -72,7 +72,7 @@ TEST_F(ResultScreenTest, ShuffleNumbersPlainDistributionsAndWriteBack) {
 TEST_F(ResultScreenTest, TapeLengthInput) {
   Tracks({100, 100, 100, 100});
   Target(200, 0);
-  device.PushKeys({KeyCode(key::F1 + 6), '9'});
+  device.PushKeys({KeyCode(FKey(7)), '9'});
   device.PushText("91");
   device.PushKeys({key::RETURN, ' ', key::ESC});  // the run fails: its message takes the blank
   EXPECT_EQ(ShowDistributionResult(), 0);
@@ -88,7 +88,7 @@ TEST_F(ResultScreenTest, SideShuffleChangesTheOrderOfBothSides) {
   // Three tracks a side: on two, the exchanges of the side shuffle always undo each other.
   Tracks({100, 100, 100, 100, 100, 100});
   Target(300, 0);
-  device.PushKeys({KeyCode(key::F1 + 9)});
+  device.PushKeys({KeyCode(FKey(10))});
   EXPECT_EQ(ShowDistributionResult(), 0);
   DistributionState& d = distribution_state();
   auto titles = [&](const int16_t* side, int count) {
@@ -100,7 +100,7 @@ TEST_F(ResultScreenTest, SideShuffleChangesTheOrderOfBothSides) {
   ASSERT_EQ(a.size(), 3u);
   ASSERT_EQ(b.size(), 3u);
   ResetDistributionStateForTesting();
-  device.PushKeys({KeyCode(key::F1 + 8), '3', key::RETURN, key::ESC, KeyCode(key::F1 + 9)});
+  device.PushKeys({KeyCode(FKey(9)), '3', key::RETURN, key::ESC, KeyCode(FKey(10))});
   EXPECT_EQ(ShowDistributionResult(), 0);
   auto a2 = titles(d.working.sideA, d.working.countA), b2 = titles(d.working.sideB, d.working.countB);
   EXPECT_TRUE(a2 != a || b2 != b);
@@ -117,7 +117,7 @@ TEST_F(ResultScreenTest, SideShuffleChangesTheOrderOfBothSides) {
 TEST_F(ResultScreenTest, SplittingOneTrackPutsItOnSideA) {
   Tracks({100});
   Target(0, 0);
-  device.PushKeys({' ', KeyCode(key::F1 + 7), '2', KeyCode(key::F1 + 9)});
+  device.PushKeys({' ', KeyCode(FKey(8)), '2', KeyCode(FKey(10))});
   EXPECT_EQ(ShowDistributionResult(), 0);
   EXPECT_FALSE(Shown("Program error!"));
   EXPECT_TRUE(Shown("[ ２分割結果   ]"_sj));

@@ -154,7 +154,7 @@ TEST_F(LabelPrinterTest, TitleLineAndImage) {
   std::vector<std::string> lines = LabelFormLines(s, Result(1, 0), 19970224, 0);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "ドライブ用"_sj + std::string(50, ' ') + "97/02/24");  // the date right after 60 columns
-  device.PushKey(key::F1 + 9);
+  device.PushKey(FKey(10));
   ShowLabelImage(s, Result(1, 0), 19970224, 0);
   EXPECT_NE(test::GridText(LastWait(), 1).find("< ラベル印刷イメージ表示(改行数無視) >"_sj), std::string::npos);
   EXPECT_EQ(test::GridText(LastWait(), 2, 0, 68), "ドライブ用"_sj + std::string(50, ' ') + "97/02/24");

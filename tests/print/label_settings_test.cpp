@@ -25,7 +25,7 @@ TEST_F(LabelSettingsTest, EditAndSave) {
   device.PushKey(key::DOWN, shift::SHIFT);  // the last field: askTitle
   device.PushKeys({key::RIGHT, key::UP, key::UP, key::UP, key::UP, key::UP, key::UP, key::RETURN});  // the label title
   device.PushText("ABC");
-  device.PushKeys({key::RETURN, KeyCode(key::F1 + 6)});  // screen 2
+  device.PushKeys({key::RETURN, KeyCode(FKey(7))});  // screen 2
   device.PushKeys({key::UP, key::RETURN});              // B printTime? the last field is a choice: nothing
   device.PushKeys({key::UP, key::UP, key::UP, key::UP, key::UP, key::UP, key::RETURN});  // B trackTitleChars
   device.PushText("123");  // two digits at most
@@ -49,7 +49,7 @@ TEST_F(LabelSettingsTest, DefaultsKeepTitleAndModel) {
   std::strcpy(s.labelTitle, "KEEP");
   EncodeLabelSettings(s, system_control().LabelSettings());
   ASSERT_EQ(SaveSystemControl(), 0);
-  device.PushKeys({KeyCode(key::F1 + 9), 'y', key::F1, 's'});
+  device.PushKeys({KeyCode(FKey(10)), 'y', key::F1, 's'});
   EXPECT_EQ(EditLabelSettings(0), 0);
   s = CurrentLabelSettings();
   EXPECT_EQ(s.model, 1);
@@ -63,7 +63,7 @@ TEST_F(LabelSettingsTest, PresetReadThenDiscardBringsTheOldSettingsBack) {
   EncodeLabelSettings(preset, system_control().bytes + sysoff::LABEL_PRESETS + 2 * 192);
   ASSERT_EQ(SaveSystemControl(), 0);
   // F9, read, the third preset; the screen ends and comes back; then discard.
-  device.PushKeys({KeyCode(key::F1 + 8), key::RETURN, '3', key::ESC, 'q'});
+  device.PushKeys({KeyCode(FKey(9)), key::RETURN, '3', key::ESC, 'q'});
   EXPECT_EQ(EditLabelSettings(0), 0);
   EXPECT_TRUE(Shown("[ ｱﾙﾊﾞﾑﾃﾞｰﾀ1 ]"_sj));
   EXPECT_EQ(CurrentLabelSettings().printSize, 0);
@@ -77,10 +77,10 @@ TEST_F(LabelSettingsTest, PrintKeysOnlyFromThePrintQuestion) {
   std::strcpy(r.records[0].title, "T1");
   r.countA = 1;
   r.sideA[0] = 1;
-  device.PushKeys({KeyCode(key::F1 + 2), key::ESC, 'q'});
+  device.PushKeys({KeyCode(FKey(3)), key::ESC, 'q'});
   EXPECT_EQ(EditLabelSettings(0, &r), 0);
   EXPECT_TRUE(Labelled().empty());
-  device.PushKeys({KeyCode(key::F1 + 2), 'y', key::ESC, 'q'});
+  device.PushKeys({KeyCode(FKey(3)), 'y', key::ESC, 'q'});
   EXPECT_EQ(EditLabelSettings(1, &r), 0);
   EXPECT_NE(Labelled().find("T1"), std::string::npos);
   EXPECT_TRUE(Shown("ﾗﾍﾞﾙ印刷します。"_sj));

@@ -14,8 +14,8 @@ class KeyTableTest : public test::ScreenTest {};
 
 TEST(KeyNames, TerminalTermsForThePc98Keys) {
   const std::pair<KeyCode, const char*> cases[] = {
-      {key::F1 + 5, "F6"},           {key::SHIFT_F1 + 6, "Shift+F7"}, {key::CTRL_F1 + 1, "Ctrl+F2"},
-      {key::F1 + 10, "F11"},         {key::F1 + 12, "Alt+F3"},         {key::SHIFT_F1 + 14, "Shift+Alt+F5"},
+      {FKey(6), "F6"},           {ShiftFKey(7), "Shift+F7"}, {CtrlFKey(2), "Ctrl+F2"},
+      {FKey(11), "F11"},         {FKey(13), "Alt+F3"},         {ShiftFKey(15), "Shift+Alt+F5"},
       {key::ROLL_UP, "PageDown"},    {key::ROLL_DOWN, "PageUp"},       {key::HOME_CLR, "Home"},
       {key::SHIFT_HOME_CLR, "End"},  {key::RETURN, "Enter"},           {key::ESC, "Esc"},
       {key::HELP, "Alt+F1"},         {'q', "Q"},                       {'7', "7"},
@@ -28,19 +28,19 @@ TEST_F(KeyTableTest, EntriesRunByAnyOfTheirKeysAndTheBarsComeFromTheSlots) {
   int runs = 0;
   bool on = false;
   KeyTable table{"T", {{{key::F1, key::ESC}, 0, " 終了"_sj, "x"_sj, [] { return Leave(7); }},
-                       {{key::F1 + 5}, 5, "振分け"_sj, "y"_sj, [&] { ++runs; return RedrawRows(); }},
-                       {{key::CTRL_F1 + 1}, NO_SLOT, nullptr, "z"_sj, [&] { ++runs; return Stay(); }, [&] { return on; }}}};
+                       {{FKey(6)}, 5, "振分け"_sj, "y"_sj, [&] { ++runs; return RedrawRows(); }},
+                       {{CtrlFKey(2)}, NO_SLOT, nullptr, "z"_sj, [&] { ++runs; return Stay(); }, [&] { return on; }}}};
   add_vf_entries(table);
   KeyStep step;
   ASSERT_TRUE(run_key_entry(table, key::ESC, &step));
   EXPECT_EQ(step.outcome, KeyOutcome::LEAVE);
   EXPECT_EQ(step.value, 7);
-  ASSERT_TRUE(run_key_entry(table, key::F1 + 10, &step));  // vf･1 does what f･6 does
+  ASSERT_TRUE(run_key_entry(table, FKey(11), &step));  // vf･1 does what f･6 does
   EXPECT_EQ(step.outcome, KeyOutcome::ROWS);
-  EXPECT_FALSE(run_key_entry(table, key::CTRL_F1 + 1, &step));  // disabled
+  EXPECT_FALSE(run_key_entry(table, CtrlFKey(2), &step));  // disabled
   on = true;
-  EXPECT_TRUE(run_key_entry(table, key::CTRL_F1 + 1, &step));
-  EXPECT_FALSE(run_key_entry(table, key::F1 + 11, &step));  // vf･2: f･7 has no entry
+  EXPECT_TRUE(run_key_entry(table, CtrlFKey(2), &step));
+  EXPECT_FALSE(run_key_entry(table, FKey(12), &step));  // vf･2: f･7 has no entry
   EXPECT_EQ(runs, 2);
 
   const char* labels[10];

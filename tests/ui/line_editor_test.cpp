@@ -134,7 +134,7 @@ TEST_F(LineEditorTest, ClassesAndFolding) {
 TEST_F(LineEditorTest, TerminatorsByCodeByte) {
   std::string t = "AB";
   uint8_t terminator = 0;
-  Type({key::F1, KeyCode(key::F1 + 8)});  // f･1 is not listed; f･9 is
+  Type({key::F1, KeyCode(FKey(9))});  // f･1 is not listed; f･9 is
   EXPECT_EQ(line_edit(0, 5, 4, t, TEXT_FIELD_TERMINATORS, INSERT_MODE, &terminator), 255);
   EXPECT_EQ(terminator, 0x29);
   Type(")");  // a typed ")" is a character, not f･9
@@ -264,12 +264,12 @@ TEST_F(LineEditorTest, NumberFields) {
   EXPECT_EQ(esc.value, 7);  // stored also on ESC
 
   NumberField keys{1, 500, 120, 1, 4};
-  Type({KeyCode(key::F1 + 8)});  // f･9: cleared, editing goes on
+  Type({KeyCode(FKey(9))});  // f･9: cleared, editing goes on
   Type("33");
   Type({key::RETURN});
   EXPECT_EQ(number_field_keys(40, 10, keys), 13);
   EXPECT_EQ(keys.value, 33);
-  Type({KeyCode(key::F1 + 9)});  // f･10 leaves
+  Type({KeyCode(FKey(10))});  // f･10 leaves
   EXPECT_EQ(number_field_keys(40, 10, keys), 27);
   Type(")-");  // typed characters are not terminators
   Type({key::ESC});

@@ -128,7 +128,7 @@ TEST_F(WindowTest, MasksAreClearedOnEveryReturn) {
   MenuList l = MainMenuList();
   text_wind_exit_keys(0x1F);
   text_wind_hot_keys(0x1000001F);
-  EXPECT_EQ(Select(w, l, {KeyCode(key::F1 + 1)}), key::F1 + 1);
+  EXPECT_EQ(Select(w, l, {KeyCode(FKey(2))}), FKey(2));
   // No new masks: digits, Q and F-keys do nothing; only movement, RETURN and ESC act.
   EXPECT_EQ(Select(w, l, {'2', 'Q', key::F1, key::DOWN, key::RETURN}), 13);
   EXPECT_EQ(l.current, 1);
@@ -137,19 +137,19 @@ TEST_F(WindowTest, MasksAreClearedOnEveryReturn) {
 TEST_F(WindowTest, ExitKeyGroups) {
   struct Case { uint32_t mask; KeyCode key; };
   const Case cases[] = {
-      {1u << 0, key::F1}, {1u << 10, key::SHIFT_F1}, {1u << 29, key::CTRL_F1 + 9},
+      {1u << 0, key::F1}, {1u << 10, key::SHIFT_F1}, {1u << 29, CtrlFKey(10)},
   };
   for (const auto& c : cases) {
     Window w = MainMenuWindow();
     MenuList l = MainMenuList();
     text_wind_exit_keys(c.mask);
-    EXPECT_EQ(Select(w, l, {KeyCode(key::F1 + 1), key::SHIFT_F1 + 1, c.key}), c.key);  // the others are off
+    EXPECT_EQ(Select(w, l, {KeyCode(FKey(2)), ShiftFKey(2), c.key}), c.key);  // the others are off
   }
   // f･11 is never an exit key.
   Window w = MainMenuWindow();
   MenuList l = MainMenuList();
   text_wind_exit_keys(0x3FFFFFFF);
-  EXPECT_EQ(Select(w, l, {key::F1 + 10, key::RETURN}), 13);
+  EXPECT_EQ(Select(w, l, {FKey(11), key::RETURN}), 13);
 }
 
 TEST_F(WindowTest, LetterAndKanaHotKeys) {
