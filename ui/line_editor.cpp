@@ -125,7 +125,7 @@ class LineEditor {
   }
 
   int Act(uint8_t b, uint8_t* ended) {
-    if (b == 8) {
+    if (b == key::BS) {
       if (p_ > 0) {
         int back = Kind(p_ - 1) == 2 ? 2 : 1;
         p_ -= back;
@@ -362,7 +362,7 @@ int number_edit(int c, int r, NumberField& field, const char* terminators, uint8
         v = v * 10 + digit;
         ++t;
       }
-    } else if (b == 8) {
+    } else if (b == key::BS) {
       if (t > 0) {
         --t;
         v /= 10;
