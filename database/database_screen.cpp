@@ -91,9 +91,7 @@ void LoadIntoList() {
 
 int EraseIntoDeletionList(int position, const CdRecord& r) {
   if (add_to_deletion_list(r) != 0) return -1;
-  CdRecord cleared;
-  ClearRecord(&cleared);
-  return PutListRecord(DATA, position, cleared);
+  return ClearListSlot(DATA, position);
 }
 
 void RangeMode(ListView& v, RangeOperation op) {
@@ -252,9 +250,7 @@ int delete_and_close(int p) {
     }
   }
   if (add_to_deletion_list(r) != 0) return -1;
-  CdRecord cleared;
-  ClearRecord(&cleared);
-  return PutListRecord(DATA, count - 1, cleared);
+  return ClearListSlot(DATA, count - 1);
 }
 
 int data_registration_screen() {

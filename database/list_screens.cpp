@@ -111,16 +111,10 @@ int AgreeingEntry(int matches, const CdRecord& key) {
   return 0;
 }
 
-int ClearSlot(int kind, int position) {
-  CdRecord cleared;
-  ClearRecord(&cleared);
-  return PutListRecord(kind, position, cleared);
-}
-
 // A match entry's database record goes to the deletion list and its slot is cleared.
 int DeleteMatchedRecord(const CdRecord& r) {
   if (add_to_deletion_list(r) != 0) return -1;
-  return ClearSlot(DATA, r.registrationPosition);
+  return ClearListSlot(DATA, r.registrationPosition);
 }
 
 // The record page over a list; `move` steps the position for a key (false: not a move).
@@ -264,7 +258,7 @@ int match_list(SearchSpec* query, const CdRecord& keyRecord) {
   RangeHooks hooks;
   hooks.commandBar = bar;
   hooks.eraseEntry = [](int p, const CdRecord& r) {
-    if (ClearSlot(BAGR, p) != 0) return -1;
+    if (ClearListSlot(BAGR, p) != 0) return -1;
     return DeleteMatchedRecord(r);
   };
   auto rangeErase = [&] {

@@ -417,9 +417,7 @@ int CopyOrMove(ListView& v, const RangeHooks& h, RangeOperation op) {
     if (to == i) continue;
     if (PutListRecord(v.kind, to, r) != 0) return -1;
     if (op == RANGE_MOVE) {
-      CdRecord cleared;
-      ClearRecord(&cleared);
-      if (PutListRecord(v.kind, i, cleared) != 0) return -1;
+      if (ClearListSlot(v.kind, i) != 0) return -1;
     }
   }
   return 0;
@@ -443,9 +441,7 @@ int range_erase(ListView& v, const RangeHooks& h) {
     if (h.eraseEntry) {
       if (h.eraseEntry(i, r) != 0) return -1;
     } else {
-      CdRecord cleared;
-      ClearRecord(&cleared);
-      if (PutListRecord(v.kind, i, cleared) != 0) return -1;
+      if (ClearListSlot(v.kind, i) != 0) return -1;
     }
   }
   return 0;

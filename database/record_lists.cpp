@@ -28,9 +28,7 @@ int insert_slot(int list, int p) {
       return -1;
     }
   }
-  CdRecord cleared;
-  ClearRecord(&cleared);
-  return PutListRecord(list, p, cleared);
+  return ClearListSlot(list, p);
 }
 
 int remove_slot(int list, int p) {
@@ -42,9 +40,7 @@ int remove_slot(int list, int p) {
       return -1;
     }
   }
-  CdRecord cleared;
-  ClearRecord(&cleared);
-  return PutListRecord(list, count - 1, cleared);
+  return ClearListSlot(list, count - 1);
 }
 
 int add_to_deletion_list(const CdRecord& record) { return PutOnTop(DEL_, record, true); }

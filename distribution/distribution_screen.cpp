@@ -228,8 +228,7 @@ struct DistributionScreen {
       CdRecord r;
       if (GetListRecord(SHUF, slot, &r) != 0) return;
       if (!r.inUse) continue;
-      ClearRecord(&r);
-      PutListRecord(SHUF, slot, r);
+      ClearListSlot(SHUF, slot);
       return;
     }
   }

@@ -617,10 +617,8 @@ int ApplyResultToWorkingSet(DistributionResult* input, DistributionResult* w) {
     w->records[d] = r;
     input->order[d] = static_cast<int16_t>(d);
   }
-  CdRecord cleared;
-  ClearRecord(&cleared);
   for (int d = count; d < MAX_TAPE_TRACKS; ++d)
-    if (PutListRecord(SHUF, d, cleared) != 0) return -1;
+    if (ClearListSlot(SHUF, d) != 0) return -1;
   return 0;
 }
 

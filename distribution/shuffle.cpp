@@ -76,10 +76,8 @@ int ShuffleWorkingSet() {
     if (write != q && PutListRecord(SHUF, write, slots[q]) != 0) return -1;
     ++write;
   }
-  CdRecord cleared;
-  ClearRecord(&cleared);
   for (int q = write; q < MAX_TAPE_TRACKS; ++q)
-    if (PutListRecord(SHUF, q, cleared) != 0) return -1;
+    if (ClearListSlot(SHUF, q) != 0) return -1;
   return 0;
 }
 

@@ -171,6 +171,12 @@ int GetListRecord(int kind, int index, CdRecord* record) {
   return 0;
 }
 
+int ClearListSlot(int kind, int index) {
+  CdRecord cleared;
+  ClearRecord(&cleared);
+  return PutListRecord(kind, index, cleared);
+}
+
 int PutListRecord(int kind, int index, const CdRecord& record) {
   if (!HasList(kind) || index < 0 || index >= ListCapacity(kind)) {
     ErrorBox("EMS PUT ERROR!(over)", nullptr);

@@ -45,6 +45,8 @@ std::string& NamedFilePath(int kind);
 
 int GetListRecord(int kind, int index, CdRecord* record);
 int PutListRecord(int kind, int index, const CdRecord& record);
+// Slot `index` of list `kind` emptied (a cleared record written into it).
+int ClearListSlot(int kind, int index);
 int CountInUse(int kind, int* count);
 int ClearListFrom(int kind, int start);
 int CompactList(int kind);
