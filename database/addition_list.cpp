@@ -52,7 +52,7 @@ void CopyMarked(ListView& v) {
   extract_dialog(3, &key, &result);
   if (key != key::RETURN || result.listResult != 0) return;
   int to = v.current;
-  for (int i = 0; i < 500; ++i) {
+  for (int i = 0; i < MARK_CAPACITY; ++i) {
     if (!is_marked(i)) continue;
     CdRecord r;
     if (GetListRecord(REF_, i, &r) != 0 || !r.inUse) continue;

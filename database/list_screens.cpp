@@ -45,7 +45,7 @@ const char* const kKindFilterTexts[6] = {"CDｼﾝｸﾞﾙ"_sj, "CDｱﾙﾊﾞ
 const char* const kDateKeyTexts[3] = {"発売日"_sj, "登録日"_sj, "ﾚﾝﾀﾙ開始"_sj};
 const char* const kLatestTexts[4] = {"３０日前"_sj, "６０日前"_sj, "９０日前"_sj, "入荷予定"_sj};
 
-uint8_t g_marks[500];
+uint8_t g_marks[MARK_CAPACITY];
 
 bool Used(const ListView& v, CdRecord* r = nullptr) {
   CdRecord local;
@@ -346,7 +346,7 @@ int match_list(SearchSpec* query, const CdRecord& keyRecord) {
   return 0;
 }
 
-bool is_marked(int entry) { return entry >= 0 && entry < 500 && g_marks[entry] != 0; }
+bool is_marked(int entry) { return entry >= 0 && entry < MARK_CAPACITY && g_marks[entry] != 0; }
 
 namespace {
 
@@ -440,7 +440,7 @@ int extraction_list(ExtractSpec* query, const CdRecord& keyRecord) {
   if (mode == 3) {
     auto toggle = [&v](bool thenDown) {
       return [&v, thenDown] {
-        if (v.current < 500) g_marks[v.current] ^= 1;
+        if (v.current < MARK_CAPACITY) g_marks[v.current] ^= 1;
         list_draw_row(v, v.window.cursorRow);
         if (thenDown) list_move(v, key::DOWN);
         return Stay();
@@ -449,7 +449,7 @@ int extraction_list(ExtractSpec* query, const CdRecord& keyRecord) {
     add({{key::RETURN}, NO_SLOT, nullptr, "ｶｰｿﾙ位置に印を付けます/外します。"_sj, toggle(false)});
     add({{' '}, NO_SLOT, nullptr, "印を付けます/外して、次の行へ移ります。"_sj, toggle(true)});
     add({{FKey(10)}, 9, bar[9], "印の付いたﾃﾞｰﾀを取得します(印がなければｶｰｿﾙ位置)。"_sj, [&v] {
-           if (std::none_of(g_marks, g_marks + 500, [](uint8_t m) { return m != 0; }) && v.current < 500)
+           if (std::none_of(g_marks, g_marks + MARK_CAPACITY, [](uint8_t m) { return m != 0; }) && v.current < MARK_CAPACITY)
              g_marks[v.current] = 1;
            return Leave(0);
          }});

@@ -71,7 +71,7 @@ EmptyForm EmptyFormOf(const ListView& v) {
 
 TextAttribute RowAttribute(const ListView& v, int position, bool inRange) {
   const Window& w = v.window;
-  const bool marked = w.markedEntry == position || (v.marks && position >= 0 && position < 500 && v.marks[position]);
+  const bool marked = w.markedEntry == position || (v.marks && position >= 0 && position < MARK_CAPACITY && v.marks[position]);
   if (position == v.current) return marked ? w.barOnMarkedAttribute : w.barAttribute;
   if (inRange) return v.rangeAttribute;
   return marked ? w.markedAttribute : w.normalAttribute;
@@ -199,7 +199,7 @@ void list_draw_row(ListView& v, int visibleRow) {
     if (GetListRecord(v.kind, position, &r) != 0) ClearRecord(&r), r.inUse = 0;
     text = list_row_text(v, position, r);
     inRange = InRange(v, position);
-    const bool marked = v.marks && position < 500 && v.marks[position];
+    const bool marked = v.marks && position < MARK_CAPACITY && v.marks[position];
     if ((inRange || marked) && !text.empty()) text[0] = '*';
   }
   char cut[256];

@@ -37,6 +37,9 @@ struct RangeSelection {
   int start = 0, end = 0, destination = 0;
 };
 
+// The marks of the extraction list: one for each of its slots.
+constexpr int MARK_CAPACITY = 500;
+
 struct ListView {
   Window window;
   int top = 0;

@@ -204,7 +204,7 @@ struct DistributionScreen {
     extract_dialog(3, &key, &result);
     if (key != key::RETURN || result.listResult != 0) return;
     int slot = view.current;
-    for (int i = 0; i < 500 && slot < MAX_TAPE_TRACKS; ++i) {
+    for (int i = 0; i < MARK_CAPACITY && slot < MAX_TAPE_TRACKS; ++i) {
       CdRecord r;
       if (!is_marked(i) || GetListRecord(REF_, i, &r) != 0 || !r.inUse) continue;
       PutTrack(slot++, r);
