@@ -12,6 +12,8 @@
 namespace velm {
 
 constexpr int MAX_TAPE_TRACKS = 18;
+// The headings of a result's three sections: side A, side B, the tracks not recorded.
+extern const char* const SIDE_HEADINGS[3];
 
 // The 64-byte optimisation settings block of the settings record (offsets in the comments).
 struct DistributionSettings {

@@ -89,10 +89,10 @@ int ShowReport(int column, int row, const DistributionResult& input, Distributio
   if (CheckResultLists(input, *result) != 0) return -1;
   if (finalise) FinaliseResultOrder(input, result, code);
   int r = row;
-  const int32_t a = Section(column, &r, "A面\n"_sj, *result, result->sideA, result->countA);
-  const int32_t b = Section(column, &r, "B面\n"_sj, *result, result->sideB, result->countB);
+  const int32_t a = Section(column, &r, SIDE_HEADINGS[0], *result, result->sideA, result->countA);
+  const int32_t b = Section(column, &r, SIDE_HEADINGS[1], *result, result->sideB, result->countB);
   if (code == RESULT_OK || code == OUTSIDE_WINDOW) TotalLine(column + 9, r, "ABの差"_sj, std::abs(a - b));
-  if (result->countNotRecorded > 0) Section(column, &r, "未収録\n"_sj, *result, result->notRecorded, result->countNotRecorded);
+  if (result->countNotRecorded > 0) Section(column, &r, SIDE_HEADINGS[2], *result, result->notRecorded, result->countNotRecorded);
 
   const DistributionSettings& s = distribution_state().settings;
   if (s.registrationOrderFirst == 1 && result->countA > 0 && result->countB > 0 && result->countNotRecorded > 0) {

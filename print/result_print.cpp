@@ -24,7 +24,7 @@ int PrintResult(const DistributionResult& result, int shuffleNumber) {
   int page = 1;
   PrintPageHeader(page, shuffleNumber);
   int lines = 3;
-  const char* headings[3] = {"A面"_sj, "B面"_sj, "未収録"_sj};
+  const char* const* headings = SIDE_HEADINGS;
   const int16_t* lists[3] = {result.sideA, result.sideB, result.notRecorded};
   const int counts[3] = {result.countA, result.countB, result.countNotRecorded};
   for (int l = 0; l < 3; ++l) {
