@@ -72,6 +72,35 @@ class UserPort : public ErrorReporter {
   virtual void TakeScreenSettings(int crtMode, bool quietScreen, int kanaKanjiControl) = 0;
 };
 
+// The answers of a program without a screen: errors, notices and the alarm on standard
+// output, every question its ESC answer, no key ever waiting, nothing shown.
+class QuietUserPort : public UserPort {
+ public:
+  void Report(const char* line1, const char* line2) override;
+  int Ask(Question question, int row, const char* line1, const char* line2) override;
+  void Inform(const char* line1, const char* line2) override;
+  void MemoryShort() override;
+  void Notice(const char*, const char*) override {}
+  void ShowWait() override {}
+  void HideWait() override {}
+  bool KeyWaiting() override { return false; }
+  int ReadWaitingKey() override { return 0; }
+  bool StopRequested(int, int, const char*) override { return false; }
+  void Tick() override {}
+  void AwaitKey() override {}
+  void FlushKeys() override {}
+  bool Held(unsigned) override { return false; }
+  void EditFileMemo(std::string&) override {}
+  void Alarm(const char* text) override;
+  void ShowText(int, int, const char*) override {}
+  void ClearRows(int, int) override {}
+  void KeepStatusRow() override {}
+  void StatusLine(const char*) override {}
+  void StatusText(int, const char*) override {}
+  void EndStatus() override {}
+  void TakeScreenSettings(int, bool, int) override {}
+};
+
 // The port in force; SetUserPort(nullptr) puts the quiet port back. Setting a port also
 // makes it the error reporter (a reporter set afterwards takes over the errors only).
 UserPort& User();

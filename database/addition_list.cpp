@@ -220,11 +220,7 @@ int addition_list(int column, int row, int mode, int* entry, int* result) {
     };
   }
   AddSharedKeys(keys, v, mode, bar);
-  add_jump_entry(keys, v);
-  add_list_movement_entries(keys);
-  add_help_entry(keys);
-  key_table_bars(keys, LIST_BAR_ATTRIBUTE, LIST_BAR2_ATTRIBUTE);
-  *result = run_list_table(v, keys);
+  *result = run_list_screen(v, keys, false);
   g_state.top = v.top;
   g_state.cursorRow = v.window.cursorRow;
   *entry = v.current;

@@ -192,11 +192,7 @@ int StampList(int kind, int column, int row, int mode, int* entry, int* result) 
                             record_viewer(kind, v.count, v.current);
                             return Stay();
                           }});
-  add_jump_entry(keys, v);
-  add_list_movement_entries(keys);
-  add_help_entry(keys);
-  key_table_bars(keys, LIST_BAR_ATTRIBUTE, LIST_BAR2_ATTRIBUTE);
-  *result = run_list_table(v, keys);
+  *result = run_list_screen(v, keys, false);
   *entry = v.current;
   return 0;
 }
@@ -332,12 +328,7 @@ int match_list(SearchSpec* query, const CdRecord& keyRecord) {
     add({{key::DEL}, NO_SLOT, nullptr, "Shift を押しながら: 同じく削除します。"_sj, remove, [] { return shift_held(); }});
     add({{FKey(5)}, 4, bar[4], "範囲を指定して消去します。"_sj, rangeErase});
   }
-  add_vf_entries(keys);
-  add_jump_entry(keys, v);
-  add_list_movement_entries(keys);
-  add_help_entry(keys);
-  key_table_bars(keys, LIST_BAR_ATTRIBUTE, LIST_BAR2_ATTRIBUTE);
-  int result = run_list_table(v, keys);
+  int result = run_list_screen(v, keys, true);
   search_state().matchCount = matches;
   query->listCount = static_cast<int16_t>(matches);
   query->chosenEntry = static_cast<int16_t>(v.current);
@@ -463,12 +454,7 @@ int extraction_list(ExtractSpec* query, const CdRecord& keyRecord) {
            ConvertToAdditionFile();
            return Stay();
          }});
-  add_vf_entries(keys);
-  add_jump_entry(keys, v);
-  add_list_movement_entries(keys);
-  add_help_entry(keys);
-  key_table_bars(keys, LIST_BAR_ATTRIBUTE, LIST_BAR2_ATTRIBUTE);
-  int result = run_list_table(v, keys);
+  int result = run_list_screen(v, keys, true);
   query->chosenEntry = static_cast<int16_t>(v.current);
   query->listResult = static_cast<int16_t>(result);
   row24_clear();

@@ -342,6 +342,15 @@ int run_list_table(ListView& v, const KeyTable& table, const std::function<void(
   }
 }
 
+int run_list_screen(ListView& v, KeyTable& table, bool withVf) {
+  if (withVf) add_vf_entries(table);
+  add_jump_entry(table, v);
+  add_list_movement_entries(table);
+  add_help_entry(table);
+  key_table_bars(table, LIST_BAR_ATTRIBUTE, LIST_BAR2_ATTRIBUTE);
+  return run_list_table(v, table);
+}
+
 void add_jump_entry(KeyTable& table, ListView& v) {
   ListView* view = &v;
   table.entries.push_back({{FKey(3)}, 2, " JUMP", "番号を入力してその位置へ移動します。"_sj, [view] {

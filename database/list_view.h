@@ -84,6 +84,9 @@ void jump_to_position(ListView& v);
 int run_list_table(ListView& v, const KeyTable& table, const std::function<void()>& redrawAll = {});
 // f･3 JUMP: a position typed in a small window, the list placed there.
 void add_jump_entry(KeyTable& table, ListView& v);
+// A list screen's table completed with what every list has (the vf･ keys where `withVf`,
+// JUMP, the movement, HELP), its bars drawn, and run as run_list_table does.
+int run_list_screen(ListView& v, KeyTable& table, bool withVf);
 
 // What the range mode of a screen does besides the shared states and colours.
 struct RangeHooks {

@@ -101,11 +101,7 @@ bool ChooseSingle(int64_t freeTime, const std::vector<CdRecord>& working) {
          return Leave(0);
        }},
   }};
-  add_jump_entry(keys, v);
-  add_list_movement_entries(keys);
-  add_help_entry(keys);
-  key_table_bars(keys, LIST_BAR_ATTRIBUTE, LIST_BAR2_ATTRIBUTE);
-  run_list_table(v, keys);
+  run_list_screen(v, keys, false);
   PopScreen();
   return added;
 }

@@ -27,9 +27,12 @@ using velm::operator""_sj;
 namespace {
 
 // Answers every question with its first button and shows nothing.
-class AnsweringPort : public velm::UserPort {
+class AnsweringPort : public velm::QuietUserPort {
  public:
   void Report(const char*, const char*) override {}
+  void Inform(const char*, const char*) override {}
+  void MemoryShort() override {}
+  void Alarm(const char*) override {}
   int Ask(velm::Question question, int, const char*, const char*) override {
     switch (question) {
       case velm::Question::YesNo:
@@ -40,27 +43,7 @@ class AnsweringPort : public velm::UserPort {
     }
     return 1;
   }
-  void Inform(const char*, const char*) override {}
-  void MemoryShort() override {}
-  void Notice(const char*, const char*) override {}
-  void ShowWait() override {}
-  void HideWait() override {}
-  bool KeyWaiting() override { return false; }
-  int ReadWaitingKey() override { return 0; }
-  bool StopRequested(int, int, const char*) override { return false; }
-  void Tick() override {}
-  void AwaitKey() override {}
-  void FlushKeys() override {}
   bool Held(unsigned) override { return true; }
-  void EditFileMemo(std::string&) override {}
-  void Alarm(const char*) override {}
-  void ShowText(int, int, const char*) override {}
-  void ClearRows(int, int) override {}
-  void KeepStatusRow() override {}
-  void StatusLine(const char*) override {}
-  void StatusText(int, const char*) override {}
-  void EndStatus() override {}
-  void TakeScreenSettings(int, bool, int) override {}
 };
 
 void Setup(const std::string& dir) {

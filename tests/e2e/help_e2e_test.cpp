@@ -77,11 +77,7 @@ class HelpWalk : public VelmWalk {
 
 TEST_F(HelpWalk, TheDistributionScreenListsItsKeysAndComesBackUnchanged) {
   const std::string dir = MakeVelmFolder("help-distribution");
-  FileRecord track;
-  track.barcode = "4910000000001";
-  track.title = "TRK01";
-  track.artist = "ARTIST";
-  track.time = 245;
+  const FileRecord track = TrackRecord("4910000000001", "TRK01", 245);
   WriteDataFile(dir + "/CD_SYS/CD_DATA.VLM", 1, {track});
   WriteDataFile(dir + "/CD_SYS/CD_SHUF.VLM", 2, {track});
   Launch(dir);
@@ -111,12 +107,7 @@ TEST_F(HelpWalk, TheDistributionScreenListsItsKeysAndComesBackUnchanged) {
 
 TEST_F(HelpWalk, TheDatabaseListListsItsKeysAndComesBackUnchanged) {
   const std::string dir = MakeVelmFolder("help-database");
-  FileRecord disc;
-  disc.barcode = "4901111111111";
-  disc.title = "ABBEY ROAD";
-  disc.artist = "BEATLES";
-  disc.time = 2820;
-  WriteDataFile(dir + "/CD_SYS/CD_DATA.VLM", 1, {disc});
+  WriteDataFile(dir + "/CD_SYS/CD_DATA.VLM", 1, {TrackRecord("4901111111111", "ABBEY ROAD", 2820, "BEATLES")});
   WriteDataFile(dir + "/CD_SYS/CD_DEL.VLM", 4, {});
   WriteDataFile(dir + "/CD_SYS/CD_NEW.VLM", 6, {});
   Launch(dir);

@@ -101,4 +101,13 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+FileRecord TrackRecord(const std::string& barcode, const std::string& title, int seconds, const std::string& artist) {
+  FileRecord r;
+  r.barcode = barcode;
+  r.title = title;
+  r.artist = artist;
+  r.time = seconds;
+  return r;
+}
+
 }  // namespace velm::test

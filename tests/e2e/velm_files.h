@@ -15,6 +15,10 @@ struct FileRecord {
   int16_t inUse = 1, trackCount = 1, trackPosition = 1, kind = 0, infoAttribute = 0, registrationPosition = 0;
 };
 
+// A record in use with these fields, by "ARTIST" unless said.
+FileRecord TrackRecord(const std::string& barcode, const std::string& title, int seconds,
+                       const std::string& artist = "ARTIST");
+
 // Kind words: DATA 1, SHUF 2, DEL_ 4, ADD_ 5, NEW_ 6.
 void WriteDataFile(const std::string& path, int kindWord, const std::vector<FileRecord>& records);
 // The records of an unscrambled data file (empty when it is not one).
