@@ -1,5 +1,6 @@
 #include "storage/data_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -88,6 +89,22 @@ void SetLoaded(int kind, int* loaded, int value) {
   if (loaded) *loaded = value;
 }
 
+// The text slots of a record image (offset, size), as TerminateRecordTexts sees them.
+constexpr int kImageTexts[5][2] = {{0, 16}, {16, 16}, {32, 32}, {64, 42}, {106, 42}};
+
+void TerminateImageTexts(uint8_t* image) {
+  for (const auto& [offset, size] : kImageTexts)
+    if (!std::memchr(image + offset, 0, static_cast<size_t>(size))) image[offset + size - 1] = 0;
+}
+
+// Up to `count` record images read on; fewer (with the file error set) where the file
+// ends or fails.
+int ReadRecordImages(uint8_t* out, int count, std::FILE* f, const char* path) {
+  const size_t got = std::fread(out, CD_RECORD_SIZE, static_cast<size_t>(count), f);
+  if (got < static_cast<size_t>(count)) ReadBlock(out + got * CD_RECORD_SIZE, CD_RECORD_SIZE, f, path);
+  return static_cast<int>(got);
+}
+
 // Reads the records of an open data file into the list; returns 0, -1 or a file error.
 int ReadRecords(std::FILE* f, const char* path, int kind, const DataFileHeader& header,
                 const DataFileInfo& info) {
@@ -100,20 +117,28 @@ int ReadRecords(std::FILE* f, const char* path, int kind, const DataFileHeader& 
   }
   const bool scrambled = info.scrambleFlag != 0;
   const bool keepUserCode = header.formatVersion == 2;
+  // The records a piece at a time; each image goes into the store as it is once it is
+  // unscrambled and its texts end inside their slots (the layout of the file and of the
+  // store is the same).
+  constexpr int kPiece = 256;
+  std::vector<uint8_t> piece(static_cast<size_t>(kPiece) * CD_RECORD_SIZE);
+  const int wanted = std::min(n, capacity);
   int i = 0;
-  for (; i < n && i < capacity; ++i) {
-    uint8_t image[CD_RECORD_SIZE];
-    if (ReadBlock(image, sizeof image, f, path) != 0) {
+  while (i < wanted) {
+    const int count = std::min(kPiece, wanted - i);
+    const int got = ReadRecordImages(piece.data(), count, f, path);
+    for (int k = 0; k < got; ++k, ++i) {
+      uint8_t* image = piece.data() + static_cast<size_t>(k) * CD_RECORD_SIZE;
+      if (scrambled) UnscrambleRecordImage(image, info.scrambledKind, keepUserCode);
+      TerminateImageTexts(image);
+      if (PutStoreImage(kind, i, image) != 0) {
+        ShowStoreError(kind);
+        return -1;
+      }
+    }
+    if (got < count) {
       ClearListFrom(kind, i);
       return Shown(LastFileError());
-    }
-    if (scrambled) UnscrambleRecordImage(image, info.scrambledKind, keepUserCode);
-    CdRecord r;
-    DecodeRecord(image, &r);
-    TerminateRecordTexts(&r);
-    if (PutStoreCdRecord(kind, i, r) != 0) {
-      ShowStoreError(kind);
-      return -1;
     }
   }
   ClearListFrom(kind, i);
@@ -202,8 +227,14 @@ int CountInUse(int kind, int* count) {
 int ClearListFrom(int kind, int start) {
   CdRecord cleared;
   ClearRecord(&cleared);
-  for (int i = start < 0 ? 0 : start; i < ListCapacity(kind); ++i)
-    if (PutListRecord(kind, i, cleared) != 0) return -1;
+  uint8_t image[CD_RECORD_SIZE];
+  EncodeRecord(cleared, image);
+  for (int i = start < 0 ? 0 : start; i < ListCapacity(kind); ++i) {
+    if (PutStoreImage(kind, i, image) != 0) {
+      ShowStoreError(kind);
+      return -1;
+    }
+  }
   return 0;
 }
 
