@@ -88,11 +88,7 @@ int AllocateRecordStore() {
     StoreList& l = g_store.lists[i];
     bool reserved = i != g_store.failReserveAtList;
     if (reserved) {
-      try {
-        l.block.assign(static_cast<size_t>(l.pages) * STORE_PAGE_BYTES, 0);
-      } catch (const std::bad_alloc&) {
-        reserved = false;
-      }
+      reserved = l.block.Allocate(static_cast<size_t>(l.pages) * STORE_PAGE_BYTES);
     }
     if (!reserved) {
       Status(0x88);  // not enough pages for the request
@@ -109,7 +105,7 @@ int AllocateRecordStore() {
 void ReleaseRecordStore(int last) {
   for (int i = last; i >= 0; --i) {
     if (i >= STORE_LIST_COUNT) continue;
-    std::vector<uint8_t>().swap(g_store.lists[i].block);
+    g_store.lists[i].block.Release();
   }
   if (last >= STORE_LIST_COUNT - 1) g_store.allocated = false;
   Status(0);
@@ -149,6 +145,14 @@ int PutStoreCdRecord(int list, int index, const CdRecord& record) {
   if (list < 0 || list > 6) return Status(0x83);
   EncodeRecord(record, g_store.recordBuffer);
   return PutStoreRecord(list, index);
+}
+
+int PutStoreImage(int list, int index, const uint8_t image[CD_RECORD_SIZE]) {
+  if (list < 0 || list > 6) return Status(0x83);
+  StoreList* l = ListOrNull(list);
+  if (!l) return Status(0x83);
+  std::memcpy(SlotAddress(*l, index), image, CD_RECORD_SIZE);
+  return Status(0);
 }
 
 int CopyStoreSlot(int list, int from, int to) {

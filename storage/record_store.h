@@ -5,6 +5,8 @@
 // start-up check compares with is a budget (tests can set it).
 
 #include <cstdint>
+#include <cstdlib>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,47 @@ struct StoreListSpec {
 };
 extern const StoreListSpec STORE_LISTS[STORE_LIST_COUNT];
 
+// Memory that reads as zeros until it is written. It comes from calloc, which leaves fresh
+// pages to the kernel: a store laid out for 20 databases costs nothing at start-up until
+// its slots are used.
+class ZeroedBlock {
+ public:
+  ZeroedBlock() = default;
+  ~ZeroedBlock() { std::free(data_); }
+  ZeroedBlock(const ZeroedBlock&) = delete;
+  ZeroedBlock& operator=(const ZeroedBlock&) = delete;
+  ZeroedBlock(ZeroedBlock&& other) noexcept { *this = std::move(other); }
+  ZeroedBlock& operator=(ZeroedBlock&& other) noexcept {
+    if (this != &other) {
+      std::free(data_);
+      data_ = std::exchange(other.data_, nullptr);
+      size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+  }
+  // False when the memory is not there (the block stays empty).
+  bool Allocate(size_t bytes) {
+    Release();
+    data_ = static_cast<uint8_t*>(std::calloc(bytes, 1));
+    size_ = data_ ? bytes : 0;
+    return data_ != nullptr || bytes == 0;
+  }
+  void Release() {
+    std::free(data_);
+    data_ = nullptr;
+    size_ = 0;
+  }
+  uint8_t* data() { return data_; }
+  const uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+  size_t capacity() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+ private:
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
+
 struct StoreList {
   int slots = 0;
   int recordSize = 0;
@@ -33,7 +76,7 @@ struct StoreList {
   int slotsInLastPage = 0;
   std::string name;
   int framePosition = 0;
-  std::vector<uint8_t> block;  // pages x 16384 bytes once reserved
+  ZeroedBlock block;           // pages x 16384 bytes once reserved
   uint8_t* buffer = nullptr;   // the list's transfer buffer
 };
 
@@ -68,6 +111,8 @@ uint8_t* StoreBuffer(int list);
 // The record of a slot of lists 0 to 6 through the shared record buffer.
 int GetStoreCdRecord(int list, int index, CdRecord* record);
 int PutStoreCdRecord(int list, int index, const CdRecord& record);
+// A record's file image (as EncodeRecord makes it) into a slot of lists 0 to 6 as it is.
+int PutStoreImage(int list, int index, const uint8_t image[CD_RECORD_SIZE]);
 
 // Copies slot `from` of a list into slot `to` as they are (no decoding).
 int CopyStoreSlot(int list, int from, int to);
