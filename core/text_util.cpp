@@ -16,7 +16,8 @@ char* Filter(char* text, Keep keep) {
   for (char* p = text; *p;) {
     int length = is_lead_byte(uchar(*p)) && p[1] ? 2 : 1;
     if (keep(p, length)) {
-      std::memmove(out, p, length);
+      out[0] = p[0];
+      if (length == 2) out[1] = p[1];
       out += length;
     }
     p += length;
@@ -27,7 +28,6 @@ char* Filter(char* text, Keep keep) {
 
 }  // namespace
 
-bool is_lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 char* copy_columns(char* out, const char* text, int n) {
   int i = 0;

@@ -8,7 +8,7 @@
 
 namespace velm {
 
-bool is_lead_byte(unsigned char c);
+inline bool is_lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 char* copy_columns(char* out, const char* text, int n);
 int char_kind_at(const char* text, int i);

@@ -43,6 +43,8 @@ int AskContinue() {
 // The fields of a line, each up to the next comma that is not a trail byte.
 std::vector<std::string> SplitFields(const std::string& line, std::vector<size_t>* starts) {
   std::vector<std::string> fields;
+  fields.reserve(16);
+  starts->reserve(16);
   size_t begin = 0;
   for (size_t i = 0; i <= line.size(); ++i) {
     if (i < line.size() && is_lead_byte(static_cast<unsigned char>(line[i])) && i + 1 < line.size()) {
@@ -59,35 +61,50 @@ std::vector<std::string> SplitFields(const std::string& line, std::vector<size_t
 }
 
 std::string Removed(std::string text, char* (*removal)(char*)) {
-  std::vector<char> buffer(text.begin(), text.end());
-  buffer.push_back('\0');
-  removal(buffer.data());
-  return buffer.data();
+  removal(text.data());
+  text.resize(std::strlen(text.c_str()));
+  return text;
 }
 
+// `text` into a field of `size` bytes, blank-padded to `fill` columns, always ended by a NUL.
 void PutText(char* field, size_t size, const std::string& text, size_t fill) {
   std::memset(field, 0, size);
-  std::string padded = text;
-  if (padded.size() < fill) padded.append(fill - padded.size(), ' ');
-  std::memcpy(field, padded.data(), std::min(padded.size(), size - 1));
+  const size_t n = std::min(text.size(), size - 1);
+  std::memcpy(field, text.data(), n);
+  if (n < fill) std::memset(field + n, ' ', std::min(fill, size - 1) - n);
 }
 
 long Decimal(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
 
 // The line after its comment, line breaks, TABs, and blanks and quotes outside quotes.
+// One pass over the characters (a lead byte and its trail are one): the comment from the
+// first ';' is cut; CR, LF and TAB go; outside quotes the blanks (a full-width one too)
+// go; every quote goes and switches between inside and outside.
 std::string Cleaned(const char* raw) {
-  std::string line(raw);
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (is_lead_byte(static_cast<unsigned char>(line[i])) && i + 1 < line.size()) {
-      ++i;
-    } else if (line[i] == ';') {
-      line.resize(i);
-      break;
+  std::string line(std::strlen(raw), '\0');
+  char* out = line.data();
+  bool quoted = false;
+  for (const char* p = raw; *p;) {
+    if (is_lead_byte(static_cast<unsigned char>(*p)) && p[1]) {
+      const bool fullWidthBlank = static_cast<unsigned char>(p[0]) == 0x81 && static_cast<unsigned char>(p[1]) == 0x40;
+      if (quoted || !fullWidthBlank) {
+        *out++ = p[0];
+        *out++ = p[1];
+      }
+      p += 2;
+      continue;
     }
+    const char c = *p++;
+    if (c == ';') break;
+    if (c == '\r' || c == '\n' || c == '\t') continue;
+    if (c == '"') {
+      quoted = !quoted;
+      continue;
+    }
+    if (quoted || c != ' ') *out++ = c;
   }
-  line = Removed(line, remove_line_breaks);
-  line = Removed(line, remove_tabs);
-  return Removed(line, remove_blanks_unquoted);
+  line.resize(static_cast<size_t>(out - line.data()));
+  return line;
 }
 
 int CountCommas(const std::string& line) { return count_char(line.c_str(), ','); }
