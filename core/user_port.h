@@ -36,7 +36,9 @@ class UserPort : public ErrorReporter {
   // A notice of two lines at row 10 that stays until a key is pressed.
   virtual void Notice(const char* line1, const char* line2) = 0;
   // The wait notice ("please wait") in the middle of the screen, shown and taken away.
-  virtual void ShowWait() = 0;
+  // With `onlyIfLong` it reaches the terminal only once the job has lasted 100 ms (the
+  // keyboard polls of the job bring it), so that a quick job sends no box at all.
+  virtual void ShowWait(bool onlyIfLong = false) = 0;
   virtual void HideWait() = 0;
   // A key typed and not yet read (0 when none), without waiting; KeyWaiting only looks.
   virtual bool KeyWaiting() = 0;
@@ -81,7 +83,7 @@ class QuietUserPort : public UserPort {
   void Inform(const char* line1, const char* line2) override;
   void MemoryShort() override;
   void Notice(const char*, const char*) override {}
-  void ShowWait() override {}
+  void ShowWait(bool) override {}
   void HideWait() override {}
   bool KeyWaiting() override { return false; }
   int ReadWaitingKey() override { return 0; }

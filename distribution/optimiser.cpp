@@ -477,7 +477,7 @@ int RunDistribution() {
       d.working.count = static_cast<int16_t>(n + 1);
       for (int p = n + 1; p < MAX_TAPE_TRACKS; ++p) d.working.records[p] = CdRecord{};
     }
-    User().ShowWait();
+    User().ShowWait(true);
     code = RunPass(d.input, &d.working, &d.bestBalance);
     User().HideWait();
     if (code == RESULT_OK) {

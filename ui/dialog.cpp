@@ -309,7 +309,7 @@ int text_wind_close_saved(Window&, std::unique_ptr<SavedArea>& save) {
   return 0;
 }
 
-void wait_box(int dx, int dy, int show, uint8_t colour, uint8_t flags) {
+void wait_box(int dx, int dy, int show, uint8_t colour, uint8_t flags, bool flushNow) {
   if (show != 1) {
     if (g_dialog.waitBoxSave) restore_area(*g_dialog.waitBoxSave);
     g_dialog.waitBoxSave.reset();
@@ -340,7 +340,7 @@ void wait_box(int dx, int dy, int show, uint8_t colour, uint8_t flags) {
   MenuList l = menu_list(28, 1, kLine);
   text_wind_open(w);
   text_wind_data_print(w, l);
-  console_flush();
+  if (flushNow) console_flush();
 }
 
 void string_list_box(const Window& templ, const char* const* texts) {

@@ -62,7 +62,9 @@ int check_abort_key(int column, int row, const char* question = nullptr);
 
 int text_wind_open_saved(Window& w, std::unique_ptr<SavedArea>& save);
 int text_wind_close_saved(Window& w, std::unique_ptr<SavedArea>& save);
-void wait_box(int dx, int dy, int show, uint8_t colour, uint8_t flags);
+// The wait box shown (show 1) or taken away; `flushNow` false leaves it to the next
+// update of the terminal.
+void wait_box(int dx, int dy, int show, uint8_t colour, uint8_t flags, bool flushNow = true);
 void string_list_box(const Window& templ, const char* const* texts);
 void notice_lines_box(int column, int row, uint8_t colour, uint8_t flags, const char* line1,
                       const char* line2, const char* line3);

@@ -1,5 +1,7 @@
 #include "ui/screen_user_port.h"
 
+#include <time.h>
+
 #include <memory>
 
 #include "core/sjis_literal.h"
@@ -42,9 +44,36 @@ void ScreenUserPort::Notice(const char* line1, const char* line2) {
   notice_lines_box(0, 10, 0x40, 4, line1, line2, nullptr);
 }
 
-void ScreenUserPort::ShowWait() { wait_box(0, 0, 1, 0xA0, 4); }
-void ScreenUserPort::HideWait() { wait_box(0, 0, 0, 0, 0); }
-bool ScreenUserPort::KeyWaiting() { return key_waiting(); }
+namespace {
+int64_t NowMs() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+constexpr int64_t LONG_JOB_MS = 100;
+}  // namespace
+
+void ScreenUserPort::ShowWait(bool onlyIfLong) {
+  wait_box(0, 0, 1, 0xA0, 4, !onlyIfLong);
+  waitPending_ = onlyIfLong;
+  waitSinceMs_ = NowMs();
+}
+
+void ScreenUserPort::HideWait() {
+  waitPending_ = false;
+  wait_box(0, 0, 0, 0, 0);
+}
+
+void ScreenUserPort::SendLongWait() {
+  if (!waitPending_ || NowMs() - waitSinceMs_ < LONG_JOB_MS) return;
+  waitPending_ = false;
+  console_flush();
+}
+
+bool ScreenUserPort::KeyWaiting() {
+  SendLongWait();
+  return key_waiting();
+}
 int ScreenUserPort::ReadWaitingKey() { return key_waiting() ? static_cast<int>(read_key(1)) : 0; }
 bool ScreenUserPort::StopRequested(int column, int row, const char* question) {
   return key_waiting() && check_abort_key(column, row, question) == 1;

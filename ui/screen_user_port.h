@@ -1,6 +1,8 @@
 #pragma once
 // The program's answer to the files and the engines: the error box, the question boxes,
 // the wait box, the file-memo window, the bottom-row alarm and the report on the grid.
+#include <cstdint>
+
 #include "core/user_port.h"
 
 namespace velm {
@@ -12,7 +14,7 @@ class ScreenUserPort : public UserPort {
   void Inform(const char* line1, const char* line2) override;
   void MemoryShort() override;
   void Notice(const char* line1, const char* line2) override;
-  void ShowWait() override;
+  void ShowWait(bool onlyIfLong) override;
   void HideWait() override;
   bool KeyWaiting() override;
   int ReadWaitingKey() override;
@@ -30,6 +32,12 @@ class ScreenUserPort : public UserPort {
   void StatusText(int column, const char* text) override;
   void EndStatus() override;
   void TakeScreenSettings(int crtMode, bool quietScreen, int kanaKanjiControl) override;
+
+ private:
+  // A wait box not yet sent to the terminal, and since when (ms of the monotonic clock).
+  bool waitPending_ = false;
+  int64_t waitSinceMs_ = 0;
+  void SendLongWait();
 };
 
 }  // namespace velm
