@@ -85,18 +85,13 @@ void BM_MovedHighlightBarBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_MovedHighlightBarBytes)->Iterations(50);
 
+// A running process's processor time so far, to the nanosecond (the scheduler's own count;
+// /proc/PID/stat counts in ticks of 10 ms).
 double CpuSeconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  std::istringstream fields(line.substr(line.rfind(')') + 2));
-  std::string f;
-  long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && fields >> f; ++i) {
-    if (i == 14) utime = std::stol(f);
-    if (i == 15) stime = std::stol(f);
-  }
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+  long long onCpuNs = 0;
+  schedstat >> onCpuNs;
+  return static_cast<double>(onCpuNs) * 1e-9;
 }
 
 // A folder in which velm starts straight into its main menu: the settings file with the
@@ -159,12 +154,11 @@ void BM_IdleAtTheMainMenu(benchmark::State& state) {
     sleeping = ChildCpuSeconds("/bin/sleep", "20", "", false);
   }
   std::filesystem::remove_all(dir);
-  const double above = std::max(0.0, velm - sleeping);
-  state.counters["velm_cpu_s"] = velm;
-  state.counters["sleep_cpu_s"] = sleeping;
-  state.counters["percent_of_a_core_above_sleep"] = above / 20 * 100;
-  // The goal is 1 % of a core: the ratio is the share of that allowance used.
-  state.counters["ratio"] = above / (0.01 * 20);
+  state.counters["velm_cpu_us"] = velm * 1e6;
+  state.counters["sleep_cpu_us"] = sleeping * 1e6;
+  state.counters["percent_of_wall_time"] = velm / 20 * 100;
+  // The goal is 0.1 % of the 20 s of wall time: the ratio is the share of that allowance.
+  state.counters["ratio"] = velm / (0.001 * 20);
 }
 BENCHMARK(BM_IdleAtTheMainMenu)->Iterations(1)->Unit(benchmark::kSecond);
 

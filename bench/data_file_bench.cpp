@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "storage/data_file.h"
 #include "storage/record_store.h"
@@ -60,22 +61,32 @@ void CopyWithFsync(const char* from, const char* to) {
   close(in);
 }
 
-// Loading, saving and saving with the backup copy of the scrambled 10 000-record file,
-// each beside copying that file with an fsync in the same run.
-void BM_DataFileAgainstCopy(benchmark::State& state) {
+// The baseline of a load: the same file read whole into a buffer that is already there
+// (a load makes no fsync, and its record store is allocated before it too).
+size_t ReadWhole(const char* path, std::vector<char>* bytes) {
+  int in = open(path, O_RDONLY);
+  size_t total = 0;
+  ssize_t n;
+  while ((n = read(in, bytes->data() + total, bytes->size() - total)) > 0) total += static_cast<size_t>(n);
+  close(in);
+  return total;
+}
+
+// Saving, and saving with the backup copy, of the scrambled full database, each beside
+// copying that file with an fsync in the same run.
+void BM_SaveAgainstCopy(benchmark::State& state) {
   FullDatabase db(static_cast<int>(state.range(1)));
   velm::data_file_state().scramble = true;
   velm::SaveList(velm::DATA, nullptr);
-  const std::string file = velm::DataFilePath(velm::DATA);
   const std::string host = db.dir + "/CD_SYS/CD_DATA.VLM";
-  const int what = static_cast<int>(state.range(0));  // 0 load, 1 save, 2 save with backup
+  const bool backup = state.range(0) == 1;
   double ours = 0, copy = 0;
-  int loaded = 0;
   for (auto _ : state) {
     double t0 = Seconds();
-    if (what == 0) velm::LoadList(velm::DATA, nullptr, &loaded);
-    if (what == 1) velm::SaveList(velm::DATA, nullptr);
-    if (what == 2) velm::SaveListWithBackup(velm::DATA, 0);
+    if (backup)
+      velm::SaveListWithBackup(velm::DATA, 0);
+    else
+      velm::SaveList(velm::DATA, nullptr);
     double t1 = Seconds();
     CopyWithFsync(host.c_str(), (host + ".copy").c_str());
     double t2 = Seconds();
@@ -86,10 +97,35 @@ void BM_DataFileAgainstCopy(benchmark::State& state) {
 }
 // A full database at -D20 (10 000 records) and at -D1 (500, where the fixed costs of a
 // save weigh most).
-BENCHMARK(BM_DataFileAgainstCopy)
-    ->ArgsProduct({{0, 1, 2}, {20, 1}})
-    ->ArgNames({"load_save_backup", "D"})
+BENCHMARK(BM_SaveAgainstCopy)
+    ->ArgsProduct({{0, 1}, {20, 1}})
+    ->ArgNames({"backup", "D"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
+
+// Loading the scrambled full database (every record unscrambled, checked and stored)
+// beside reading the same file whole, in the same run.
+void BM_LoadAgainstRead(benchmark::State& state) {
+  FullDatabase db(static_cast<int>(state.range(0)));
+  velm::data_file_state().scramble = true;
+  velm::SaveList(velm::DATA, nullptr);
+  const std::string host = db.dir + "/CD_SYS/CD_DATA.VLM";
+  double ours = 0, read = 0;
+  int loaded = 0;
+  size_t bytes = 0;
+  std::vector<char> buffer(std::filesystem::file_size(host) + 1);
+  for (auto _ : state) {
+    double t0 = Seconds();
+    velm::LoadList(velm::DATA, nullptr, &loaded);
+    double t1 = Seconds();
+    bytes += ReadWhole(host.c_str(), &buffer);
+    double t2 = Seconds();
+    ours += t1 - t0;
+    read += t2 - t1;
+  }
+  benchmark::DoNotOptimize(bytes);
+  velm::bench::ReportAgainstBaseline(state, "ours", ours, "read", read);
+}
+BENCHMARK(BM_LoadAgainstRead)->Arg(20)->Arg(1)->ArgName("D")->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace

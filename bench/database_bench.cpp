@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <vector>
 
 #include "core/error_reporter.h"
@@ -244,6 +245,52 @@ size_t ParseIntoVector(const char* path, std::vector<velm::CdRecord>* out) {
   }
   return out->size();
 }
+
+// The lines of a file, read once.
+std::vector<std::string> LinesOf(const char* path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+// Parsing 4 000 exported lines by the import's rules (clean-ups, fields, CheckRecord),
+// against only splitting the same lines at their commas into string_views.
+void BM_ParseAgainstSplit(benchmark::State& state) {
+  FullDatabase db;
+  velm::write_csv("ALL.TXT", velm::DATA, 4000);
+  const std::vector<std::string> lines = LinesOf("ALL.TXT");
+  double parse = 0, split = 0;
+  size_t records = 0, fields = 0;
+  for (auto _ : state) {
+    double t0 = Seconds();
+    for (const std::string& line : lines) {
+      std::string cleaned = velm::CleanCsvLine(line.c_str());
+      if (cleaned.empty() || velm::count_char(cleaned.c_str(), ',') < 11) continue;
+      velm::CdRecord r;
+      velm::CsvFieldError error;
+      if (velm::ParseCsvRecord(cleaned, &r, &error) && velm::CheckRecord(r) == 0) ++records;
+    }
+    double t1 = Seconds();
+    for (const std::string& line : lines) {
+      std::string_view rest(line), parts[16];
+      size_t n = 0;
+      for (size_t comma; n < 15 && (comma = rest.find(',')) != std::string_view::npos; rest.remove_prefix(comma + 1))
+        parts[n++] = rest.substr(0, comma);
+      parts[n++] = rest;
+      benchmark::DoNotOptimize(parts);
+      fields += n;
+    }
+    double t2 = Seconds();
+    parse += t1 - t0;
+    split += t2 - t1;
+  }
+  state.counters["records"] = static_cast<double>(records) / static_cast<double>(state.iterations());
+  benchmark::DoNotOptimize(fields);
+  velm::bench::ReportAgainstBaseline(state, "parse", parse, "split", split);
+}
+BENCHMARK(BM_ParseAgainstSplit)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The import into the addition list at D = 20 against that baseline, measured in the same
 // run; the ratio is import time / baseline time.
