@@ -121,8 +121,8 @@ int ReadRecords(std::FILE* f, const char* path, int kind, const DataFileHeader& 
   // unscrambled and its texts end inside their slots (the layout of the file and of the
   // store is the same).
   constexpr int kPiece = 256;
-  std::vector<uint8_t> piece(static_cast<size_t>(kPiece) * CD_RECORD_SIZE);
   const int wanted = std::min(n, capacity);
+  std::vector<uint8_t> piece(static_cast<size_t>(std::clamp(wanted, 1, kPiece)) * CD_RECORD_SIZE);
   int i = 0;
   while (i < wanted) {
     const int count = std::min(kPiece, wanted - i);
