@@ -97,20 +97,17 @@ void RegisterEntry(ListView& v, bool lookForMatches) {
 
 // The finish question of the edit mode: true when the list is left.
 bool AskLeave() {
-  int answer = ask_exit_save_at_row(12);
-  if (answer == 1) {
-    if (!ask_yes_no_at(20, 12, "登録終了します！"_sj)) return false;
+  LeaveQuestion q;
+  q.confirmSave = "登録終了します！"_sj;
+  q.confirmDiscard = true;
+  q.save = [] {
     wait_box(0, 0, 1, 0xA0, 4);
     int saved = SaveListWithBackup(ADD_, system_control().backupFiles());
     wait_box(0, 0, 0, 0, 0);
-    return saved == 0;
-  }
-  if (answer == 0) {
-    if (!ask_yes_no_at(20, 12, "破棄終了します！"_sj)) return false;
-    data_file_state().loaded[ADD_] = 0;
-    return true;
-  }
-  return false;
+    return saved;
+  };
+  q.discard = [] { data_file_state().loaded[ADD_] = 0; };
+  return ask_leave_with_save(q);
 }
 
 // The keys of both modes: the file, sort, extraction, record page and export.

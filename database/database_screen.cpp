@@ -207,22 +207,18 @@ int SaveAll() {
 
 // The exit question: 1 to leave (with *status), 0 to go back to the list.
 int AskLeave(int* status) {
-  int answer = ask_exit_save_at_row(12);
-  if (answer == 1) {
-    const char* question = g_state.dataReRead ? "ﾃﾞｰﾀは読み替えられています。"_sj : "登録終了します！"_sj;
-    if (!ask_yes_no_at(20, 12, question)) return 0;
-    return SaveAll() == 0 ? 1 : 0;
-  }
-  if (answer == 0) {
-    if (!ask_yes_no_at(20, 12, "破棄終了します！"_sj)) return 0;
+  LeaveQuestion q;
+  q.confirmSave = g_state.dataReRead ? "ﾃﾞｰﾀは読み替えられています。"_sj : "登録終了します！"_sj;
+  q.confirmDiscard = true;
+  q.save = SaveAll;
+  q.discard = [status] {
     data_file_state().loaded[DATA] = 0;
     if (g_state.saveTried) {
       int loaded = 0;
       *status = LoadList(DATA, nullptr, &loaded);
     }
-    return 1;
-  }
-  return 0;
+  };
+  return ask_leave_with_save(q) ? 1 : 0;
 }
 
 }  // namespace

@@ -257,23 +257,22 @@ struct DistributionScreen {
 
   // The exit question: true when the screen is left, with *status set.
   bool AskLeave(int* status) {
-    int answer = ask_exit_save_at_row(12);
-    if (answer == 1) {
+    LeaveQuestion q;
+    q.save = [this, status] {
       saveTried = true;
       wait_box(0, 0, 1, 0xA0, 4);
       *status = SaveListWithBackup(SHUF, system_control().backupFiles());
       wait_box(0, 0, 0, 0, 0);
-      return *status == 0;
-    }
-    if (answer == 0) {
+      return *status;
+    };
+    q.discard = [this, status] {
       data_file_state().loaded[SHUF] = 0;
       if (saveTried) {
         int loaded = 0;
         *status = LoadList(SHUF, nullptr, &loaded);
       }
-      return true;
-    }
-    return false;
+    };
+    return ask_leave_with_save(q);
   }
 
   // The keys of the screen besides the code line's text and the list's movement.

@@ -438,4 +438,18 @@ int numbered_menu(int column, int row, int width, const char* const* entries, in
   return l.current;
 }
 
+bool ask_leave_with_save(const LeaveQuestion& q) {
+  const int answer = ask_exit_save_at_row(12);
+  if (answer == 1) {
+    if (q.confirmSave && !ask_yes_no_at(20, 12, q.confirmSave)) return false;
+    return q.save() == 0;
+  }
+  if (answer == 0) {
+    if (q.confirmDiscard && !ask_yes_no_at(20, 12, "破棄終了します！"_sj)) return false;
+    q.discard();
+    return true;
+  }
+  return false;
+}
+
 }  // namespace velm

@@ -2,6 +2,7 @@
 // Modal boxes: question boxes with buttons, notices, the error message box, the please-wait
 // box, text-list boxes and windows that put the screen back as it was when they close.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,18 @@ int ask_yes_no_at(int column, int row, const char* message);
 // ask_confirm and ask_exit_save with the box at `row`, the dialog style reset afterwards.
 int ask_confirm_at_row(int row, const char* message, const char* message2 = nullptr);
 int ask_exit_save_at_row(int row);
+
+// The leave question of a screen that owns a list ("S.登録終了  Q.破棄終了" at row 12).
+// S: `confirmSave` (when set) is asked at (20, 12), then `save` runs: true (leave) when it
+// gives 0. Q: "破棄終了します！" is asked when `confirmDiscard`, then `discard` runs and
+// the screen is left. ESC, or a no to a confirmation, stays (false).
+struct LeaveQuestion {
+  const char* confirmSave = nullptr;
+  bool confirmDiscard = false;
+  std::function<int()> save;
+  std::function<void()> discard;
+};
+bool ask_leave_with_save(const LeaveQuestion& q);
 int printer_not_ready();
 // Reads a key; ESC asks `question` ("処理を中止します。" when nullptr): 1 to stop, else 0.
 int check_abort_key(int column, int row, const char* question = nullptr);
