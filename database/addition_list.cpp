@@ -47,21 +47,14 @@ int PickCount() {
 
 // Marked extraction entries are copied over the list from the current entry on.
 void CopyMarked(ListView& v) {
-  int key = key::ESC;
-  ExtractSpec result;
-  extract_dialog(3, &key, &result);
-  if (key != key::RETURN || result.listResult != 0) return;
   int to = v.current;
-  for (int i = 0; i < MARK_CAPACITY; ++i) {
-    if (!is_marked(i)) continue;
-    CdRecord r;
-    if (GetListRecord(REF_, i, &r) != 0 || !r.inUse) continue;
+  take_marked_extraction([&to](const CdRecord& r) {
     if (to >= ListCapacity(ADD_)) {
       message_box(20, 10, 0x40, 4, "全ての登録は出来ませんでした。"_sj, nullptr);
-      break;
+      return false;
     }
-    if (PutListRecord(ADD_, to++, r) != 0) break;
-  }
+    return PutListRecord(ADD_, to++, r) == 0;
+  });
 }
 
 // A database record chosen for the current entry.

@@ -174,4 +174,17 @@ int sort_menu(int column, int row, int kind, int count, bool reverse, int* choic
   return key::RETURN;
 }
 
+bool take_marked_extraction(const std::function<bool(const CdRecord&)>& take) {
+  int key = key::ESC;
+  ExtractSpec result;
+  extract_dialog(3, &key, &result);
+  if (key != key::RETURN || result.listResult != 0) return false;
+  for (int i = 0; i < MARK_CAPACITY; ++i) {
+    CdRecord r;
+    if (!is_marked(i) || GetListRecord(REF_, i, &r) != 0 || !r.inUse) continue;
+    if (!take(r)) break;
+  }
+  return true;
+}
+
 }  // namespace velm

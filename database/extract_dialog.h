@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The extraction dialog (kind, key and the key's text or date range), the latest-data
 // query of the distribution screen, and the sort menu.
 
@@ -23,5 +24,9 @@ struct ExtractDialogState {
   int sortChoice = 0;
 };
 ExtractDialogState& extract_dialog_state();
+
+// The extraction in its mark mode, then each marked entry that holds a record handed to
+// `take` in order, until `take` says no more (false). False when the user cancelled.
+bool take_marked_extraction(const std::function<bool(const CdRecord&)>& take);
 
 }  // namespace velm

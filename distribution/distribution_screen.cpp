@@ -199,16 +199,12 @@ struct DistributionScreen {
   }
 
   void Extract() {
-    int key = key::ESC;
-    ExtractSpec result;
-    extract_dialog(3, &key, &result);
-    if (key != key::RETURN || result.listResult != 0) return;
     int slot = view.current;
-    for (int i = 0; i < MARK_CAPACITY && slot < MAX_TAPE_TRACKS; ++i) {
-      CdRecord r;
-      if (!is_marked(i) || GetListRecord(REF_, i, &r) != 0 || !r.inUse) continue;
+    take_marked_extraction([&](const CdRecord& r) {
+      if (slot >= MAX_TAPE_TRACKS) return false;
       PutTrack(slot++, r);
-    }
+      return true;
+    });
   }
 
   void Information() {
