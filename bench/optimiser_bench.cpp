@@ -65,23 +65,25 @@ void BM_TypicalRun(benchmark::State& state) {
 }
 BENCHMARK(BM_TypicalRun)->Unit(benchmark::kMillisecond);
 
-// Every split of 18 tracks over two sides, 2^17 bit patterns (the first track fixed on
+// Every split of n tracks over two sides, 2^(n-1) bit patterns (the first track fixed on
 // side A), each summed track by track and compared with the window.
 int Enumerate(const std::vector<int>& times, int low, int high) {
+  const int n = static_cast<int>(times.size());
   int inside = 0;
-  for (uint32_t bits = 0; bits < (1u << 17); ++bits) {
+  for (uint32_t bits = 0; bits < (1u << (n - 1)); ++bits) {
     int a = times[0];
-    for (int t = 1; t < 18; ++t)
+    for (int t = 1; t < n; ++t)
       if (bits & (1u << (t - 1))) a += times[static_cast<size_t>(t)];
     if (a >= low && a <= high) ++inside;
   }
   return inside;
 }
 
-// The slowest run there is: registration order first, a first track of 2000 s that meets
-// the target alone, and 17 tracks of 3000 s that never do; beside the enumeration.
+// The slowest runs found: registration order first, a first track of 2000 s that meets
+// the target (2000 +- 0) alone, and 17 tracks that never do: of 3000 s (case 0), and of
+// 118 s (case 1, where sums of them come near the target); beside the enumeration.
 void BM_SlowestRun(benchmark::State& state) {
-  std::vector<int> times(18, 3000);
+  std::vector<int> times(18, state.range(0) == 0 ? 3000 : 118);
   times[0] = 2000;
   Setup(times);
   int code = 0;
@@ -106,17 +108,19 @@ void BM_SlowestRun(benchmark::State& state) {
   velm::bench::ReportAgainstBaseline(state, "run", run, "enumeration", baseline);
   velm::ReleaseRecordStore(9);
 }
-BENCHMARK(BM_SlowestRun)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SlowestRun)->Arg(0)->Arg(1)->ArgName("case")->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The exact best split of 18 tracks beside the enumeration of all 2^17 splits: a tape
-// whose sides can be filled (arg 0), and one whose target no split reaches (arg 1).
-void BM_BestSplit18(benchmark::State& state) {
+// The exact best split of 12, 15 and 18 tracks beside the enumeration of all their
+// splits: a tape whose sides can be filled (unreachable 0), and one whose target no split
+// reaches (1), where the nearest split must be searched.
+void BM_BestSplit(benchmark::State& state) {
   std::vector<int32_t> times = {245, 312, 198, 420, 275, 301, 188, 356, 233, 290, 264, 319, 207, 341, 228, 296, 252, 310};
+  times.resize(static_cast<size_t>(state.range(0)));
   std::vector<int> plain(times.begin(), times.end());
   int64_t total = 0;
   for (int32_t t : times) total += t;
   velm::SplitRules rules;
-  rules.low = state.range(0) == 0 ? static_cast<int32_t>(total / 2) : static_cast<int32_t>(total);
+  rules.low = state.range(1) == 0 ? static_cast<int32_t>(total / 2) : static_cast<int32_t>(total);
   rules.high = rules.low + 5;
   double search = 0, baseline = 0;
   volatile int sink = 0;
@@ -134,6 +138,10 @@ void BM_BestSplit18(benchmark::State& state) {
   state.counters["inside"] = inside;
   velm::bench::ReportAgainstBaseline(state, "search", search, "enumeration", baseline);
 }
-BENCHMARK(BM_BestSplit18)->Arg(0)->Arg(1)->ArgName("unreachable")->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BestSplit)
+    ->ArgsProduct({{12, 15, 18}, {0, 1}})
+    ->ArgNames({"tracks", "unreachable"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace
