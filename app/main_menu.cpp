@@ -29,7 +29,7 @@ void OpenMenu(Window& w, MenuList& l) {
   w.markedEntry = -1;
   text_wind_open(w);
   text_wind_data_print(w, l);
-  command_bar_draw(kCommandLabels, 0xA4);
+  command_bar_draw(kCommandLabels, attr::COMMAND_BAR);
 }
 
 // The work area of a menu entry and its status; the settings menu's nonzero status ends
@@ -46,7 +46,7 @@ int RunEntry(int entry) {
 void WarnWhenCorrectionIsMissing() {
   const CorrectionBlock& c = system_control().correction;
   if (c.referenceDiscTime <= 0 || c.machineTime <= 0)
-    message_box(20, 10, 0x40, 4, "機械誤差補正時間が設定されていません！"_sj, "ｼｽﾃﾑ設定にて補正時間を設定してください。"_sj);
+    error_box("機械誤差補正時間が設定されていません！"_sj, "ｼｽﾃﾑ設定にて補正時間を設定してください。"_sj);
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ int RunSettingsMenu() {
     w.markedEntry = -1;
     text_wind_open(w);
     text_wind_data_print(w, l);
-    command_bar_draw(kExitOnly, 0xA4);
+    command_bar_draw(kExitOnly, attr::COMMAND_BAR);
     text_wind_hot_keys(0x3F | 1u << 28);
     text_wind_exit_keys(0x7F);
     KeyCode k = text_wind_select(w, l);
@@ -168,7 +168,7 @@ int EditModeSettings() {
   Title("[ システムコントロールモードの設定 ]"_sj);
   frame_draw(0, 4, 80, 9, "", 0xA5);
   for (int row = 0; row < 5; ++row) put_text_at(4, 6 + row, kModeRows[row].label);
-  command_bar_draw(kExitOnly, 0xA4);
+  command_bar_draw(kExitOnly, attr::COMMAND_BAR);
   const KeyTable keys = form_keys("ｼｽﾃﾑｺﾝﾄﾛｰﾙﾓｰﾄﾞの設定"_sj, true, false);
   int current = 0;
   bool saveFailed = false;
@@ -217,7 +217,7 @@ int EditPathSettings() {
   };
   rebuild();
   Title("[ システムコントロールパスの変更 ]"_sj);
-  command_bar_draw(kExitOnly, 0xA4);
+  command_bar_draw(kExitOnly, attr::COMMAND_BAR);
   Window w = menu_window(4, 4, 72, 7);
   w.title = "【システムコントロールパス】"_sj;
   MenuList l = menu_list(68, 5, entries);
@@ -265,7 +265,7 @@ int EditCorrectionSettings() {
   put_text_at(4, 7, "使用機械時間"_sj);
   put_text_at(4, 8, "補正率"_sj);
   ShowCorrection(work);
-  command_bar_draw(kExitOnly, 0xA4);
+  command_bar_draw(kExitOnly, attr::COMMAND_BAR);
   const KeyTable keys = form_keys("誤差補正時間設定"_sj, false, true);
   int current = 0;
   bool saveFailed = false;
@@ -310,7 +310,7 @@ int EditPrinterSettings() {
   Title("[ プリンター設定 ]"_sj);
   frame_draw(0, 4, 80, 12, "", 0xA5);
   for (const PrinterField& f : kPrinterFields) put_text_at(4, f.row, f.label);
-  command_bar_draw(kExitOnly, 0xA4);
+  command_bar_draw(kExitOnly, attr::COMMAND_BAR);
   const KeyTable keys = form_keys("プリンター設定"_sj, true, true);
   int current = 0;
   bool saveFailed = false;

@@ -92,11 +92,11 @@ int TakeMusic(MusicImport& m) {
   insert_at_top(ADD_, m.records);
   int tracks = 0;
   for (const CdRecord& r : m.records) tracks += r.infoAttribute == 0 ? 1 : 0;
-  if (full) message_box(20, 10, 0x40, 4, "すべてのﾃﾞｰﾀを登録出来ませんでした！"_sj, nullptr);
+  if (full) error_box("すべてのﾃﾞｰﾀを登録出来ませんでした！"_sj);
   char counts[80];
   std::snprintf(counts, sizeof counts, "曲=[%4d]  読めないﾌｧｲﾙ=[%4d]  置き換えた文字=[%4d]"_sj, tracks, m.unreadable,
                 m.replaced);
-  message_box(20, 10, 0xA0, 4, "追加ﾃﾞｰﾀに読み込みました。"_sj, counts);
+  message_box(20, 10, attr::NOTICE_BOX, 4, "追加ﾃﾞｰﾀに読み込みました。"_sj, counts);
   return SaveListWithBackup(ADD_, system_control().backupFiles());
 }
 
@@ -117,7 +117,7 @@ int MusicImportEntry(bool disc) {
   remembered = typed;
   const std::string path = HostPathOf(typed);
   if (int r = LoadImportLists(); r != 0) return r;
-  wait_box(0, 0, 1, 0xA0, 4);
+  wait_box(0, 0, 1, attr::NOTICE_BOX, 4);
   std::unique_ptr<SavedArea> row22 = save_area(0, 22, SCREEN_COLUMNS, 1);
   MusicImport m;
   std::string failure;
@@ -135,7 +135,7 @@ int MusicImportEntry(bool disc) {
   if (!failure.empty()) {
     char shown[80];
     copy_columns(shown, typed.c_str(), SCREEN_COLUMNS - 4);
-    message_box(20, 10, 0x40, 4, failure.c_str(), shown);
+    error_box(failure.c_str(), shown);
     return 0;
   }
   return TakeMusic(m);
@@ -150,7 +150,7 @@ int text_import() {
   remembered = name;
   int r = LoadImportLists();
   if (r != 0) return r;
-  wait_box(0, 0, 1, 0xA0, 4);
+  wait_box(0, 0, 1, attr::NOTICE_BOX, 4);
   std::unique_ptr<SavedArea> row22 = save_area(0, 22, SCREEN_COLUMNS, 1);
   read_csv(name.c_str());
   if (row22) restore_area(*row22);
@@ -171,7 +171,7 @@ int add_file_menu() {
   for (;;) {
     text_wind_open(w);
     text_wind_data_print(w, l);
-    command_bar_draw(kBar, 0xA4);
+    command_bar_draw(kBar, attr::COMMAND_BAR);
     text_wind_hot_keys(0x1F);
     text_wind_exit_keys(0x1);
     KeyCode k = text_wind_select(w, l);

@@ -50,7 +50,7 @@ void CopyMarked(ListView& v) {
   int to = v.current;
   take_marked_extraction([&to](const CdRecord& r) {
     if (to >= ListCapacity(ADD_)) {
-      message_box(20, 10, 0x40, 4, "全ての登録は出来ませんでした。"_sj, nullptr);
+      error_box("全ての登録は出来ませんでした。"_sj);
       return false;
     }
     return PutListRecord(ADD_, to++, r) == 0;
@@ -94,7 +94,7 @@ bool AskLeave() {
   q.confirmSave = "登録終了します！"_sj;
   q.confirmDiscard = true;
   q.save = [] {
-    wait_box(0, 0, 1, 0xA0, 4);
+    wait_box(0, 0, 1, attr::NOTICE_BOX, 4);
     int saved = SaveListWithBackup(ADD_, system_control().backupFiles());
     wait_box(0, 0, 0, 0, 0);
     return saved;

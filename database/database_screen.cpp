@@ -82,7 +82,7 @@ void LoadIntoList() {
   if (name.empty()) return;
   NamedFilePath(kind) = name.substr(0, 64);
   data_file_state().kindTest = false;
-  wait_box(0, 0, 1, 0xA0, 4);
+  wait_box(0, 0, 1, attr::NOTICE_BOX, 4);
   int loaded = 0;
   LoadList(DATA, name.c_str(), &loaded);
   wait_box(0, 0, 0, 0, 0);
@@ -101,7 +101,7 @@ void RangeMode(ListView& v, RangeOperation op) {
   h.markLabel = op == RANGE_COPY ? " 複写"_sj : nullptr;
   h.eraseEntry = EraseIntoDeletionList;
   run_range_mode(v, op, h);
-  command_bar_label("", 0xA4, 7);
+  command_bar_label("", attr::COMMAND_BAR, 7);
 }
 
 // The keys of the registration list.
@@ -196,7 +196,7 @@ KeyTable PickKeys(ListView& v) {
 
 int SaveAll() {
   g_state.saveTried = true;
-  wait_box(0, 0, 1, 0xA0, 4);
+  wait_box(0, 0, 1, attr::NOTICE_BOX, 4);
   const int direct = system_control().backupFiles();
   int r = reorganise_database(ListCapacity(DATA));
   for (int kind : {DATA, DEL_, NEW_})

@@ -68,8 +68,8 @@ bool EnterDateRange() {
   std::unique_ptr<SavedArea> save;
   if (text_wind_open_saved(w, save) != 0) return false;
   std::unique_ptr<SavedArea> bar = save_area(0, 23, SCREEN_COLUMNS, 1);
-  command_bar_label(" 0ｸﾘｱ"_sj, 0xA4, 8);
-  command_bar_label(" 取消"_sj, 0xA4, 9);
+  command_bar_label(" 0ｸﾘｱ"_sj, attr::COMMAND_BAR, 8);
+  command_bar_label(" 取消"_sj, attr::COMMAND_BAR, 9);
   ExtractSpec& query = g_state.query;
   NumberField from{0, 99999999, query.fromDate, TodayDate(), 8};
   NumberField to{0, 99999999, query.toDate, TodayDate(), 8};
@@ -94,7 +94,7 @@ bool EnterDateRange() {
 }
 
 void ShowExtraction(ExtractSpec* query, int listMode, int column, int row) {
-  wait_box(0, 0, 1, 0xA0, 4);
+  wait_box(0, 0, 1, attr::NOTICE_BOX, 4);
   int status = run_extraction(g_state.keyRecord, query);
   wait_box(0, 0, 0, 0, 0);
   if (status != 0) return;
@@ -168,7 +168,7 @@ int sort_menu(int column, int row, int kind, int count, bool reverse, int* choic
   if (chosen < 0) return key::ESC;
   g_state.sortChoice = chosen;
   *choice = chosen;
-  wait_box(0, 0, 1, 0xA0, 4);
+  wait_box(0, 0, 1, attr::NOTICE_BOX, 4);
   sort_list(kind, count, chosen, reverse);
   wait_box(0, 0, 0, 0, 0);
   return key::RETURN;

@@ -174,7 +174,7 @@ int ShowFileContents(const std::string& path, int kind, const char* comment) {
   std::snprintf(line, sizeof line, "PATH = [ %-*s ]", 64, path.c_str());
   put_text_at(2, 21, line);
   const char* labels[10] = {" 終了"_sj, "", "", "", "", "", "", "", "", " 選択"_sj};
-  command_bar_draw(labels, 0xA4);
+  command_bar_draw(labels, attr::COMMAND_BAR);
   if (ReadDataFileHeader(path.c_str(), kind + 1) == 0) {
     uint8_t head[DATA_FILE_RECORDS_OFFSET];
     if (ReadWholeFile(path.c_str(), head, sizeof head) != 0) {
@@ -326,7 +326,7 @@ int ChooseDataFile(int kind, const std::string& directory, int column, int row, 
        }},
   }};
   add_help_entry(keys);
-  key_table_bars(keys, 0xA4, 0xA0);
+  key_table_bars(keys, attr::COMMAND_BAR, attr::COMMAND_BAR2);
   draw();
   *outKey = 2;
   for (;;) {

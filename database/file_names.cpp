@@ -130,7 +130,7 @@ int LoadOrSaveByName(int kind, bool ask, int mode, int* key) {
   *key = key::RETURN;
   if (direction == 0) {
     int loaded = 0;
-    wait_box(0, 0, 1, 0xA0, 4);
+    wait_box(0, 0, 1, attr::NOTICE_BOX, 4);
     int result = LoadList(kind, path.c_str(), &loaded);
     wait_box(0, 0, 0, 0, 0);
     return result;

@@ -58,9 +58,9 @@ int AskAt17(const char* message, const char* message2 = nullptr) {
 }
 
 void PrintList(int kind, int count, int lineType) {
-  command_bar_mark(0xC4, 7);
+  command_bar_mark(attr::MARKED_SLOT, 7);
   if (AskPrint("印刷します。"_sj) == 1) PrintRecordList(kind, count, lineType);
-  command_bar_mark(0xA4, 7);
+  command_bar_mark(attr::COMMAND_BAR, 7);
 }
 
 void BottomText(const ListView& v, int offset, const char* text) {
@@ -356,12 +356,12 @@ void ConvertToAdditionFile() {
     if (GetListRecord(REF_, i, &r) != 0) return;
     if (!r.inUse) continue;
     if (n >= capacity) {
-      message_box(20, 10, 0x40, 4, "全ての登録は出来ませんでした。"_sj, nullptr);
+      error_box("全ての登録は出来ませんでした。"_sj);
       break;
     }
     if (PutListRecord(ADD_, n++, r) != 0) return;
   }
-  wait_box(0, 0, 1, 0xA0, 4);
+  wait_box(0, 0, 1, attr::NOTICE_BOX, 4);
   int saved = SaveList(ADD_, name.c_str());
   wait_box(0, 0, 0, 0, 0);
   if (saved == 0) data_file_state().loaded[ADD_] = 1;

@@ -312,11 +312,11 @@ void jump_to_position(ListView& v) {
   w.title = "№"_sj;
   std::unique_ptr<SavedArea> save;
   if (text_wind_open_saved(w, save) != 0) return;
-  command_bar_mark(0xC4, 2);
+  command_bar_mark(attr::MARKED_SLOT, 2);
   NumberField field{1, std::max(1, v.count), std::clamp(v.jumpTarget, 1, std::max(1, v.count)), 0, 5};
   field.defaultValue = field.value;
   int ended = number_field(w.column + 2, w.row + 1, field);
-  command_bar_mark(0xA4, 2);
+  command_bar_mark(attr::COMMAND_BAR, 2);
   text_wind_close_saved(w, save);
   if (ended != key::RETURN) return;
   v.jumpTarget = field.value;
@@ -373,7 +373,7 @@ void add_list_movement_entries(KeyTable& table) {
 int check_range_target(const ListView& v, int lo, int hi, int destination, RangeOperation op) {
   const int length = hi - lo + 1;
   if (destination + length > v.count) {
-    message_box(20, 10, 0x40, 4, "範囲指定が多すぎます。"_sj, nullptr);
+    error_box("範囲指定が多すぎます。"_sj);
     return -1;
   }
   for (int p = destination; p < destination + length; ++p) {
@@ -382,9 +382,9 @@ int check_range_target(const ListView& v, int lo, int hi, int destination, Range
     if (GetListRecord(v.kind, p, &r) != 0) return -1;
     if (r.inUse) {
       if (op == RANGE_COPY)
-        message_box(20, 10, 0x40, 4, "複写先に登録済み場所が存在します。"_sj, "複写できません。"_sj);
+        error_box("複写先に登録済み場所が存在します。"_sj, "複写できません。"_sj);
       else
-        message_box(20, 10, 0x40, 4, "移動先に登録済み場所が存在します。"_sj, "移動できません。"_sj);
+        error_box("移動先に登録済み場所が存在します。"_sj, "移動できません。"_sj);
       return -1;
     }
   }
@@ -462,9 +462,9 @@ void run_range_mode(ListView& v, RangeOperation op, const RangeHooks& h) {
   const Window saved = v.window;
   const TextAttribute cursor = v.window.barAttribute;
   if (h.blankOthers)
-    for (int slot : {0, 1, 3, 4, 5, 6}) command_bar_label("", 0xA4, slot);
-  if (h.markLabel) command_bar_label(h.markLabel, 0xA4, h.markSlot);
-  command_bar_mark(0xC4, h.markSlot);
+    for (int slot : {0, 1, 3, 4, 5, 6}) command_bar_label("", attr::COMMAND_BAR, slot);
+  if (h.markLabel) command_bar_label(h.markLabel, attr::COMMAND_BAR, h.markSlot);
+  command_bar_mark(attr::MARKED_SLOT, h.markSlot);
   v.rangeAttribute = kRange[op];
   v.range = RangeSelection{};
   ShowGuide(h, " 始点選択中 "_sj);

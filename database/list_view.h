@@ -114,7 +114,7 @@ bool grph_held();
 void add_list_movement_entries(KeyTable& table);
 
 // The colours of a list screen's two command bars.
-constexpr TextAttribute LIST_BAR_ATTRIBUTE = 0xA4, LIST_BAR2_ATTRIBUTE = 0xA0;
+constexpr TextAttribute LIST_BAR_ATTRIBUTE = attr::COMMAND_BAR, LIST_BAR2_ATTRIBUTE = attr::COMMAND_BAR2;
 
 // The command bar of a list screen (labels of f･1 to f･10) and its second bar.
 void list_command_bar(const char* const labels[10]);

@@ -356,7 +356,7 @@ int find_registration_slot(const CdRecord& record, int* position, int* status) {
   if (r != 0) return r;
   const int matches = search_state().matchCount;
   if (matches >= ListCapacity(BAGR))
-    message_box(20, 10, 0x40, 4, "ﾊﾞｰｺｰﾄﾞ一致ﾃﾞｰﾀがｼｽﾃﾑで制御できる数を越えています！"_sj,
+    error_box("ﾊﾞｰｺｰﾄﾞ一致ﾃﾞｰﾀがｼｽﾃﾑで制御できる数を越えています！"_sj,
                 "不必要なﾃﾞｰﾀを削除して再検索をしてください。"_sj);
   if (matches == 0) {
     *status = 1;
@@ -387,7 +387,7 @@ int register_into_database(CdRecord* record, bool lookForMatches) {
   }
   if (status != 0 && status != 1) return -1;
   if (position >= count) {
-    message_box(20, 10, 0x40, 4, "ﾃﾞｰﾀは全て登録されています。"_sj, "何かﾃﾞｰﾀを消去して、再度登録してください。"_sj);
+    error_box("ﾃﾞｰﾀは全て登録されています。"_sj, "何かﾃﾞｰﾀを消去して、再度登録してください。"_sj);
     return -1;
   }
   record->inUse = 1;
@@ -480,7 +480,7 @@ int record_screen(int existing, int position) {
       {{FKey(8)}, 7, bar[7], "削除ﾃﾞｰﾀから取得します(復活)。"_sj, takeFrom(DEL_)},
       {{FKey(9)}, 8, bar[8], "登録日時ﾃﾞｰﾀから取得します。"_sj, takeFrom(NEW_)},
       {{FKey(10)}, 9, bar[9], "追加ﾃﾞｰﾀから取得します。"_sj, act([&] {
-         command_bar_mark(0xC4, 9);
+         command_bar_mark(attr::MARKED_SLOT, 9);
          int ended = key::RETURN;
          bool ready = data_file_state().loaded[ADD_] || (LoadOrSaveByName(ADD_, false, 0, &ended) == 0 && ended == key::RETURN);
          if (ready) {
@@ -490,7 +490,7 @@ int record_screen(int existing, int position) {
            PopScreen();
            if (status == 0) TakeEntry(ADD_, result, entry, &work);
          }
-         command_bar_mark(0xA4, 9);
+         command_bar_mark(attr::COMMAND_BAR, 9);
        })},
       {{ShiftFKey(8)}, NO_SLOT, nullptr, "削除ﾃﾞｰﾀの一覧を開きます。"_sj, look(DEL_)},
       {{ShiftFKey(9)}, NO_SLOT, nullptr, "登録日時ﾃﾞｰﾀの一覧を開きます。"_sj, look(NEW_)},

@@ -98,8 +98,8 @@ struct DistributionScreen {
     std::unique_ptr<SavedArea> save;
     if (text_wind_open_saved(w, save) != 0) return;
     std::unique_ptr<SavedArea> bar = save_area(0, 23, SCREEN_COLUMNS, 1);
-    command_bar_label(" 0ｸﾘｱ"_sj, 0xA4, 8);
-    command_bar_label(" 取消"_sj, 0xA4, 9);
+    command_bar_label(" 0ｸﾘｱ"_sj, attr::COMMAND_BAR, 8);
+    command_bar_label(" 取消"_sj, attr::COMMAND_BAR, 9);
     set_attribute(0xA5);
     if (note) put_text_at(19, 7, "このデータは登録されていません。"_sj);
     put_text_at(19, 9, "演奏時間を入力して下さい。"_sj);
@@ -125,7 +125,7 @@ struct DistributionScreen {
       if (GetListRecord(BAGR, i, &entry) != 0 || GetListRecord(DATA, entry.registrationPosition, &r) != 0) return;
       int slot = FirstFree();
       if (slot < 0) {
-        message_box(20, 10, 0x40, 4, "全ての登録は出来ませんでした。"_sj, nullptr);
+        error_box("全ての登録は出来ませんでした。"_sj);
         return;
       }
       PutTrack(slot, r);
@@ -135,7 +135,7 @@ struct DistributionScreen {
 
   void AddByCode(bool found) {
     if (FirstFree() < 0) {
-      message_box(20, 10, 0x40, 4, "これ以上の登録は出来ません。"_sj, nullptr);
+      error_box("これ以上の登録は出来ません。"_sj);
       return;
     }
     const std::string& typed = field_state().recordLastValue;
@@ -256,7 +256,7 @@ struct DistributionScreen {
     LeaveQuestion q;
     q.save = [this, status] {
       saveTried = true;
-      wait_box(0, 0, 1, 0xA0, 4);
+      wait_box(0, 0, 1, attr::NOTICE_BOX, 4);
       *status = SaveListWithBackup(SHUF, system_control().backupFiles());
       wait_box(0, 0, 0, 0, 0);
       return *status;

@@ -61,7 +61,7 @@ bool AddToWorkingSet(const FillCandidate& c) {
   return false;
 }
 
-void Message(const char* text) { message_box(20, 10, 0x40, 4, text, nullptr); }
+void Message(const char* text) { error_box(text); }
 
 // The single tracks that fit, in a list over the extraction list's slots; Enter adds one.
 bool ChooseSingle(int64_t freeTime, const std::vector<CdRecord>& working) {

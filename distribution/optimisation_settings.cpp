@@ -81,7 +81,7 @@ int EditOptimisationSettings() {
   for (const Field& f : kFields) put_text_at(f.labelColumn, f.row, f.label);
   for (int i = 0; i < 9; ++i) ShowValue(work, i);
   const KeyTable keys = form_keys("最適化コントロール設定"_sj, true, true);
-  key_table_bars(keys, 0xA4, 0xA0);
+  key_table_bars(keys, attr::COMMAND_BAR, attr::COMMAND_BAR2);
   int& current = g_field;
   if (current < 0 || current > 8) current = 0;
   Mark(current, true);

@@ -83,20 +83,20 @@ struct ResultScreen {
   }
 
   void Print() {
-    command_bar_mark(0xC4, 1);
+    command_bar_mark(attr::MARKED_SLOT, 1);
     if (AskPrint("印刷します。"_sj) == 1) PrintResultCopies(D().working, shuffle);
-    command_bar_mark(0xA4, 1);
+    command_bar_mark(attr::COMMAND_BAR, 1);
   }
 
   void Labels() {
     if (label_date() < 0) label_date() = TodayDate();
-    command_bar_mark(0xC4, 2);
+    command_bar_mark(attr::MARKED_SLOT, 2);
     if (AskLabelPrint("ﾗﾍﾞﾙ印刷します。"_sj) == 1) {
       LabelSettings s = CurrentLabelSettings();
       PrintLabelsAsking(&s, D().working);
       EncodeLabelSettings(s, system_control().LabelSettings());
     }
-    command_bar_mark(0xA4, 2);
+    command_bar_mark(attr::COMMAND_BAR, 2);
   }
 
   // true when the screen is left.
@@ -243,7 +243,7 @@ int ShowDistributionResult() {
   }};
   add_vf_entries(keys);
   add_help_entry(keys);
-  key_table_bars(keys, 0xA4, 0xA0);
+  key_table_bars(keys, attr::COMMAND_BAR, attr::COMMAND_BAR2);
   screen.Run(1);
   for (;;) {
     KeyCode k = read_key(0);

@@ -154,7 +154,7 @@ struct Editor {
       put_text_at(Fields()[i].column, Fields()[i].row, Fields()[i].label);
       DrawValue(i);
     }
-    key_table_bars(Keys(), 0xA4, 0xA0);
+    key_table_bars(Keys(), attr::COMMAND_BAR, attr::COMMAND_BAR2);
     Mark(g_currentField[screen], true);
   }
 
@@ -379,7 +379,7 @@ void PrintLabelsAsking(LabelSettings* s, const DistributionResult& result) {
     });
   }
   if (go) {
-    wait_box(0, 0, 1, 0xA0, 4);
+    wait_box(0, 0, 1, attr::NOTICE_BOX, 4);
     PrintLabels(*s, result, g_labelDate);
     wait_box(0, 0, 0, 0, 0);
   }
@@ -387,20 +387,20 @@ void PrintLabelsAsking(LabelSettings* s, const DistributionResult& result) {
 
 void StartLabelPrint(LabelSettings* s, const DistributionResult& result) {
   if (g_labelDate < 0) g_labelDate = TodayDate();
-  command_bar_mark(0xC4, 2);
+  command_bar_mark(attr::MARKED_SLOT, 2);
   DialogStyle& style = dialog_style();
   style.row = 12;
   int answer = ask_confirm(style, "ﾗﾍﾞﾙ印刷します。"_sj, nullptr);
   dialog_style_reset();
   if (answer == 1) PrintLabelsAsking(s, result);
-  command_bar_mark(0xA4, 2);
+  command_bar_mark(attr::COMMAND_BAR, 2);
 }
 
 int ShowLabelImage(const LabelSettings& s, const DistributionResult& result, CalendarDate labelDate, int form) {
   PushScreen();
   blank_rect(0, 1, SCREEN_COLUMNS, 21);
   const char* labels[10] = {" 終了"_sj, "", "", "", "", "", "", "", "", " 終了"_sj};
-  command_bar_draw(labels, 0xA4);
+  command_bar_draw(labels, attr::COMMAND_BAR);
   set_attribute(attr::NORMAL);
   put_text_at(21, 1, "< ラベル印刷イメージ表示(改行数無視) >"_sj);
   if (labelDate < 0) labelDate = TodayDate();

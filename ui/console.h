@@ -53,6 +53,10 @@ constexpr TextAttribute VISIBLE = 0x01, BLINK = 0x02, REVERSE = 0x04, UNDERLINE 
 constexpr TextAttribute COLOUR_MASK = 0xE0;
 constexpr TextAttribute NORMAL = 0xE1, WHITE_REVERSE = 0xE5, YELLOW_REVERSE = 0xC5,
                         GREEN_REVERSE = 0x85;
+// By role: the command bars of rows 23 and 24, a bar slot marked while its operation
+// runs, the error box, and the notice boxes (the wait box among them).
+constexpr TextAttribute COMMAND_BAR = 0xA4, COMMAND_BAR2 = 0xA0, MARKED_SLOT = 0xC4, ERROR_BOX = 0x40,
+                        NOTICE_BOX = 0xA0;
 }  // namespace attr
 
 // One cell: a single-byte character, a one-column double-byte code (the NEC half-width

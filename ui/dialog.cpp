@@ -301,7 +301,7 @@ int text_wind_open_saved(Window& w, std::unique_ptr<SavedArea>& save) {
 
 int text_wind_close_saved(Window&, std::unique_ptr<SavedArea>& save) {
   if (!save) {
-    message_box(20, 10, 0x40, 4, "退避データをＰｕｔ出来ません！！"_sj, "退避データが異常です。( NULL )"_sj);
+    error_box("退避データをＰｕｔ出来ません！！"_sj, "退避データが異常です。( NULL )"_sj);
     return -1;
   }
   restore_area(*save);
@@ -411,7 +411,7 @@ void memory_notice() {
     return;
   }
   g_dialog.inMemoryNotice = true;
-  message_box(20, 10, 0x40, 4, " ### メモリー不足です！！ ### "_sj, nullptr);
+  error_box(" ### メモリー不足です！！ ### "_sj);
   g_dialog.inMemoryNotice = false;
 }
 
@@ -451,5 +451,7 @@ bool ask_leave_with_save(const LeaveQuestion& q) {
   }
   return false;
 }
+
+void error_box(const char* line1, const char* line2) { message_box(20, 10, attr::ERROR_BOX, 4, line1, line2); }
 
 }  // namespace velm

@@ -57,6 +57,8 @@ int ask_yes_no_at(int column, int row, const char* message);
 // ask_confirm and ask_exit_save with the box at `row`, the dialog style reset afterwards.
 int ask_confirm_at_row(int row, const char* message, const char* message2 = nullptr);
 int ask_exit_save_at_row(int row);
+// The error box: the message box at (20, 10) in the error colours.
+void error_box(const char* line1, const char* line2 = nullptr);
 
 // The leave question of a screen that owns a list ("S.登録終了  Q.破棄終了" at row 12).
 // S: `confirmSave` (when set) is asked at (20, 12), then `save` runs: true (leave) when it

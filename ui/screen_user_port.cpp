@@ -16,7 +16,7 @@ using velm::operator""_sj;
 namespace velm {
 
 void ScreenUserPort::Report(const char* line1, const char* line2) {
-  message_box(20, 10, 0x40, 4, line1, line2 && *line2 ? line2 : nullptr);
+  error_box(line1, line2 && *line2 ? line2 : nullptr);
 }
 
 int ScreenUserPort::Ask(Question question, int row, const char* line1, const char* line2) {
@@ -35,13 +35,13 @@ int ScreenUserPort::Ask(Question question, int row, const char* line1, const cha
 }
 
 void ScreenUserPort::Inform(const char* line1, const char* line2) {
-  message_box(20, 10, 0xA0, 4, line1, line2 && *line2 ? line2 : nullptr);
+  message_box(20, 10, attr::NOTICE_BOX, 4, line1, line2 && *line2 ? line2 : nullptr);
 }
 
 void ScreenUserPort::MemoryShort() { memory_notice(); }
 
 void ScreenUserPort::Notice(const char* line1, const char* line2) {
-  notice_lines_box(0, 10, 0x40, 4, line1, line2, nullptr);
+  notice_lines_box(0, 10, attr::ERROR_BOX, 4, line1, line2, nullptr);
 }
 
 namespace {
@@ -54,7 +54,7 @@ constexpr int64_t LONG_JOB_MS = 100;
 }  // namespace
 
 void ScreenUserPort::ShowWait(bool onlyIfLong) {
-  wait_box(0, 0, 1, 0xA0, 4, !onlyIfLong);
+  wait_box(0, 0, 1, attr::NOTICE_BOX, 4, !onlyIfLong);
   waitPending_ = onlyIfLong;
   waitSinceMs_ = NowMs();
 }
