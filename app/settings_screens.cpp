@@ -166,7 +166,7 @@ int EditModeSettings() {
   std::memcpy(work, sc.bytes + 128, sizeof work);
   auto value = [&](int row) { return GetLe16(work + kModeRows[row].offset - 128) != 0 ? 1 : 0; };
   Title("[ システムコントロールモードの設定 ]"_sj);
-  frame_draw(0, 4, 80, 9, "", 0xA5);
+  frame_draw(0, 4, 80, 9, "", attr::PANEL);
   for (int row = 0; row < 5; ++row) put_text_at(4, 6 + row, kModeRows[row].label);
   command_bar_draw(kExitOnly, attr::COMMAND_BAR);
   const KeyTable keys = form_keys("ｼｽﾃﾑｺﾝﾄﾛｰﾙﾓｰﾄﾞの設定"_sj, true, false);
@@ -260,7 +260,7 @@ int EditCorrectionSettings() {
   SystemControl& sc = system_control();
   CorrectionBlock work = sc.correction;
   Title("[ 誤差補正時間設定 ]"_sj);
-  frame_draw(0, 4, 80, 7, "", 0xA5);
+  frame_draw(0, 4, 80, 7, "", attr::PANEL);
   put_text_at(4, 6, "基準ＣＤ時間"_sj);
   put_text_at(4, 7, "使用機械時間"_sj);
   put_text_at(4, 8, "補正率"_sj);
@@ -308,7 +308,7 @@ int EditPrinterSettings() {
   PrinterSettings work = LoadPrinterSettings();
   clear_from_row(1);
   Title("[ プリンター設定 ]"_sj);
-  frame_draw(0, 4, 80, 12, "", 0xA5);
+  frame_draw(0, 4, 80, 12, "", attr::PANEL);
   for (const PrinterField& f : kPrinterFields) put_text_at(4, f.row, f.label);
   command_bar_draw(kExitOnly, attr::COMMAND_BAR);
   const KeyTable keys = form_keys("プリンター設定"_sj, true, true);

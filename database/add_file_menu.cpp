@@ -59,7 +59,7 @@ std::string HostPathOf(const std::string& sjis) {
 // The path window of a music entry: the full width of the screen, scrolling; false on ESC
 // or an empty path.
 bool AskPath(const char* title, std::string* sjis) {
-  Window w = box_window(0, 2, SCREEN_COLUMNS, 3, 0xA5);
+  Window w = box_window(0, 2, SCREEN_COLUMNS, 3, attr::PANEL);
   w.title = title;
   std::unique_ptr<SavedArea> save;
   if (text_wind_open_saved(w, save) != 0) return false;

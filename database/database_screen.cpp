@@ -29,7 +29,7 @@ const char* const kLoadEntries[4] = {"1:ﾃﾞｰﾀﾍﾞｰｽ"_sj, "2:振り�
 
 ListView WideView() {
   ListView v = make_list_view(DATA, ROWS_DATABASE_WIDE, 0, 3, 78, 18, "CDﾃﾞｰﾀ"_sj);
-  v.window.frameAttribute = v.window.titleAttribute = 0xE1;
+  v.window.frameAttribute = v.window.titleAttribute = attr::NORMAL;
   return v;
 }
 
@@ -276,10 +276,10 @@ int pick_database_record(int position, int* chosen, CdRecord* record) {
   }
   ListView& v = g_state.pick;
   ListView layout = make_list_view(DATA, ROWS_DATABASE_NARROW, 10, 10, 62, 13, "CDﾃﾞｰﾀ"_sj);
-  layout.window.frameAttribute = 0xE5;
-  layout.window.titleAttribute = 0xA5;
-  layout.window.normalAttribute = 0xE1;
-  layout.window.barAttribute = 0xC5;
+  layout.window.frameAttribute = attr::WHITE_REVERSE;
+  layout.window.titleAttribute = attr::PANEL;
+  layout.window.normalAttribute = attr::NORMAL;
+  layout.window.barAttribute = attr::CURRENT;
   if (!g_state.pickInitialised) {
     v = layout;
     g_state.pickInitialised = true;

@@ -38,7 +38,7 @@ char* KeyField(CdRecord* r, int keyType) {
 }
 
 Window SmallWindow(int width, const char* title) {
-  Window w = box_window(4, 20, width, 3, 0xE1);
+  Window w = box_window(4, 20, width, 3, attr::NORMAL);
   w.title = title;
   return w;
 }

@@ -167,7 +167,7 @@ int ShowFileContents(const std::string& path, int kind, const char* comment) {
   char line[160];
   std::snprintf(line, sizeof line, "メモ = [ %-*s ]"_sj, 60, comment ? comment : "");
   put_text_at(2, 2, line);
-  frame_draw(0, 3, 80, 18, "", 0xA5);
+  frame_draw(0, 3, 80, 18, "", attr::PANEL);
   set_attribute(0xE9);
   put_text_at(1, 4, " № [  タ  イ  ト  ル    ][  ア ー チ ス ト  ][位置 ][発売日    ][ﾚﾝﾀﾙ開始日] "_sj);
   reset_attribute();
@@ -229,7 +229,7 @@ int ChooseDataFile(int kind, const std::string& directory, int column, int row, 
       int index = top + i;
       FileListEntry e;
       bool have = index < g_count && GetFileListEntry(index, &e) == 0;
-      set_attribute(index == current ? 0xC5 : 0xE5);
+      set_attribute(index == current ? attr::CURRENT : attr::WHITE_REVERSE);
       put_text_at(w.column + 1, w.row + 2 + i, EntryLine(index, have ? &e : nullptr).c_str());
       reset_attribute();
     }

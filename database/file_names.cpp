@@ -50,7 +50,7 @@ int file_name_window(int column, int row, int direction, int width, std::string&
   w.row = static_cast<int16_t>(row);
   w.width = static_cast<int16_t>(width + 4);
   w.height = 3;
-  w.frameAttribute = w.titleAttribute = 0xE1;
+  w.frameAttribute = w.titleAttribute = attr::NORMAL;
   w.title = direction == 0 ? "ﾌｧｲﾙ名(READ)"_sj : "ﾌｧｲﾙ名(WRITE)"_sj;
   std::unique_ptr<SavedArea> save;
   if (text_wind_open_saved(w, save) != 0) return 27;

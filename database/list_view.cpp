@@ -174,7 +174,7 @@ ListView make_list_view(int kind, RowFormat format, int column, int row, int wid
   ListView v;
   v.kind = kind;
   v.format = format;
-  v.window = box_window(column, row, width, height, 0xE1);
+  v.window = box_window(column, row, width, height, attr::NORMAL);
   Window& w = v.window;
   w.markedEntry = -1;
   w.titleAttribute = 0x85;
@@ -308,7 +308,7 @@ bool list_move(ListView& v, KeyCode k, bool rangeMode) {
 }
 
 void jump_to_position(ListView& v) {
-  Window w = box_window(18, 20, 10, 3, 0xE1);
+  Window w = box_window(18, 20, 10, 3, attr::NORMAL);
   w.title = "№"_sj;
   std::unique_ptr<SavedArea> save;
   if (text_wind_open_saved(w, save) != 0) return;

@@ -182,7 +182,7 @@ bool EditField(CdRecord* r, int field) {
 void ShowFormHeader(int position) {
   char text[40];
   std::snprintf(text, sizeof text, "[ CDﾃﾞｰﾀ参照位置 %5d ]"_sj, position + 1);
-  set_attribute(0xE1);
+  set_attribute(attr::NORMAL);
   put_text_at(40, 1, text);
   reset_attribute();
 }
@@ -199,12 +199,12 @@ MinuteSecond ShownMinuteSecond(PlayingTime stored) { return SecondsToMinuteSecon
 PlayingTime StoredTime(MinuteSecond typed) { return ApplyCorrection(1, MinuteSecondToSeconds(typed)); }
 
 void open_record_page() {
-  Window w = box_window(0, 3, 80, 17, 0xA5);
+  Window w = box_window(0, 3, 80, 17, attr::PANEL);
   text_wind_open(w);
 }
 
 void show_record(const CdRecord& record) {
-  set_attribute(0xE1);
+  set_attribute(attr::NORMAL);
   for (int i = 0; i < 13; ++i) {
     char label[24];
     std::snprintf(label, sizeof label, "%s", kFields[i].label);
@@ -285,9 +285,9 @@ int edit_record_form(CdRecord* record, int position) {
   int field = 0;
   const int count = ListCapacity(DATA);
   auto select = [&](int next) {
-    PaintLabel(field, 0xE1);
+    PaintLabel(field, attr::NORMAL);
     field = (next + 13) % 13;
-    PaintLabel(field, 0xC5);
+    PaintLabel(field, attr::CURRENT);
   };
   select(0);
   // The record at position p shown in the form, when there is one.
@@ -298,7 +298,7 @@ int edit_record_form(CdRecord* record, int position) {
     *record = next;
     show_record(*record);
     ShowFormHeader(position);
-    PaintLabel(field, 0xC5);
+    PaintLabel(field, attr::CURRENT);
     return Stay();
   };
   const char* const* bar = kFormBar;
@@ -307,7 +307,7 @@ int edit_record_form(CdRecord* record, int position) {
       {{key::RETURN}, NO_SLOT, nullptr, "項目を入力します(入力すると次の項目へ)。"_sj, [&] {
          bool entered = EditField(record, field);
          show_record(*record);
-         PaintLabel(field, 0xC5);
+         PaintLabel(field, attr::CURRENT);
          if (entered) select(field + 1);
          return Stay();
        }},
@@ -326,7 +326,7 @@ int edit_record_form(CdRecord* record, int position) {
          undo = *record;
          ClearRecord(record);
          show_record(*record);
-         PaintLabel(field, 0xC5);
+         PaintLabel(field, attr::CURRENT);
          return Stay();
        }},
       {{FKey(6)}, 5, bar[5], "ﾃﾞｰﾀﾍﾞｰｽに登録します。"_sj, [&] {
@@ -345,7 +345,7 @@ int edit_record_form(CdRecord* record, int position) {
     KeyStep step;
     if (run_key_entry(keys, read_key(0), &step) && step.outcome == KeyOutcome::LEAVE) break;
   }
-  PaintLabel(field, 0xE1);
+  PaintLabel(field, attr::NORMAL);
   blank_rect(40, 1, 40, 1);
   return position;
 }

@@ -94,13 +94,13 @@ struct DistributionScreen {
   }
 
   void NewTrackBox(bool note) {
-    Window w = box_window(17, 6, 46, 11, 0xA5);
+    Window w = box_window(17, 6, 46, 11, attr::PANEL);
     std::unique_ptr<SavedArea> save;
     if (text_wind_open_saved(w, save) != 0) return;
     std::unique_ptr<SavedArea> bar = save_area(0, 23, SCREEN_COLUMNS, 1);
     command_bar_label(" 0ｸﾘｱ"_sj, attr::COMMAND_BAR, 8);
     command_bar_label(" 取消"_sj, attr::COMMAND_BAR, 9);
-    set_attribute(0xA5);
+    set_attribute(attr::PANEL);
     if (note) put_text_at(19, 7, "このデータは登録されていません。"_sj);
     put_text_at(19, 9, "演奏時間を入力して下さい。"_sj);
     put_text_at(19, 11, "  ４：３０ の時は [ 430 ] と入力します。"_sj);

@@ -77,7 +77,7 @@ int EditOptimisationSettings() {
   set_attribute(0xA1);
   put_text_at(2, 2, "[ 最適化コントロール設定 ]"_sj);
   reset_attribute();
-  frame_draw(0, 4, 80, 13, "", 0xA5);
+  frame_draw(0, 4, 80, 13, "", attr::PANEL);
   for (const Field& f : kFields) put_text_at(f.labelColumn, f.row, f.label);
   for (int i = 0; i < 9; ++i) ShowValue(work, i);
   const KeyTable keys = form_keys("最適化コントロール設定"_sj, true, true);

@@ -181,10 +181,10 @@ int ChooseTapeLength() {
   if (choice < 8) {
     target = kMinutes[choice] / 2 * 60;
   } else {
-    Window w = box_window(16, 6, 46, 10, 0xA5);
+    Window w = box_window(16, 6, 46, 10, attr::PANEL);
     std::unique_ptr<SavedArea> save;
     if (text_wind_open_saved(w, save) != 0) return 0;
-    set_attribute(0xA5);
+    set_attribute(attr::PANEL);
     put_text_at(19, 8, "録音したい TAPE の総時間を入力して下さい。"_sj);
     put_text_at(19, 10, "  ９０分 TAPE の時は [ 90 ] と入力します。"_sj);
     reset_attribute();

@@ -149,7 +149,7 @@ struct Editor {
     int number = system_control().Word(sysoff::LABEL_PRESET_NUMBER);
     std::snprintf(preset, sizeof preset, "[ %s ]", LABEL_PRESET_NAMES[number >= 0 && number < 4 ? number : 0]);
     put_text_at(40, 2, preset);
-    frame_draw(0, 4, 80, screen == 0 ? 11 : 14, "", 0xA5);
+    frame_draw(0, 4, 80, screen == 0 ? 11 : 14, "", attr::PANEL);
     for (int i = 0; i < Count(); ++i) {
       put_text_at(Fields()[i].column, Fields()[i].row, Fields()[i].label);
       DrawValue(i);

@@ -57,6 +57,8 @@ constexpr TextAttribute NORMAL = 0xE1, WHITE_REVERSE = 0xE5, YELLOW_REVERSE = 0x
 // runs, the error box, and the notice boxes (the wait box among them).
 constexpr TextAttribute COMMAND_BAR = 0xA4, COMMAND_BAR2 = 0xA0, MARKED_SLOT = 0xC4, ERROR_BOX = 0x40,
                         NOTICE_BOX = 0xA0;
+// The frames and text of the input boxes and settings panels, and a current field or row.
+constexpr TextAttribute PANEL = 0xA5, CURRENT = YELLOW_REVERSE;
 }  // namespace attr
 
 // One cell: a single-byte character, a one-column double-byte code (the NEC half-width

@@ -117,7 +117,7 @@ void ScreenUserPort::ShowText(int column, int row, const char* text) {
 void ScreenUserPort::ClearRows(int row, int count) { blank_rect(0, row, SCREEN_COLUMNS, count); }
 
 // The status row's colours: reverse yellow.
-constexpr TextAttribute STATUS_ATTRIBUTE = 0xE5;
+constexpr TextAttribute STATUS_ATTRIBUTE = attr::WHITE_REVERSE;
 constexpr int STATUS_ROW = 22;
 
 void ScreenUserPort::KeepStatusRow() { row_save(STATUS_ROW); }

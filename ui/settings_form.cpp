@@ -23,14 +23,14 @@ bool form_move(int* current, int count, KeyCode k, bool shiftHeld, bool wrap) {
 }
 
 void form_mark(const FormPlace& place, bool current) {
-  paint_rect(place.column, place.row, place.width, 1, current ? 0xC5 : 0xE1);
+  paint_rect(place.column, place.row, place.width, 1, current ? attr::CURRENT : attr::NORMAL);
 }
 
 void form_choices(int column, int row, int width, int step, int count, int value, const char* const* words) {
   for (int k = 0; k < count; ++k) {
     const int cell = column + k * step;
     if (words) put_text_at(cell + 1, row, words[k]);
-    paint_rect(cell, row, width, 1, k == value ? 0x85 : 0xE1);
+    paint_rect(cell, row, width, 1, k == value ? attr::GREEN_REVERSE : attr::NORMAL);
   }
 }
 

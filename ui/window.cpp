@@ -189,8 +189,8 @@ const uint8_t KANA_OF_LETTER[14] = {0xC1, 0xBA, 0xBF, 0xBC, 0xB2, 0xCA, 0xB7,
                                     0xB8, 0xC6, 0xCF, 0xC9, 0xD8, 0xD3, 0xD0};
 
 Window menu_window(int column, int row, int width, int height, TextAttribute shadow) {
-  Window w = box_window(column, row, width, height, 0xE5);
-  w.barAttribute = 0xC5;
+  Window w = box_window(column, row, width, height, attr::WHITE_REVERSE);
+  w.barAttribute = attr::CURRENT;
   w.markedAttribute = 0x85;
   w.barOnMarkedAttribute = 0x65;
   w.shadowAttribute = shadow;
