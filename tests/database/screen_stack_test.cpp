@@ -4,7 +4,7 @@
 #include <string>
 
 #include "storage/record_store.h"
-#include "tests/support/screen_fixture.h"
+#include "tests/support/store_fixture.h"
 #include "ui/screen_lines.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
@@ -12,17 +12,7 @@ using velm::operator""_sj;
 namespace velm {
 namespace {
 
-class ScreenStackTest : public test::ScreenTest {
- protected:
-  void SetUp() override {
-    ScreenTest::SetUp();
-    ResetRecordStoreForTesting();
-  }
-  void TearDown() override {
-    ReleaseRecordStore(9);
-    ScreenTest::TearDown();
-  }
-};
+using ScreenStackTest = test::StoreTest;
 
 TEST_F(ScreenStackTest, TenScreensKeptAndPutBack) {
   std::string message;
