@@ -44,7 +44,8 @@ int AskLeave(int row, bool* saveFailed, const std::function<int()>& save) {
   return form_ask_leave(row, saveFailed, save, [] { return LoadSystemControl(0); });
 }
 
-void MarkRow(int row, int from, int width, bool current) { form_mark({from, row, width}, current); }
+// What the leave question's answer makes of the form: -1 stays, else it leaves with it.
+KeyStep LeaveStep(int answer) { return answer < 0 ? Stay() : Leave(answer); }
 
 // ---- modes ----
 
@@ -89,18 +90,6 @@ int16_t* PrinterValue(PrinterSettings& p, int field) {
   int16_t* values[8] = {&p.model, &p.paperLines, &p.linesPerPage, &p.charsPerLine,
                         &p.pageBreak, &p.feedAtPaperEnd, &p.enlargeMode, &p.copies};
   return values[field];
-}
-
-void DrawPrinterValue(PrinterSettings& p, int field) {
-  const PrinterField& f = kPrinterFields[field];
-  int value = *PrinterValue(p, field);
-  char text[16];
-  if (f.choiceWidth == 0) {
-    std::snprintf(text, sizeof text, "%3d", value);
-    put_text_at(24, f.row, text);
-    return;
-  }
-  form_choices(23, f.row, f.choiceWidth + 2, f.choiceWidth + 2, f.choiceCount, value, f.choices);
 }
 
 // ---- correction ----
@@ -164,33 +153,33 @@ int EditModeSettings() {
   SystemControl& sc = system_control();
   uint8_t work[128];
   std::memcpy(work, sc.bytes + 128, sizeof work);
-  auto value = [&](int row) { return GetLe16(work + kModeRows[row].offset - 128) != 0 ? 1 : 0; };
   Title("[ システムコントロールモードの設定 ]"_sj);
   frame_draw(0, 4, 80, 9, "", attr::PANEL);
   for (int row = 0; row < 5; ++row) put_text_at(4, 6 + row, kModeRows[row].label);
-  command_bar_draw(kExitOnly, attr::COMMAND_BAR);
-  const KeyTable keys = form_keys("ｼｽﾃﾑｺﾝﾄﾛｰﾙﾓｰﾄﾞの設定"_sj, true, false);
-  int current = 0;
-  bool saveFailed = false;
-  int result = -1;
-  while (result < 0) {
-    for (int row = 0; row < 5; ++row) {
-      form_choices(21, 6 + row, 8, 8, 2, value(row));
-      MarkRow(6 + row, 3, 16, row == current);
-    }
-    KeyCode k = read_key(0);
-    if (form_help_key(k, keys)) continue;
-    bool shiftHeld = shift_pressed(shift::SHIFT);
-    if (form_move(&current, 5, k, shiftHeld, false)) {
-    } else if (k == key::LEFT || k == key::RIGHT) {
-      PutLe16(work + kModeRows[current].offset - 128, k == key::RIGHT ? 1 : 0);
-    } else if (form_leave_key(k)) {
-      result = AskLeave(13, &saveFailed, [&] {
-        std::memcpy(sc.bytes + 128, work, sizeof work);
-        return SaveSystemControlSafely(sc.backupFiles());
-      });
-    }
+  Form form;
+  for (int row = 0; row < 5; ++row) {
+    uint8_t* word = work + kModeRows[row].offset - 128;
+    FormField f;
+    f.kind = FieldKind::CHOICE;
+    f.label = {3, 6 + row, 16};
+    f.column = 21;
+    f.row = 6 + row;
+    f.count = 2;
+    f.cellWidth = 8;
+    f.get = [word] { return GetLe16(word) != 0 ? 1 : 0; };
+    f.set = [word](int32_t v) { PutLe16(word, static_cast<int16_t>(v)); };
+    form.fields.push_back(f);
   }
+  bool saveFailed = false;
+  form.keys = form_keys("ｼｽﾃﾑｺﾝﾄﾛｰﾙﾓｰﾄﾞの設定"_sj, true, false, [&] {
+    return LeaveStep(AskLeave(13, &saveFailed, [&] {
+      std::memcpy(sc.bytes + 128, work, sizeof work);
+      return SaveSystemControlSafely(sc.backupFiles());
+    }));
+  });
+  form.wrap = false;
+  key_table_bars(form.keys, attr::COMMAND_BAR, attr::COMMAND_BAR2);
+  const int result = run_form(form);
   clear_from_row(1);
   return result;
 }
@@ -217,22 +206,16 @@ int EditPathSettings() {
   };
   rebuild();
   Title("[ システムコントロールパスの変更 ]"_sj);
-  command_bar_draw(kExitOnly, attr::COMMAND_BAR);
   Window w = menu_window(4, 4, 72, 7);
   w.title = "【システムコントロールパス】"_sj;
   MenuList l = menu_list(68, 5, entries);
-  const KeyTable keys = form_keys("ｼｽﾃﾑｺﾝﾄﾛｰﾙﾊﾟｽの変更"_sj, false, true);
-  w.help = &keys;
-  text_wind_open(w);
-  text_wind_data_print(w, l);
-  bool saveFailed = false;
-  int result = -1;
-  while (result < 0) {
-    text_wind_exit_keys0(1);
-    text_wind_hot_keys0(0);
-    KeyCode k = text_wind_select0(w, l);
-    if (k == key::RETURN) {
-      int i = l.current;
+  // Five lines of a menu window: its bar marks the current path; RETURN edits the
+  // first four (the temporary folder is shown, not set here).
+  Form form;
+  for (int i = 0; i < 5; ++i) {
+    FormField f;
+    f.kind = FieldKind::TEXT;
+    f.enter = [&, i] {
       if (i <= 3) {
         std::string text = paths[i];
         line_edit_restricted(w.column + 29, w.row + 1 + w.cursorRow, 40, text,
@@ -245,13 +228,29 @@ int EditPathSettings() {
       }
       rebuild();
       text_wind_data_print(w, l);
-    } else {
-      result = AskLeave(12, &saveFailed, [&] {
-        for (int i = 0; i < 4; ++i) sc.SetText(offsets[i], sysoff::PATH_BYTES, paths[i].c_str());
-        return SaveSystemControlSafely(sc.backupFiles());
-      });
-    }
+      return false;
+    };
+    form.fields.push_back(f);
   }
+  bool saveFailed = false;
+  form.keys = form_keys("ｼｽﾃﾑｺﾝﾄﾛｰﾙﾊﾟｽの変更"_sj, false, true, [&] {
+    return LeaveStep(AskLeave(12, &saveFailed, [&] {
+      for (int i = 0; i < 4; ++i) sc.SetText(offsets[i], sysoff::PATH_BYTES, paths[i].c_str());
+      return SaveSystemControlSafely(sc.backupFiles());
+    }));
+  });
+  form.select = [&](int* current) {
+    text_wind_exit_keys0(1);
+    text_wind_hot_keys0(0);
+    const KeyCode k = text_wind_select0(w, l);
+    *current = l.current;
+    return k;
+  };
+  w.help = &form.keys;
+  key_table_bars(form.keys, attr::COMMAND_BAR, attr::COMMAND_BAR2);
+  text_wind_open(w);
+  text_wind_data_print(w, l);
+  const int result = run_form(form);
   clear_from_row(1);
   return result;
 }
@@ -264,39 +263,39 @@ int EditCorrectionSettings() {
   put_text_at(4, 6, "基準ＣＤ時間"_sj);
   put_text_at(4, 7, "使用機械時間"_sj);
   put_text_at(4, 8, "補正率"_sj);
-  ShowCorrection(work);
-  command_bar_draw(kExitOnly, attr::COMMAND_BAR);
-  const KeyTable keys = form_keys("誤差補正時間設定"_sj, false, true);
-  int current = 0;
-  bool saveFailed = false;
-  int result = -1;
-  while (result < 0) {
-    for (int row = 0; row < 3; ++row) MarkRow(6 + row, 3, 14, row == current);
-    KeyCode k = read_key(0);
-    if (form_help_key(k, keys)) continue;
-    bool shiftHeld = shift_pressed(shift::SHIFT);
-    if (form_move(&current, 3, k, shiftHeld)) {
-    } else if (k == key::RETURN && current == 2) {
-      current = 0;
-    } else if (k == key::RETURN) {
-      PlayingTime& time = current == 0 ? work.referenceDiscTime : work.machineTime;
+  // The two times are entered as minutes and seconds (MMMSS); the ratio follows them and
+  // RETURN on it goes back to the first time.
+  Form form;
+  for (int row = 0; row < 3; ++row) {
+    FormField f;
+    f.label = {3, 6 + row, 14};
+    f.row = 6 + row;
+    f.show = [] {};
+    f.enter = [&work, row] {
+      if (row == 2) return true;
+      PlayingTime& time = row == 0 ? work.referenceDiscTime : work.machineTime;
       char shown[16];
       std::snprintf(shown, sizeof shown, "%8ld", static_cast<long>(SecondsToMinuteSecond(time)));
-      put_text_at(20, 6 + current, shown);
-      NumberField f{0, 999959, SecondsToMinuteSecond(time),
-                    current == 0 ? 0 : SecondsToMinuteSecond(work.referenceDiscTime), 6};
-      if (number_field(22, 6 + current, f) == key::RETURN) {
-        time = MinuteSecondToSeconds(f.value);
-        current = (current + 1) % 3;
-      }
-    } else if (form_leave_key(k)) {
-      result = AskLeave(11, &saveFailed, [&] {
-        sc.correction = work;
-        return SaveSystemControlSafely(sc.backupFiles());
-      });
-    }
-    ShowCorrection(work);
+      put_text_at(20, 6 + row, shown);
+      NumberField n{0, 999959, SecondsToMinuteSecond(time), row == 0 ? 0 : SecondsToMinuteSecond(work.referenceDiscTime),
+                    6};
+      if (number_field(22, 6 + row, n) != key::RETURN) return false;
+      time = MinuteSecondToSeconds(n.value);
+      return true;
+    };
+    form.fields.push_back(f);
   }
+  form.refresh = [&work] { ShowCorrection(work); };
+  form.advance = true;
+  bool saveFailed = false;
+  form.keys = form_keys("誤差補正時間設定"_sj, false, true, [&] {
+    return LeaveStep(AskLeave(11, &saveFailed, [&] {
+      sc.correction = work;
+      return SaveSystemControlSafely(sc.backupFiles());
+    }));
+  });
+  key_table_bars(form.keys, attr::COMMAND_BAR, attr::COMMAND_BAR2);
+  const int result = run_form(form);
   clear_from_row(1);
   return result;
 }
@@ -309,37 +308,41 @@ int EditPrinterSettings() {
   clear_from_row(1);
   Title("[ プリンター設定 ]"_sj);
   frame_draw(0, 4, 80, 12, "", attr::PANEL);
-  for (const PrinterField& f : kPrinterFields) put_text_at(4, f.row, f.label);
-  command_bar_draw(kExitOnly, attr::COMMAND_BAR);
-  const KeyTable keys = form_keys("プリンター設定"_sj, true, true);
-  int current = 0;
-  bool saveFailed = false;
-  int result = -1;
-  int lastResult = 0;
-  while (result < 0) {
-    for (int field = 0; field < 8; ++field) {
-      DrawPrinterValue(work, field);
-      MarkRow(kPrinterFields[field].row, 3, 18, field == current);
+  Form form;
+  for (int field = 0; field < 8; ++field) {
+    const PrinterField& p = kPrinterFields[field];
+    put_text_at(4, p.row, p.label);
+    int16_t* value = PrinterValue(work, field);
+    FormField f;
+    f.kind = p.choiceWidth > 0 ? FieldKind::CHOICE : FieldKind::NUMBER;
+    f.label = {3, p.row, 18};
+    f.row = p.row;
+    if (p.choiceWidth > 0) {
+      f.column = 23;
+      f.count = p.choiceCount;
+      f.cellWidth = p.choiceWidth + 2;
+      f.words = p.choices;
+    } else {
+      f.column = 24;
+      f.digits = 3;
+      f.minimum = p.minimum;
+      f.maximum = p.maximum;
+      f.defaultValue = p.minimum;
     }
-    KeyCode k = read_key(0);
-    if (form_help_key(k, keys)) continue;
-    bool shiftHeld = shift_pressed(shift::SHIFT);
-    const PrinterField& f = kPrinterFields[current];
-    int16_t* value = PrinterValue(work, current);
-    if (form_move(&current, 8, k, shiftHeld)) {
-    } else if (f.choiceWidth > 0 && form_step_choice(value, f.choiceCount, k)) {
-    } else if (k == key::RETURN && f.choiceWidth == 0) {
-      NumberField n{f.minimum, f.maximum, *value, f.minimum, 3};
-      if (number_field(24, f.row, n) == key::RETURN) *value = static_cast<int16_t>(n.value);
-    } else if (form_leave_key(k)) {
-      result = AskLeave(17, &saveFailed, [&] {
-        if (work.paperLines < work.linesPerPage) work.linesPerPage = work.paperLines;
-        StorePrinterSettings(work);
-        lastResult = SaveSystemControlSafely(system_control().backupFiles());
-        return lastResult;
-      });
-    }
+    f.get = [value] { return *value; };
+    f.set = [value](int32_t v) { *value = static_cast<int16_t>(v); };
+    form.fields.push_back(f);
   }
+  bool saveFailed = false;
+  form.keys = form_keys("プリンター設定"_sj, true, true, [&] {
+    return LeaveStep(AskLeave(17, &saveFailed, [&] {
+      if (work.paperLines < work.linesPerPage) work.linesPerPage = work.paperLines;
+      StorePrinterSettings(work);
+      return SaveSystemControlSafely(system_control().backupFiles());
+    }));
+  });
+  key_table_bars(form.keys, attr::COMMAND_BAR, attr::COMMAND_BAR2);
+  const int result = run_form(form);
   PopScreen();
   return result;
 }

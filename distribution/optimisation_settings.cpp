@@ -47,20 +47,44 @@ int16_t* WordValue(DistributionSettings& s, int field) {
   return values[field];
 }
 
-void ShowValue(DistributionSettings& s, int field) {
-  const Field& f = kFields[field];
-  char text[32];
-  if (f.kind == TIME) {
-    put_text_at(f.valueColumn, f.row, FormatPlayingTime(*TimeValue(s, field)).c_str());
-  } else if (f.kind == COUNT) {
-    std::snprintf(text, sizeof text, "%2d", *WordValue(s, field));
-    put_text_at(f.valueColumn, f.row, text);
-  } else {
-    form_choices(f.valueColumn - 1, f.row, 8, 8, 2, *WordValue(s, field) != 0 ? 1 : 0);
+// The form's field of row `field`: the times are shown as M:SS and entered as MMMSS.
+FormField MakeField(DistributionSettings& s, int field) {
+  const Field& d = kFields[field];
+  FormField f;
+  f.label = {d.labelColumn - 1, d.row, 16};
+  f.row = d.row;
+  f.column = d.valueColumn;
+  if (d.kind == TIME) {
+    int32_t* seconds = TimeValue(s, field);
+    f.show = [seconds, d] { put_text_at(d.valueColumn, d.row, FormatPlayingTime(*seconds).c_str()); };
+    f.enter = [seconds, d] {
+      char shown[16];
+      std::snprintf(shown, sizeof shown, "%*ld", 8, static_cast<long>(SecondsToMinuteSecond(*seconds)));
+      put_text_at(d.valueColumn, d.row, shown);
+      NumberField n{0, 999959, SecondsToMinuteSecond(*seconds), 0, 6};
+      if (number_field(d.valueColumn + 2, d.row, n) != key::RETURN) return false;
+      *seconds = MinuteSecondToSeconds(n.value);
+      return true;
+    };
+    return f;
   }
+  int16_t* value = WordValue(s, field);
+  f.set = [value](int32_t v) { *value = static_cast<int16_t>(v); };
+  if (d.kind == COUNT) {
+    f.digits = 2;
+    f.minimum = 1;
+    f.maximum = 18;
+    f.defaultValue = 1;
+    f.get = [value] { return *value; };
+  } else {
+    f.kind = FieldKind::CHOICE;
+    f.column = d.valueColumn - 1;
+    f.count = 2;
+    f.cellWidth = 8;
+    f.get = [value] { return *value != 0 ? 1 : 0; };
+  }
+  return f;
 }
-
-void Mark(int field, bool on) { form_mark({kFields[field].labelColumn - 1, kFields[field].row, 16}, on); }
 
 }  // namespace
 
@@ -79,51 +103,27 @@ int EditOptimisationSettings() {
   reset_attribute();
   frame_draw(0, 4, 80, 13, "", attr::PANEL);
   for (const Field& f : kFields) put_text_at(f.labelColumn, f.row, f.label);
-  for (int i = 0; i < 9; ++i) ShowValue(work, i);
-  const KeyTable keys = form_keys("最適化コントロール設定"_sj, true, true);
-  key_table_bars(keys, attr::COMMAND_BAR, attr::COMMAND_BAR2);
-  int& current = g_field;
-  if (current < 0 || current > 8) current = 0;
-  Mark(current, true);
+  Form form;
+  for (int i = 0; i < 9; ++i) form.fields.push_back(MakeField(work, i));
   bool saveFailed = false;
-  for (int result = -1; result < 0;) {
-    KeyCode k = read_key(0);
-    if (form_help_key(k, keys)) continue;
-    bool shiftHeld = shift_pressed(shift::SHIFT);
-    const Field& f = kFields[current];
-    if (k == key::UP || k == key::DOWN) {
-      Mark(current, false);
-      form_move(&current, 9, k, shiftHeld);
-      Mark(current, true);
-    } else if (f.kind == CHOICE && form_step_choice(WordValue(work, current), 2, k)) {
-      ShowValue(work, current);
-    } else if (k == key::RETURN && f.kind == TIME) {
-      int32_t* seconds = TimeValue(work, current);
-      char shown[16];
-      std::snprintf(shown, sizeof shown, "%*ld", 8, static_cast<long>(SecondsToMinuteSecond(*seconds)));
-      put_text_at(f.valueColumn, f.row, shown);
-      NumberField n{0, 999959, SecondsToMinuteSecond(*seconds), 0, 6};
-      if (number_field(f.valueColumn + 2, f.row, n) == key::RETURN) *seconds = MinuteSecondToSeconds(n.value);
-      for (int i = 0; i < 4; ++i) ShowValue(work, i);
-    } else if (k == key::RETURN && f.kind == COUNT) {
-      NumberField n{1, 18, *WordValue(work, current), 1, 2};
-      if (number_field(f.valueColumn, f.row, n) == key::RETURN) *WordValue(work, current) = static_cast<int16_t>(n.value);
-      for (int i = 0; i < 4; ++i) ShowValue(work, i);
-    } else if (form_leave_key(k)) {
-      result = form_ask_leave(
-          18, &saveFailed,
-          [&] {
-            EncodeDistributionSettings(work, system_control().DistributionSettings());
-            status = SaveSystemControlSafely(system_control().backupFiles());
-            return status;
-          },
-          [&] {
-            status = LoadSystemControl(0);
-            return 0;  // leaves, whatever the reload gave
-          },
-          true);
-    }
-  }
+  form.keys = form_keys("最適化コントロール設定"_sj, true, true, [&] {
+    const int answer = form_ask_leave(
+        18, &saveFailed,
+        [&] {
+          EncodeDistributionSettings(work, system_control().DistributionSettings());
+          status = SaveSystemControlSafely(system_control().backupFiles());
+          return status;
+        },
+        [&] {
+          status = LoadSystemControl(0);
+          return 0;  // leaves, whatever the reload gave
+        },
+        true);
+    return answer < 0 ? Stay() : Leave(answer);
+  });
+  key_table_bars(form.keys, attr::COMMAND_BAR, attr::COMMAND_BAR2);
+  form.current = &g_field;
+  run_form(form);
   PopScreen();
   return status;
 }

@@ -29,13 +29,13 @@ namespace {
 CalendarDate g_labelDate = -1;
 int g_currentField[3] = {0, 0, 0};
 
-enum Kind { NUMBER, CHOICE, TEXT };
+constexpr FieldKind NUMBER = FieldKind::NUMBER, CHOICE = FieldKind::CHOICE, TEXT = FieldKind::TEXT;
 
 struct Field {
   const char* label;
   int column, row;   // the label
   int valueColumn;
-  Kind kind;
+  FieldKind kind;
   int width;         // choice word width, or number digits
   const char* const* choices;
   int choiceCount;
@@ -116,27 +116,38 @@ struct Editor {
   LabelFormLayout& Layout() { return screen == 1 ? work.verticalLayout : work.horizontalLayout; }
   int16_t* Value(int field) { return screen == 0 ? Screen1Value(work, field) : LayoutValue(Layout(), field); }
 
-  void DrawValue(int field) {
-    const Field& f = Fields()[field];
-    if (f.kind == TEXT) {
-      char text[80];
-      std::snprintf(text, sizeof text, "[ %-*s ]", 60, work.labelTitle);
-      put_text_at(8, 13, text);
-      return;
+  // The form's field for row `field` of this screen.
+  FormField MakeField(int field) {
+    const Field& d = Fields()[field];
+    FormField f;
+    f.kind = d.kind;
+    f.label = {d.column - 1, d.row, LabelWidth()};
+    f.row = d.row;
+    if (d.kind == TEXT) {
+      f.column = 10;
+      f.row = 13;
+      f.digits = 60;
+      f.text = [this] { return std::string(work.labelTitle); };
+      f.setText = [this](const std::string& title) {
+        std::memset(work.labelTitle, 0, sizeof work.labelTitle);
+        std::strncpy(work.labelTitle, title.c_str(), 60);
+      };
+      return f;
     }
-    int value = *Value(field);
-    if (f.kind == NUMBER) {
-      char text[16];
-      std::snprintf(text, sizeof text, f.width == 2 ? "%2d" : "%3d", value);
-      put_text_at(f.valueColumn, f.row, text);
-      return;
+    int16_t* value = Value(field);
+    f.get = [value] { return *value; };
+    f.set = [value](int32_t v) { *value = static_cast<int16_t>(v); };
+    if (d.kind == NUMBER) {
+      f.column = d.valueColumn;
+      f.digits = d.width;
+      f.maximum = 999;
+    } else {
+      f.column = d.valueColumn - 1;
+      f.count = d.choiceCount;
+      f.cellWidth = d.width + 2;
+      f.words = d.choices;
     }
-    form_choices(f.valueColumn - 1, f.row, f.width + 2, f.width + 2, f.choiceCount, value, f.choices);
-  }
-
-  void Mark(int field, bool on) {
-    const Field& f = Fields()[field];
-    form_mark({f.column - 1, f.row, LabelWidth()}, on);
+    return f;
   }
 
   void Draw() {
@@ -150,39 +161,53 @@ struct Editor {
     std::snprintf(preset, sizeof preset, "[ %s ]", LABEL_PRESET_NAMES[number >= 0 && number < 4 ? number : 0]);
     put_text_at(40, 2, preset);
     frame_draw(0, 4, 80, screen == 0 ? 11 : 14, "", attr::PANEL);
-    for (int i = 0; i < Count(); ++i) {
-      put_text_at(Fields()[i].column, Fields()[i].row, Fields()[i].label);
-      DrawValue(i);
-    }
-    key_table_bars(Keys(), attr::COMMAND_BAR, attr::COMMAND_BAR2);
-    Mark(g_currentField[screen], true);
+    for (int i = 0; i < Count(); ++i) put_text_at(Fields()[i].column, Fields()[i].row, Fields()[i].label);
+    key_table_bars(Keys(nullptr), attr::COMMAND_BAR, attr::COMMAND_BAR2);
   }
 
-  // The screen's keys for its command bar and HELP; the loop below runs them.
-  KeyTable Keys() const {
+  // The screen's keys. F6 to F8 (the screens), a chosen preset and the leave keys leave
+  // the form with their key; `leave` (when given) asks the leave question.
+  KeyTable Keys(std::function<KeyStep()> leave) {
+    auto leaveWith = [](KeyCode k) { return [k] { return Leave(k); }; };
     std::vector<KeyEntry> extra = {
-        {{FKey(6)}, 5, "設定１"_sj, "基本の設定画面へ移ります。"_sj, nullptr},
-        {{FKey(7)}, 6, "設定２"_sj, "縦型ﾗﾍﾞﾙの設定画面へ移ります。"_sj, nullptr},
-        {{FKey(8)}, 7, "設定３"_sj, "横型ﾗﾍﾞﾙの設定画面へ移ります。"_sj, nullptr},
-        {{FKey(9)}, 8, "ﾃﾞｰﾀ"_sj, "登録した設定を読み込み、または登録します。"_sj, nullptr},
-        {{FKey(10)}, 9, "初期値"_sj, "この画面の設定を初期値に戻します。"_sj, nullptr},
+        {{FKey(6)}, 5, "設定１"_sj, "基本の設定画面へ移ります。"_sj, leaveWith(FKey(6))},
+        {{FKey(7)}, 6, "設定２"_sj, "縦型ﾗﾍﾞﾙの設定画面へ移ります。"_sj, leaveWith(FKey(7))},
+        {{FKey(8)}, 7, "設定３"_sj, "横型ﾗﾍﾞﾙの設定画面へ移ります。"_sj, leaveWith(FKey(8))},
+        {{FKey(9)}, 8, "ﾃﾞｰﾀ"_sj, "登録した設定を読み込み、または登録します。"_sj,
+         [this] { return Presets() ? Leave(FKey(9)) : Stay(); }},
+        {{FKey(10)}, 9, "初期値"_sj, "この画面の設定を初期値に戻します。"_sj,
+         [this] { return Defaults() ? RedrawAll() : Stay(); }},
     };
     if (fromPrintQuestion) {
-      extra.push_back({{FKey(3)}, 2, " ﾗﾍﾞﾙ"_sj, "この設定でﾗﾍﾞﾙを印刷します。"_sj, nullptr});
-      extra.push_back({{ShiftFKey(3), CtrlFKey(3)}, NO_SLOT, nullptr,
-                       "縦型(Shift)、横型(Ctrl)ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj, nullptr});
+      auto withResult = [this] { return result != nullptr; };
+      extra.push_back({{FKey(3)}, 2, " ﾗﾍﾞﾙ"_sj, "この設定でﾗﾍﾞﾙを印刷します。"_sj,
+                       [this] {
+                         AroundCurrent([&](LabelSettings* s) { StartLabelPrint(s, *result); });
+                         return Stay();
+                       },
+                       withResult});
+      for (int form = 0; form < 2; ++form) {
+        extra.push_back({{form == 0 ? ShiftFKey(3) : CtrlFKey(3)}, NO_SLOT, nullptr,
+                         form == 0 ? "縦型ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj : "横型ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj,
+                         [this, form] {
+                           AroundCurrent([&](LabelSettings* s) { ShowLabelImage(*s, *result, label_date(), form); });
+                           return Stay();
+                         },
+                         withResult});
+      }
     }
-    return form_keys("ﾗﾍﾞﾙ印刷設定"_sj, true, true, extra);
+    return form_keys("ﾗﾍﾞﾙ印刷設定"_sj, true, true, std::move(leave), extra);
   }
 
-  void Defaults() {
-    if (ask_confirm_at_row(12, "初期化します。"_sj) != 1) return;
+  // True when the screen's settings went back to their defaults.
+  bool Defaults() {
+    if (ask_confirm_at_row(12, "初期化します。"_sj) != 1) return false;
     if (screen == 0) {
       SetLabelGeneralDefaults(&work);
     } else {
       SetLabelFormDefaults(&Layout(), screen == 2);
     }
-    Draw();
+    return true;
   }
 
   // The preset menu; true when it ended with a preset chosen.
@@ -222,47 +247,16 @@ struct Editor {
     work = current;
   }
 
-  // One screen's key loop; returns the key that ended it.
-  KeyCode Run(bool draw) {
+  // One screen's form; returns the key that ended it, or 0 when the leave question ends
+  // the editor.
+  KeyCode Run(bool draw, const std::function<int()>& askLeave) {
     if (draw) Draw();
-    int& current = g_currentField[screen];
-    for (;;) {
-      KeyCode k = read_key(0);
-      if (form_help_key(k, Keys())) continue;
-      bool shiftHeld = shift_pressed(shift::SHIFT);
-      const Field& f = Fields()[current];
-      if (k == key::UP || k == key::DOWN) {
-        Mark(current, false);
-        form_move(&current, Count(), k, shiftHeld);
-        Mark(current, true);
-      } else if (f.kind == CHOICE && form_step_choice(Value(current), f.choiceCount, k)) {
-        DrawValue(current);
-      } else if (k == key::RETURN && f.kind == NUMBER) {
-        NumberField n{0, 999, *Value(current), 0, static_cast<int16_t>(f.width)};
-        if (number_field(f.valueColumn, f.row, n) == key::RETURN) *Value(current) = static_cast<int16_t>(n.value);
-        for (int i = 0; i < Count(); ++i)
-          if (Fields()[i].kind == NUMBER) DrawValue(i);
-      } else if (k == key::RETURN && f.kind == TEXT) {
-        std::string title = work.labelTitle;
-        if (text_field(10, 13, 60, title, INSERT_MODE) == key::RETURN) {
-          std::memset(work.labelTitle, 0, sizeof work.labelTitle);
-          std::strncpy(work.labelTitle, title.c_str(), 60);
-        }
-        DrawValue(current);
-      } else if (k == FKey(9)) {
-        if (Presets()) return k;
-      } else if (k == FKey(10)) {
-        Defaults();
-      } else if (fromPrintQuestion && result && k == FKey(3)) {
-        AroundCurrent([&](LabelSettings* s) { StartLabelPrint(s, *result); });
-      } else if (fromPrintQuestion && result && (k == ShiftFKey(3) || k == CtrlFKey(3))) {
-        AroundCurrent([&](LabelSettings* s) {
-          ShowLabelImage(*s, *result, label_date(), k == ShiftFKey(3) ? 0 : 1);
-        });
-      } else if (k == FKey(6) || k == FKey(7) || k == FKey(8) || form_leave_key(k)) {
-        return k;
-      }
-    }
+    Form form;
+    for (int i = 0; i < Count(); ++i) form.fields.push_back(MakeField(i));
+    form.keys = Keys([&askLeave] { return askLeave() < 0 ? Stay() : Leave(0); });
+    form.current = &g_currentField[screen];
+    form.drawScreen = [this] { Draw(); };
+    return run_form(form);
   }
 };
 
@@ -309,22 +303,9 @@ int EditLabelSettings(int fromPrintQuestion, const DistributionResult* result) {
   e.fromPrintQuestion = fromPrintQuestion == 1;
   e.result = result;
   int outcome = 0;
-  bool draw = true;
-  for (;;) {
-    KeyCode k = e.Run(draw);
-    draw = true;
-    if (k == FKey(6) || k == FKey(7) || k == FKey(8)) {
-      int next = k - (FKey(6));
-      draw = next != e.screen;
-      e.screen = next;
-      continue;
-    }
-    if (k == FKey(9)) {
-      e.screen = 0;
-      continue;
-    }
-    bool saveFailed = false;
-    const int result = form_ask_leave(
+  bool saveFailed = false;
+  auto askLeave = [&] {
+    return form_ask_leave(
         e.screen == 0 ? 15 : 18, &saveFailed,
         [&] {
           EncodeLabelSettings(e.work, system_control().LabelSettings());
@@ -335,11 +316,19 @@ int EditLabelSettings(int fromPrintQuestion, const DistributionResult* result) {
           return 0;  // leaves, whatever the reload gave
         },
         true);
-    if (result < 0) {
-      draw = false;
-      continue;
+  };
+  bool draw = true;
+  for (;;) {
+    const KeyCode k = e.Run(draw, askLeave);
+    if (k == 0) break;
+    draw = true;
+    if (k == FKey(6) || k == FKey(7) || k == FKey(8)) {
+      const int next = k - FKey(6);
+      draw = next != e.screen;
+      e.screen = next;
+    } else if (k == FKey(9)) {
+      e.screen = 0;
     }
-    break;
   }
   PopScreen();
   return outcome;

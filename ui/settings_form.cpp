@@ -1,6 +1,9 @@
 #include "ui/settings_form.h"
 
+#include <cstdio>
+
 #include "ui/dialog.h"
+#include "ui/line_editor.h"
 #include "ui/screen_lines.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
@@ -60,7 +63,8 @@ int form_ask_leave(int row, bool* saveFailed, const std::function<int()>& save, 
   return *saveFailed || reloadOnDiscard ? reload() : 0;
 }
 
-KeyTable form_keys(const char* title, bool withChoices, bool withEntry, std::vector<KeyEntry> extra) {
+KeyTable form_keys(const char* title, bool withChoices, bool withEntry, std::function<KeyStep()> leave,
+                   std::vector<KeyEntry> extra) {
   KeyTable t{title, {}};
   t.entries.push_back({{key::UP, key::DOWN}, NO_SLOT, nullptr, "項目を移ります(Shift で最初/最後の項目へ)。"_sj, nullptr});
   if (withChoices)
@@ -69,15 +73,97 @@ KeyTable form_keys(const char* title, bool withChoices, bool withEntry, std::vec
     t.entries.push_back({{key::RETURN}, NO_SLOT, nullptr, "数値や文字を入力します(Enter で決定、Esc で取り消し)。"_sj, nullptr});
   t.entries.insert(t.entries.end(), extra.begin(), extra.end());
   t.entries.push_back({{key::F1, key::ESC, 'Q'}, 0, " 終了"_sj,
-                       "終わります: S で保存して、Q で保存せずに終わります。"_sj, nullptr});
+                       "終わります: S で保存して、Q で保存せずに終わります。"_sj, std::move(leave)});
   add_help_entry(t);
   return t;
 }
 
-bool form_help_key(KeyCode k, const KeyTable& keys) {
-  if (k != key::HELP) return false;
-  show_key_help(keys);
+namespace {
+
+void ShowField(const FormField& f) {
+  if (f.show) {
+    f.show();
+    return;
+  }
+  char text[160];
+  switch (f.kind) {
+    case FieldKind::CHOICE:
+      form_choices(f.column, f.row, f.cellWidth, f.cellWidth, f.count, f.get(), f.words);
+      break;
+    case FieldKind::NUMBER:
+      std::snprintf(text, sizeof text, "%*d", f.digits, static_cast<int>(f.get()));
+      put_text_at(f.column, f.row, text);
+      break;
+    case FieldKind::TEXT:
+      if (!f.text) break;
+      std::snprintf(text, sizeof text, "[ %-*s ]", f.digits, f.text().c_str());
+      put_text_at(f.column - 2, f.row, text);
+      break;
+  }
+}
+
+// RETURN on a field: true when a value was taken.
+bool EnterField(const FormField& f) {
+  if (f.enter) return f.enter();
+  if (f.kind == FieldKind::NUMBER && f.set) {
+    NumberField n{f.minimum, f.maximum, f.get(), f.defaultValue, static_cast<int16_t>(f.digits)};
+    if (number_field(f.column, f.row, n) != key::RETURN) return false;
+    f.set(n.value);
+    return true;
+  }
+  if (f.kind == FieldKind::TEXT && f.setText) {
+    std::string text = f.text();
+    if (text_field(f.column, f.row, f.digits, text, INSERT_MODE) != key::RETURN) return false;
+    f.setText(text);
+    return true;
+  }
+  return false;
+}
+
+// LEFT and RIGHT on a choice field: true when k was one of them.
+bool StepField(const FormField& f, KeyCode k) {
+  if (f.kind != FieldKind::CHOICE || !f.set) return false;
+  int16_t value = static_cast<int16_t>(f.get());
+  if (!form_step_choice(&value, f.count, k)) return false;
+  f.set(value);
   return true;
+}
+
+}  // namespace
+
+int run_form(Form& form) {
+  int first = 0;
+  int& current = form.current ? *form.current : first;
+  const int count = static_cast<int>(form.fields.size());
+  if (current < 0 || current >= count) current = 0;
+  for (;;) {
+    if (form.refresh) form.refresh();
+    for (int i = 0; i < count; ++i) {
+      const FormField& f = form.fields[i];
+      ShowField(f);
+      if (f.label.width > 0) form_mark(f.label, i == current);
+    }
+    KeyCode k;
+    if (form.select) {
+      k = form.select(&current);
+    } else {
+      k = read_key(0);
+      if (k == key::HELP) {
+        show_key_help(form.keys);
+        continue;
+      }
+      if (form_move(&current, count, k, shift_pressed(shift::SHIFT), form.wrap)) continue;
+      if (StepField(form.fields[current], k)) continue;
+    }
+    if (k == key::RETURN) {
+      if (EnterField(form.fields[current]) && form.advance) current = (current + 1) % count;
+      continue;
+    }
+    KeyStep step;
+    if (!run_key_entry(form.keys, form_leave_key(k) ? key::F1 : k, &step)) continue;
+    if (step.outcome == KeyOutcome::LEAVE) return step.value;
+    if (step.outcome == KeyOutcome::ALL && form.drawScreen) form.drawScreen();
+  }
 }
 
 }  // namespace velm

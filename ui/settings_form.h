@@ -1,10 +1,12 @@
 #pragma once
-// The pieces every settings screen is made of, so that each screen is its table of fields
-// and places: the walk over the fields, the marking of the current field's label, choice
-// cells, choice stepping and the leave question.
+// The settings screens: each is a table of fields (choices, numbers, texts, with their
+// places and limits) run by one form loop, and the pieces that loop is made of: the walk
+// over the fields, the marking of the current field's label, choice cells, choice
+// stepping and the leave question.
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "ui/key_table.h"
@@ -29,11 +31,57 @@ void form_choices(int column, int row, int width, int step, int count, int value
 // LEFT and RIGHT on a choice within 0..count-1. Returns whether k was one of them.
 bool form_step_choice(int16_t* value, int count, KeyCode k);
 
-// The keys of a settings screen as HELP shows them: the field walk, LEFT/RIGHT on choices
-// (withChoices), RETURN on a number or text (withEntry), the leave keys, `extra` entries.
-KeyTable form_keys(const char* title, bool withChoices, bool withEntry, std::vector<KeyEntry> extra = {});
-// HELP on a settings screen: the panel of `keys`; true when k was HELP.
-bool form_help_key(KeyCode k, const KeyTable& keys);
+// The keys of a settings screen: the field walk, LEFT/RIGHT on choices (withChoices),
+// RETURN on a number or text (withEntry), `extra` entries, the leave keys (running
+// `leave`) and HELP. The walk, the choices and RETURN are the form loop's own; their
+// entries are there for HELP.
+KeyTable form_keys(const char* title, bool withChoices, bool withEntry, std::function<KeyStep()> leave,
+                   std::vector<KeyEntry> extra = {});
+
+enum class FieldKind { CHOICE, NUMBER, TEXT };
+
+// One field of a form. A choice is `count` cells of `cellWidth` columns from `column`,
+// one after another, word k (when `words` are given) one column into cell k. A number is
+// printed right-aligned in `digits` columns at `column` and entered there within
+// `minimum`..`maximum`. A text is shown as "[ TEXT ]" with its first character at
+// `column` and entered in `digits` columns. `show` and `enter` replace the drawing and
+// the entry of the value where a field needs its own.
+struct FormField {
+  FieldKind kind = FieldKind::NUMBER;
+  FormPlace label{0, 0, 0};  // painted while the field is current (width 0: not marked)
+  int column = 0, row = 0;
+  int count = 0, cellWidth = 0;
+  const char* const* words = nullptr;
+  int32_t minimum = 0, maximum = 0, defaultValue = 0;
+  int digits = 0;
+  std::function<int32_t()> get;
+  std::function<void(int32_t)> set;
+  std::function<std::string()> text;
+  std::function<void(const std::string&)> setText;
+  std::function<void()> show;
+  std::function<bool()> enter;  // true when a value was taken
+};
+
+struct Form {
+  std::vector<FormField> fields;
+  KeyTable keys;
+  int* current = nullptr;  // the current field, kept by the screen (else from the first)
+  bool wrap = true;        // UP on the first field goes to the last, DOWN on the last to the first
+  bool advance = false;    // a value taken moves on to the next field
+  // Drawn before the values on each turn: what depends on several fields.
+  std::function<void()> refresh;
+  // The whole screen, for an entry that asks to redraw all.
+  std::function<void()> drawScreen;
+  // When set, reads the next key and moves over the fields itself (a menu window with
+  // its bar); the form loop then only enters values and runs the table.
+  std::function<KeyCode(int* current)> select;
+};
+
+// Draws the values and the current field's mark, reads a key and does what it says:
+// HELP, the field walk, LEFT/RIGHT on a choice, RETURN on a number or text, else the
+// entry of the key table (the leave keys run the f･1 entry). Returns the value of the
+// entry that leaves.
+int run_form(Form& form);
 
 // ESC, f･1 and Q (also its kana key) leave a settings screen.
 bool form_leave_key(KeyCode k);
