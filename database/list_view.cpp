@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "storage/data_file.h"
 #include "ui/dialog.h"
@@ -49,24 +50,111 @@ CalendarDate ExtractionDate(const CdRecord& r, int keyType) {
   return r.rentalStartDate;
 }
 
-// The width of the number and the blanks of an empty row, by form.
-struct EmptyForm {
-  int digits;
-  int blanks;
+// What a column of a row shows.
+enum class Field {
+  TITLE,
+  ARTIST,
+  EXTRACTION_KEY,   // the key the extraction list was made by (or the artist)
+  TIME,
+  POSITION,         // track position / track count
+  EXTRACTION_DATE,  // the date the extraction list was made by (or the rental start)
+  DELETED_AT,
+  REGISTERED_AT,
+  RELEASE_DATE,
+  RENTAL_START,     // short form
+  LEFT_OVER,        // the fill list: the free time less the track's
 };
-EmptyForm EmptyFormOf(const ListView& v) {
-  switch (v.format) {
-    case ROWS_DATABASE_WIDE:
-    case ROWS_DATABASE_NARROW: return {5, v.window.width - 8};
-    case ROWS_MATCH: return {4, 54};
-    case ROWS_DELETION:
-    case ROWS_NEW_REGISTRATION: return {4, 68};
-    case ROWS_EXTRACTION:
-    case ROWS_ADDITION: return {4, 72};
-    case ROWS_DISTRIBUTION: return {2, 74};
-    case ROWS_FILL: return {5, 57};
+
+// A column: its field, its width inside the brackets, and whether a longer text is cut
+// (marked "*") or left to run on, as the numbers and dates are.
+struct RowColumn {
+  Field field;
+  int width;
+  bool clipped;
+};
+
+constexpr RowColumn Text(Field f, int width) { return {f, width, true}; }
+constexpr RowColumn Value(Field f, int width) { return {f, width, false}; }
+constexpr RowColumn kTime = Value(Field::TIME, 8), kPosition = Value(Field::POSITION, 5);
+
+// A row form: the digits of the number in front, its columns, and how an empty slot
+// shows (its number, or nothing at all).
+struct RowLayout {
+  const char* heading;  // the extraction list's depends on its key: kExtractionHeadings
+  int digits;
+  std::vector<RowColumn> columns;
+  bool numberedByDatabase = false;  // the fill list numbers a row by its database position
+};
+
+const RowLayout& LayoutOf(RowFormat format) {
+  static const RowLayout kLayouts[] = {
+      /* ROWS_DATABASE_WIDE */
+      {" 位置 [      タ  イ  ト  ル      ][  ア  ー  チ  ス  ト  ][  時間  ][位置 ] "_sj,
+       5,
+       {Text(Field::TITLE, 26), Text(Field::ARTIST, 22), kTime, kPosition}},
+      /* ROWS_DATABASE_NARROW */
+      {" 位置 [  タイトル      ][  アーチスト    ][  時間  ][位置 ] "_sj,
+       5,
+       {Text(Field::TITLE, 16), Text(Field::ARTIST, 16), kTime, kPosition}},
+      /* ROWS_MATCH */
+      {" 位置[  タイトル      ][  アーチスト    ][  時間  ][位置 ] "_sj,
+       4,
+       {Text(Field::TITLE, 16), Text(Field::ARTIST, 16), kTime, kPosition}},
+      /* ROWS_EXTRACTION */
+      {nullptr,
+       4,
+       {Text(Field::TITLE, 20), Text(Field::EXTRACTION_KEY, 18), kTime, kPosition, Value(Field::EXTRACTION_DATE, 10)}},
+      /* ROWS_DELETION */
+      {" 位置[  タイトル      ][ アーチスト ][  時間  ][位置 ][削除日時        ] "_sj,
+       4,
+       {Text(Field::TITLE, 16), Text(Field::ARTIST, 12), kTime, kPosition, Value(Field::DELETED_AT, 16)}},
+      /* ROWS_NEW_REGISTRATION */
+      {" 位置[  タイトル      ][ アーチスト ][  時間  ][位置 ][登録日時        ] "_sj,
+       4,
+       {Text(Field::TITLE, 16), Text(Field::ARTIST, 12), kTime, kPosition, Value(Field::REGISTERED_AT, 16)}},
+      /* ROWS_ADDITION */
+      {" 位置[  タイトル      ][ アーチスト ][  時間  ][位置 ][  発売日  ][ﾚﾝﾀﾙ開始] "_sj,
+       4,
+       {Text(Field::TITLE, 16), Text(Field::ARTIST, 12), kTime, kPosition, Value(Field::RELEASE_DATE, 10),
+        Value(Field::RENTAL_START, 8)}},
+      /* ROWS_DISTRIBUTION */
+      {" No[      タ  イ  ト  ル      ][    ア  ー  チ  ス  ト    ][  時間  ][位置 ] "_sj,
+       2,
+       {Text(Field::TITLE, 26), Text(Field::ARTIST, 26), kTime, kPosition}},
+      /* ROWS_FILL */
+      {" 位置 [  タイトル      ][  アーチスト    ][  時間  ][  残り  ] "_sj,
+       5,
+       {Text(Field::TITLE, 16), Text(Field::ARTIST, 16), kTime, Value(Field::LEFT_OVER, 8)},
+       true},
+  };
+  return kLayouts[format];
+}
+
+std::string FieldText(const ListView& v, const CdRecord& r, Field field) {
+  char text[16];
+  switch (field) {
+    case Field::TITLE: return r.title;
+    case Field::ARTIST: return r.artist;
+    case Field::EXTRACTION_KEY: return ExtractionKey(r, v.keyType);
+    case Field::TIME: return FormatPlayingTime(r.time);
+    case Field::POSITION:
+      std::snprintf(text, sizeof text, "%2d/%2d", r.trackPosition, r.trackCount);
+      return text;
+    case Field::EXTRACTION_DATE: return FormatDate(ExtractionDate(r, v.keyType));
+    case Field::DELETED_AT: return FormatStamp(r.deletedAt);
+    case Field::REGISTERED_AT: return FormatStamp(r.registeredAt);
+    case Field::RELEASE_DATE: return FormatDate(r.releaseDate);
+    case Field::RENTAL_START: return FormatShortDate(r.rentalStartDate);
+    case Field::LEFT_OVER: return FormatPlayingTime(static_cast<PlayingTime>(v.reference - r.time));
   }
-  return {4, 0};
+  return "";
+}
+
+// The columns of a row inside their brackets, with the blank after the last.
+int ColumnsWidth(const RowLayout& layout) {
+  int width = 1;
+  for (const RowColumn& c : layout.columns) width += c.width + 2;
+  return width;
 }
 
 TextAttribute RowAttribute(const ListView& v, int position, bool inRange) {
@@ -95,72 +183,36 @@ bool grph_held() { return shift_pressed(shift::GRPH) != 0; }
 int visible_rows(const ListView& v) { return v.window.height - 3; }
 
 const char* list_heading(const ListView& v) {
-  switch (v.format) {
-    case ROWS_DATABASE_WIDE:
-      return " 位置 [      タ  イ  ト  ル      ][  ア  ー  チ  ス  ト  ][  時間  ][位置 ] "_sj;
-    case ROWS_DATABASE_NARROW: return " 位置 [  タイトル      ][  アーチスト    ][  時間  ][位置 ] "_sj;
-    case ROWS_MATCH: return " 位置[  タイトル      ][  アーチスト    ][  時間  ][位置 ] "_sj;
-    case ROWS_EXTRACTION: return kExtractionHeadings[std::clamp(v.keyType, 0, 6)];
-    case ROWS_DELETION: return " 位置[  タイトル      ][ アーチスト ][  時間  ][位置 ][削除日時        ] "_sj;
-    case ROWS_NEW_REGISTRATION: return " 位置[  タイトル      ][ アーチスト ][  時間  ][位置 ][登録日時        ] "_sj;
-    case ROWS_ADDITION: return " 位置[  タイトル      ][ アーチスト ][  時間  ][位置 ][  発売日  ][ﾚﾝﾀﾙ開始] "_sj;
-    case ROWS_DISTRIBUTION: return " No[      タ  イ  ト  ル      ][    ア  ー  チ  ス  ト    ][  時間  ][位置 ] "_sj;
-    case ROWS_FILL: return " 位置 [  タイトル      ][  アーチスト    ][  時間  ][  残り  ] "_sj;
-  }
-  return "";
+  if (v.format == ROWS_EXTRACTION) return kExtractionHeadings[std::clamp(v.keyType, 0, 6)];
+  return LayoutOf(v.format).heading;
 }
 
 std::string list_row_text(const ListView& v, int position, const CdRecord& r) {
-  char line[256];
-  const int n = position + 1;
+  const RowLayout& layout = LayoutOf(v.format);
+  char number[16];
   if (!r.inUse) {
-    EmptyForm e = EmptyFormOf(v);
     // The fitting tracks are numbered by their database positions: a row without one is
     // left blank.
-    if (v.format == ROWS_FILL) return std::string(static_cast<size_t>(1 + e.digits + e.blanks), ' ');
-    std::snprintf(line, sizeof line, " %*d%-*s", e.digits, n, e.blanks, "");
-    return line;
+    const int width = 1 + layout.digits + ColumnsWidth(layout);
+    if (layout.numberedByDatabase) return std::string(static_cast<size_t>(width), ' ');
+    std::snprintf(number, sizeof number, " %*d", layout.digits, position + 1);
+    return number + std::string(static_cast<size_t>(ColumnsWidth(layout)), ' ');
   }
-  const std::string time = FormatPlayingTime(r.time);
-  switch (v.format) {
-    case ROWS_DATABASE_WIDE:
-    case ROWS_DATABASE_NARROW: {
-      const bool wide = v.format == ROWS_DATABASE_WIDE;
-      std::snprintf(line, sizeof line, " %5d[%s][%s][%-8s][%2d/%2d] ", n, Clip(r.title, wide ? 26 : 16).c_str(),
-                    Clip(r.artist, wide ? 22 : 16).c_str(), time.c_str(), r.trackPosition, r.trackCount);
-      break;
+  std::snprintf(number, sizeof number, " %*d", layout.digits,
+                layout.numberedByDatabase ? r.registrationPosition + 1 : position + 1);
+  std::string line = number;
+  for (const RowColumn& c : layout.columns) {
+    std::string text = FieldText(v, r, c.field);
+    line += '[';
+    if (c.clipped) {
+      line += Clip(text.c_str(), c.width);
+    } else {
+      line += text;
+      if (static_cast<int>(text.size()) < c.width) line.append(static_cast<size_t>(c.width) - text.size(), ' ');
     }
-    case ROWS_MATCH:
-      std::snprintf(line, sizeof line, " %4d[%s][%s][%-8s][%2d/%2d] ", n, Clip(r.title, 16).c_str(),
-                    Clip(r.artist, 16).c_str(), time.c_str(), r.trackPosition, r.trackCount);
-      break;
-    case ROWS_EXTRACTION:
-      std::snprintf(line, sizeof line, " %4d[%s][%s][%-8s][%2d/%2d][%-10s] ", n, Clip(r.title, 20).c_str(),
-                    Clip(ExtractionKey(r, v.keyType), 18).c_str(), time.c_str(), r.trackPosition, r.trackCount,
-                    FormatDate(ExtractionDate(r, v.keyType)).c_str());
-      break;
-    case ROWS_DELETION:
-    case ROWS_NEW_REGISTRATION:
-      std::snprintf(line, sizeof line, " %4d[%s][%s][%-8s][%2d/%2d][%-16s] ", n, Clip(r.title, 16).c_str(),
-                    Clip(r.artist, 12).c_str(), time.c_str(), r.trackPosition, r.trackCount,
-                    FormatStamp(v.format == ROWS_DELETION ? r.deletedAt : r.registeredAt).c_str());
-      break;
-    case ROWS_ADDITION:
-      std::snprintf(line, sizeof line, " %4d[%s][%s][%-8s][%2d/%2d][%-10s][%-8s] ", n, Clip(r.title, 16).c_str(),
-                    Clip(r.artist, 12).c_str(), time.c_str(), r.trackPosition, r.trackCount,
-                    FormatDate(r.releaseDate).c_str(), FormatShortDate(r.rentalStartDate).c_str());
-      break;
-    case ROWS_DISTRIBUTION:
-      std::snprintf(line, sizeof line, " %2d[%s][%s][%-8s][%2d/%2d] ", n, Clip(r.title, 26).c_str(),
-                    Clip(r.artist, 26).c_str(), time.c_str(), r.trackPosition, r.trackCount);
-      break;
-    case ROWS_FILL:  // numbered by the database position the candidate came from
-      std::snprintf(line, sizeof line, " %5d[%s][%s][%-8s][%-8s] ", r.registrationPosition + 1,
-                    Clip(r.title, 16).c_str(), Clip(r.artist, 16).c_str(), time.c_str(),
-                    FormatPlayingTime(static_cast<PlayingTime>(v.reference - r.time)).c_str());
-      break;
+    line += ']';
   }
-  return line;
+  return line + ' ';
 }
 
 void list_clamp(ListView& v) {

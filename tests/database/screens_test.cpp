@@ -16,6 +16,7 @@
 #include "tests/database/database_fixture.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
+using namespace std::string_literals;
 
 namespace velm {
 namespace {
@@ -126,6 +127,46 @@ TEST_F(ScreensTest, DatabaseRowsClipTitlesToTheirColumn) {
     ListView w = make_list_view(DATA, f.format, 0, 3, f.width, 13, "");
     EXPECT_EQ(list_row_text(w, 0, Titled("1", "T")).size(), static_cast<size_t>(f.width - 2)) << f.format;
     EXPECT_EQ(list_row_text(w, 0, empty).size(), static_cast<size_t>(f.width - 2)) << f.format;
+  }
+}
+
+// Each row form puts its columns at fixed places: the number, then each field in its
+// brackets at its width, texts cut with "*", numbers and dates as they are.
+TEST_F(ScreensTest, EachRowFormLaysOutItsColumns) {
+  CdRecord r = Titled("4988001234567", "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  std::snprintf(r.artist, sizeof r.artist, "%s", "青空バンド"_sj);
+  std::snprintf(r.userCode, sizeof r.userCode, "%s", "U-77");
+  r.time = 270;
+  r.trackPosition = 3;
+  r.trackCount = 12;
+  r.releaseDate = 19970812;
+  r.rentalStartDate = 19970901;
+  r.registrationPosition = 41;
+  const struct {
+    RowFormat format;
+    int keyType;
+    int64_t reference;
+    std::string row;
+  } cases[] = {
+      {ROWS_MATCH, 0, 0, "    1[ABCDEFGHIJKLMNO*]["s + "青空バンド      "_sj + "][    4:30][ 3/12] "},
+      {ROWS_EXTRACTION, 0, 0,
+       "    1[ABCDEFGHIJKLMNOPQRS*][4988001234567     ][    4:30][ 3/12][1997/09/01] "},
+      {ROWS_EXTRACTION, 1, 0, "    1[ABCDEFGHIJKLMNOPQRS*][U-77              ][    4:30][ 3/12][1997/09/01] "},
+      {ROWS_EXTRACTION, 4, 0,
+       "    1[ABCDEFGHIJKLMNOPQRS*]["s + "青空バンド        "_sj + "][    4:30][ 3/12][1997/08/12] "},
+      {ROWS_DELETION, 0, 0,
+       "    1[ABCDEFGHIJKLMNO*]["s + "青空バンド  "_sj + "][    4:30][ 3/12][----/--/-- --:--] "},
+      {ROWS_ADDITION, 0, 0,
+       "    1[ABCDEFGHIJKLMNO*]["s + "青空バンド  "_sj + "][    4:30][ 3/12][1997/08/12][97/09/01] "},
+      {ROWS_DISTRIBUTION, 0, 0,
+       "  1[ABCDEFGHIJKLMNOPQRSTUVWXYZ]["s + "青空バンド                "_sj + "][    4:30][ 3/12] "},
+      {ROWS_FILL, 0, 300, "    42[ABCDEFGHIJKLMNO*]["s + "青空バンド      "_sj + "][    4:30][    0:30] "},
+  };
+  for (const auto& c : cases) {
+    ListView v = make_list_view(DATA, c.format, 0, 3, 79, 13, "");
+    v.keyType = c.keyType;
+    v.reference = c.reference;
+    EXPECT_EQ(list_row_text(v, 0, r), c.row) << c.format << " " << c.keyType;
   }
 }
 
