@@ -9,11 +9,13 @@
 #include "storage/data_file.h"
 #include "storage/data_file_format.h"
 #include "storage/file_access.h"
+#include "database/list_view.h"
 #include "database/screen_stack.h"
 #include "storage/record_store.h"
 #include "storage/scrambler.h"
 #include "ui/dialog.h"
 #include "ui/key_table.h"
+#include "ui/list_cursor.h"
 #include "ui/screen_lines.h"
 #include "core/text_util.h"
 #include "ui/window.h"
@@ -217,29 +219,47 @@ int ShowFileContents(const std::string& path, int kind, const char* comment) {
 }
 
 int ChooseDataFile(int kind, const std::string& directory, int column, int row, int* outIndex, int* outKey) {
-  Window w = menu_window(column, row, 80, 18);
-  w.title = "CDﾃﾞｰﾀﾌｧｲﾙ選択"_sj;
-  int top = 0, current = 0;
-  const int last = std::max(g_count - 1, 0);
+  // The list window: 15 lines of entries, the cursor line in the menus' colour. Lines
+  // past the last entry show their numbers.
+  ListView v;
+  v.window = menu_window(column, row, 80, 18);
+  v.window.title = "CDﾃﾞｰﾀﾌｧｲﾙ選択"_sj;
+  v.source.heading = [] {
+    return std::string(" NO. [ ﾌｧｲﾙ名       ][      メ    モ      ][W][S][作成者ID][作成日時        ] "_sj);
+  };
+  v.source.headingAttribute = attr::NORMAL;
+  v.source.row = [](int index) {
+    FileListEntry e;
+    const bool have = index < g_count && GetFileListEntry(index, &e) == 0;
+    return EntryLine(index, have ? &e : nullptr);
+  };
+  int& top = v.top;
+  int& current = v.current;
   auto draw = [&] {
-    text_wind_open(w);
-    put_text_at(w.column + 1, w.row + 1,
-                " NO. [ ﾌｧｲﾙ名       ][      メ    モ      ][W][S][作成者ID][作成日時        ] "_sj);
-    for (int i = 0; i < kVisible; ++i) {
-      int index = top + i;
-      FileListEntry e;
-      bool have = index < g_count && GetFileListEntry(index, &e) == 0;
-      set_attribute(index == current ? attr::CURRENT : attr::WHITE_REVERSE);
-      put_text_at(w.column + 1, w.row + 2 + i, EntryLine(index, have ? &e : nullptr).c_str());
-      reset_attribute();
-    }
+    v.count = std::max(g_count, kVisible);
+    v.window.cursorRow = static_cast<int16_t>(current - top);
+    text_wind_open(v.window);
+    list_draw(v);
     char path[96];
     std::snprintf(path, sizeof path, "PATH = [ %-*s ]", 64, directory.c_str());
     put_text_at(2, 21, path);
   };
   const char* const labels[10] = {" 取消"_sj, "名前小"_sj, "名前大"_sj, "日時小"_sj, "日時大"_sj, " 表示"_sj, "", "", " 入力"_sj, " 選択"_sj};
-  auto step = [] { return shift_pressed(shift::GRPH) ? 1000 : shift_pressed(shift::SHIFT) ? 100 : kVisible; };
-  auto clampTop = [&] { top = std::clamp(top, 0, std::max(g_count - kVisible, 0)); };
+  // The list's movement: a page is the window's 15 lines, with SHIFT 100 entries, with
+  // GRPH 1000; the cursor stays on its entry while the entry is on the page. The cursor
+  // reaches the entries listed when the window opened: one removed with SHIFT+DEL leaves
+  // an empty line at the end, where RETURN does nothing.
+  const int listed = g_count;
+  auto moveBy = [&](KeyCode k) {
+    return [&, k] {
+      ListCursor c{top, current - top, listed, std::min(kVisible, listed)};
+      const int step = shift_pressed(shift::GRPH) ? 1000 : shift_pressed(shift::SHIFT) ? 100 : kVisible;
+      cursor_move(c, k, shift_pressed(shift::SHIFT) != 0, Paging{PageRule::KEEP_ENTRY, step});
+      top = c.top;
+      current = c.current();
+      return RedrawAll();
+    };
+  };
   auto moved = [](std::function<void()> f) {
     return [f] {
       f();
@@ -261,27 +281,13 @@ int ChooseDataFile(int kind, const std::string& directory, int column, int row, 
     return Leave(0);
   };
   KeyTable keys{"CDﾃﾞｰﾀﾌｧｲﾙ選択"_sj, {
-      {{key::UP, key::LEFT}, NO_SLOT, nullptr, "上へ移ります(Shift で窓の先頭へ)。"_sj, moved([&] {
-         current = shift_pressed(shift::SHIFT) ? top : std::max(current - 1, 0);
-       })},
-      {{key::DOWN, key::RIGHT}, NO_SLOT, nullptr, "下へ移ります(Shift で窓の最後へ)。"_sj, moved([&] {
-         current = shift_pressed(shift::SHIFT) ? std::min(top + kVisible - 1, last) : std::min(current + 1, last);
-       })},
-      {{key::HOME_CLR}, NO_SLOT, nullptr, "最初のﾌｧｲﾙへ移ります。"_sj, moved([&] { top = current = 0; })},
-      {{key::SHIFT_HOME_CLR}, NO_SLOT, nullptr, "最後のﾌｧｲﾙへ移ります。"_sj, moved([&] {
-         current = last;
-         top = std::max(g_count - kVisible, 0);
-       })},
-      {{key::ROLL_UP}, NO_SLOT, nullptr, "次のﾍﾟｰｼﾞ(Shift で100件、Alt で1000件)へ移ります。"_sj, moved([&] {
-         top += step();
-         clampTop();
-         current = std::min(std::max(current, top), last);
-       })},
-      {{key::ROLL_DOWN}, NO_SLOT, nullptr, "前のﾍﾟｰｼﾞ(Shift で100件、Alt で1000件)へ移ります。"_sj, moved([&] {
-         top -= step();
-         clampTop();
-         current = std::min(current, top + kVisible - 1);
-       })},
+      {{key::UP, key::LEFT}, NO_SLOT, nullptr, "上へ移ります(Shift で窓の先頭へ)。"_sj, moveBy(key::UP)},
+      {{key::DOWN, key::RIGHT}, NO_SLOT, nullptr, "下へ移ります(Shift で窓の最後へ)。"_sj, moveBy(key::DOWN)},
+      {{key::HOME_CLR}, NO_SLOT, nullptr, "最初のﾌｧｲﾙへ移ります。"_sj, moveBy(key::HOME_CLR)},
+      {{key::SHIFT_HOME_CLR}, NO_SLOT, nullptr, "最後のﾌｧｲﾙへ移ります。"_sj, moveBy(key::SHIFT_HOME_CLR)},
+      {{key::ROLL_UP}, NO_SLOT, nullptr, "次のﾍﾟｰｼﾞ(Shift で100件、Alt で1000件)へ移ります。"_sj, moveBy(key::ROLL_UP)},
+      {{key::ROLL_DOWN}, NO_SLOT, nullptr, "前のﾍﾟｰｼﾞ(Shift で100件、Alt で1000件)へ移ります。"_sj,
+       moveBy(key::ROLL_DOWN)},
       {{key::DEL}, NO_SLOT, nullptr, "Shift を押しながら: ｶｰｿﾙ位置のﾌｧｲﾙを一覧から外します。"_sj, moved([&] {
          if (current >= g_count) return;
          for (int i = current; i + 1 < g_count; ++i) {
@@ -340,7 +346,7 @@ int ChooseDataFile(int kind, const std::string& directory, int column, int row, 
     if (current >= top + kVisible) top = current - kVisible + 1;
     draw();
   }
-  text_wind_close(w);
+  text_wind_close(v.window);
   clear_from_row(1);
   return 0;
 }

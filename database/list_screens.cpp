@@ -8,6 +8,7 @@
 #include "database/extract_dialog.h"
 #include "database/file_names.h"
 #include "database/list_view.h"
+#include "ui/list_cursor.h"
 #include "database/record_lists.h"
 #include "database/record_screen.h"
 #include "print/list_printer.h"
@@ -201,16 +202,13 @@ int StampList(int kind, int column, int row, int mode, int* entry, int* result) 
 
 void record_viewer(int kind, int count, int p) {
   RecordPage(kind, "[ CDﾃﾞｰﾀ位置 %5d ]"_sj, &p, [count](KeyCode k, int* q) {
-    const int step = shift_held() ? 100 : grph_held() ? 1000 : 10;
-    int next = *q;
-    if (k == key::ROLL_UP) next = *q + step < count ? *q + step : *q;
-    else if (k == key::ROLL_DOWN) next = *q - step >= 0 ? *q - step : *q;
-    else if (k == key::UP || k == key::LEFT) next = std::max(0, *q - 1);
-    else if (k == key::DOWN || k == key::RIGHT) next = std::min(count - 1, *q + 1);
-    else if (k == key::HOME_CLR) next = 0;
-    else if (k == key::SHIFT_HOME_CLR) next = count - 1;
-    else return false;
-    *q = next;
+    // A page of one record: the ROLL keys step 10 records, with SHIFT 100, with GRPH 1000.
+    ListCursor c;
+    c.top = *q;
+    c.count = count;
+    const Paging paging{PageRule::STEP_ENTRY, shift_held() ? 100 : grph_held() ? 1000 : 10};
+    if (cursor_move(c, k, false, paging) == CursorMove::NOT_MOVEMENT) return false;
+    *q = c.current();
     return true;
   });
 }

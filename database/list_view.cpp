@@ -9,6 +9,7 @@
 #include "storage/data_file.h"
 #include "ui/dialog.h"
 #include "ui/line_editor.h"
+#include "ui/list_cursor.h"
 #include "ui/screen_lines.h"
 #include "core/text_util.h"
 #include "core/sjis_literal.h"
@@ -246,7 +247,9 @@ void list_draw_row(ListView& v, int visibleRow) {
   const int column = v.window.column + 1, row = v.window.row + 2 + visibleRow;
   std::string text;
   bool inRange = false;
-  if (position < v.count) {
+  if (position < v.count && v.source.row) {
+    text = v.source.row(position);
+  } else if (position < v.count) {
     CdRecord r;
     if (GetListRecord(v.kind, position, &r) != 0) ClearRecord(&r), r.inUse = 0;
     text = list_row_text(v, position, r);
@@ -266,9 +269,9 @@ void list_draw(ListView& v) {
   list_clamp(v);
   if (v.hidden) return;
   char heading[256];
-  copy_columns(heading, list_heading(v), v.window.width - 2);
+  copy_columns(heading, v.source.heading ? v.source.heading().c_str() : list_heading(v), v.window.width - 2);
   pad_right(heading, v.window.width - 2);
-  set_attribute(v.window.normalAttribute);
+  set_attribute(v.source.headingAttribute ? v.source.headingAttribute : v.window.normalAttribute);
   put_text_at(v.window.column + 1, v.window.row + 1, heading);
   reset_attribute();
   for (int i = 0; i < visible_rows(v); ++i) list_draw_row(v, i);
@@ -296,67 +299,29 @@ void list_place(ListView& v, int t) {
 }
 
 bool list_move(ListView& v, KeyCode k, bool rangeMode) {
-  const int rows = std::min(visible_rows(v), v.count);
-  const bool shifted = shift_held();
-  int extra = 0;
-  if (!rangeMode) extra = shifted ? 100 - rows : grph_held() ? 1000 - rows : 0;
-  const int oldRow = v.window.cursorRow;
-  auto moveCursor = [&](int row) {
-    v.window.cursorRow = static_cast<int16_t>(row);
-    v.current = v.top + row;
+  ListCursor c;
+  c.top = v.top;
+  c.row = v.window.cursorRow;
+  c.count = v.count;
+  c.rows = std::min(visible_rows(v), v.count);
+  // A page is the window's rows; with SHIFT 100 entries and with GRPH 1000 (not in the
+  // range mode, where a page always starts at the cursor).
+  Paging paging{PageRule::KEEP_LINE, c.rows, rangeMode};
+  if (!rangeMode && shift_held()) paging.step = 100;
+  else if (!rangeMode && grph_held()) paging.step = 1000;
+  const int oldRow = c.row;
+  const CursorMove moved = cursor_move(c, k, shift_held(), paging);
+  if (moved == CursorMove::NOT_MOVEMENT) return false;
+  v.top = c.top;
+  v.window.cursorRow = static_cast<int16_t>(c.row);
+  v.current = c.current();
+  if (moved == CursorMove::LINE) {
     list_draw_row(v, oldRow);
-    list_draw_row(v, row);
-  };
-  switch (k) {
-    case key::ROLL_UP:
-      if (v.top < v.count - rows - extra) {
-        v.top = std::min(v.top + rows + extra, v.count - rows - extra);
-        if (rangeMode) v.window.cursorRow = 0;
-        list_draw(v);
-      }
-      return true;
-    case key::ROLL_DOWN:
-      if (v.top > 0) {
-        v.top = std::max(0, v.top - rows - extra);
-        if (rangeMode) v.window.cursorRow = 0;
-        list_draw(v);
-      }
-      return true;
-    case key::UP:
-    case key::LEFT:
-      if (v.current == 0) return true;
-      if (oldRow > 0) {
-        moveCursor(shifted ? 0 : oldRow - 1);
-      } else if (v.top > 0) {
-        --v.top;
-        --v.current;
-        list_draw(v);
-      }
-      return true;
-    case key::DOWN:
-    case key::RIGHT:
-      if (v.current >= v.count - 1) return true;
-      if (oldRow < rows - 1) {
-        moveCursor(shifted ? std::min(rows - 1, v.count - 1 - v.top) : oldRow + 1);
-      } else if (v.top < v.count - rows) {
-        ++v.top;
-        ++v.current;
-        list_draw(v);
-      }
-      return true;
-    case key::HOME_CLR:
-      v.top = v.current = 0;
-      v.window.cursorRow = 0;
-      list_draw(v);
-      return true;
-    case key::SHIFT_HOME_CLR:
-      v.top = std::max(0, v.count - rows);
-      v.current = v.count - 1;
-      v.window.cursorRow = static_cast<int16_t>(v.current - v.top);
-      list_draw(v);
-      return true;
-    default: return false;
+    list_draw_row(v, c.row);
+  } else if (moved == CursorMove::PAGE) {
+    list_draw(v);
   }
+  return true;
 }
 
 void jump_to_position(ListView& v) {

@@ -40,6 +40,14 @@ struct RangeSelection {
 // The marks of the extraction list: one for each of its slots.
 constexpr int MARK_CAPACITY = 500;
 
+// Where a list's heading and rows come from when they are not the records of its record
+// list (the file list): each row's text, window width - 2 columns.
+struct RowSource {
+  std::function<std::string()> heading;
+  std::function<std::string(int position)> row;
+  TextAttribute headingAttribute = 0;  // 0: the window's normal colour
+};
+
 struct ListView {
   Window window;
   int top = 0;
@@ -56,6 +64,7 @@ struct ListView {
   const uint8_t* marks = nullptr;  // marked entries show "*" first (the extraction list)
   std::function<void()> drawBottom;  // the bottom line of the window, where a list has one
   bool hidden = false;  // moves without drawing (a record page covers the list)
+  RowSource source;     // empty: the records of list `kind`
 };
 
 // A list window at (column, row) of width x height in the record lists' colours.
