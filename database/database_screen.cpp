@@ -53,14 +53,15 @@ void OpenEditScreen(ListView& v) {
   key_table_bars(EditKeys(v), LIST_BAR_ATTRIBUTE, LIST_BAR2_ATTRIBUTE);
 }
 
-// Places the list on the database position of an extraction entry that was gone to.
-void GoToExtracted(ListView& v) {
+// The extraction dialog: the list goes to the database position of the entry chosen.
+KeyStep GoToExtracted() {
   int key = key::ESC;
   ExtractSpec result;
   extract_dialog(4, &key, &result);
   CdRecord entry;
   if (key == key::RETURN && result.listResult == 0 && GetListRecord(REF_, result.chosenEntry, &entry) == 0 && entry.inUse)
-    list_place(v, entry.registrationPosition);
+    return Place(entry.registrationPosition);
+  return Stay();
 }
 
 void FileMenu() {
@@ -110,10 +111,8 @@ KeyTable EditKeys(ListView& v) {
   KeyTable t{"ﾃﾞｰﾀ登録"_sj, {}};
   t.entries = {
       {{key::RETURN}, NO_SLOT, nullptr, "ｶｰｿﾙ位置のﾚｺｰﾄﾞをﾃﾞｰﾀ画面で開きます。"_sj, [view] {
-         const int ended = record_screen(1, view->current);
-         OpenEditScreen(*view);
-         list_place(*view, ended);
-         return Stay();
+         list_position(*view, record_screen(1, view->current));
+         return RedrawAll();
        }},
       {{FKey(1), key::ESC}, 0, kEditBar[0], "登録を終了します(保存するか聞きます)。"_sj, [] { return Leave(key::ESC); }},
       {{FKey(2)}, 1, kEditBar[1], "ﾃﾞｰﾀﾍﾞｰｽを名前を付けて読み込み/書き込みします。"_sj, [] {
@@ -130,9 +129,8 @@ KeyTable EditKeys(ListView& v) {
          sort_menu(24, 14, DATA, view->count, true, &choice);
          return RedrawRows();
        }},
-      {{FKey(5)}, 4, kEditBar[4], "抽出して、選んだﾚｺｰﾄﾞの位置へ移動します。"_sj, [view] {
-         GoToExtracted(*view);
-         return Stay();
+      {{FKey(5)}, 4, kEditBar[4], "抽出して、選んだﾚｺｰﾄﾞの位置へ移動します。"_sj, [] {
+         return GoToExtracted();
        }},
       {{FKey(8)}, NO_SLOT, nullptr, "範囲を指定して複写します。"_sj, [view] {
          RangeMode(*view, RANGE_COPY);
@@ -179,9 +177,8 @@ KeyTable PickKeys(ListView& v) {
          LoadIntoList();
          return RedrawRows();
        }},
-      {{FKey(5)}, 4, kPickBar[4], "抽出して、選んだﾚｺｰﾄﾞの位置へ移動します。"_sj, [view] {
-         GoToExtracted(*view);
-         return Stay();
+      {{FKey(5)}, 4, kPickBar[4], "抽出して、選んだﾚｺｰﾄﾞの位置へ移動します。"_sj, [] {
+         return GoToExtracted();
        }},
       {{ShiftFKey(8)}, NO_SLOT, nullptr, "ｶｰｿﾙ位置のﾚｺｰﾄﾞを表示します。"_sj, [view] {
          record_viewer(DATA, view->count, view->current);
@@ -228,6 +225,7 @@ DatabaseScreenState& database_screen_state() { return g_state; }
 int run_database_list(ListMode mode) {
   ListView& v = mode == LIST_EDIT ? g_state.edit : g_state.pick;
   const KeyTable table = mode == LIST_EDIT ? EditKeys(v) : PickKeys(v);
+  if (mode == LIST_EDIT) return run_list_table(v, table, [&v] { OpenEditScreen(v); });
   return run_list_table(v, table);
 }
 

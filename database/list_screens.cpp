@@ -222,7 +222,6 @@ void record_page_over_list(ListView& v, const char* headerFormat) {
     return true;
   });
   v.hidden = false;
-  list_draw(v);
 }
 
 int match_list(SearchSpec* query, const CdRecord& keyRecord) {
@@ -264,14 +263,8 @@ int match_list(SearchSpec* query, const CdRecord& keyRecord) {
   keys.entries = {
       {{FKey(1), key::ESC}, 0, bar[0], mode == 3 ? "終わります。"_sj : "選ばずに戻ります。"_sj,
        [mode] { return Leave(kLeaveValues[mode]); }},
-      {{FKey(6), ShiftFKey(6)}, 5, bar[5], "ｶｰｿﾙを上に動かします。"_sj, [&v] {
-         list_move(v, key::UP);
-         return Stay();
-       }},
-      {{FKey(7), ShiftFKey(7)}, 6, bar[6], "ｶｰｿﾙを下に動かします。"_sj, [&v] {
-         list_move(v, key::DOWN);
-         return Stay();
-       }},
+      {{FKey(6), ShiftFKey(6)}, 5, bar[5], "ｶｰｿﾙを上に動かします。"_sj, [] { return Move(key::UP); }},
+      {{FKey(7), ShiftFKey(7)}, 6, bar[6], "ｶｰｿﾙを下に動かします。"_sj, [] { return Move(key::DOWN); }},
       {{ShiftFKey(8)}, NO_SLOT, nullptr, "ｶｰｿﾙ位置のﾃﾞｰﾀを表示します。"_sj, [&v] {
          record_viewer(BAGR, v.count, v.current);
          return Stay();
@@ -400,14 +393,8 @@ int extraction_list(ExtractSpec* query, const CdRecord& keyRecord) {
     };
   };
   keys.entries = {
-      {{FKey(6)}, 5, bar[5], "前のﾍﾟｰｼﾞを表示します。"_sj, [&v] {
-         list_move(v, key::ROLL_UP);
-         return Stay();
-       }},
-      {{FKey(7)}, 6, bar[6], "次のﾍﾟｰｼﾞを表示します。"_sj, [&v] {
-         list_move(v, key::ROLL_DOWN);
-         return Stay();
-       }},
+      {{FKey(6)}, 5, bar[5], "前のﾍﾟｰｼﾞを表示します。"_sj, [] { return Move(key::ROLL_UP); }},
+      {{FKey(7)}, 6, bar[6], "次のﾍﾟｰｼﾞを表示します。"_sj, [] { return Move(key::ROLL_DOWN); }},
       {{FKey(4)}, 3, bar[3], "並び換えます。"_sj, sort(false)},
       {{ShiftFKey(4)}, NO_SLOT, nullptr, "逆の順に並び換えます。"_sj, sort(true)},
       {{ShiftFKey(8)}, NO_SLOT, nullptr, "ｶｰｿﾙ位置のﾃﾞｰﾀを表示します。"_sj, [&v] {
@@ -430,9 +417,7 @@ int extraction_list(ExtractSpec* query, const CdRecord& keyRecord) {
     auto toggle = [&v](bool thenDown) {
       return [&v, thenDown] {
         if (v.current < MARK_CAPACITY) g_marks[v.current] ^= 1;
-        list_draw_row(v, v.window.cursorRow);
-        if (thenDown) list_move(v, key::DOWN);
-        return Stay();
+        return thenDown ? Move(key::DOWN) : RedrawCursorRow();
       };
     };
     add({{key::RETURN}, NO_SLOT, nullptr, "ｶｰｿﾙ位置に印を付けます/外します。"_sj, toggle(false)});

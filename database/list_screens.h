@@ -22,7 +22,8 @@ int addition_list(int column, int row, int mode, int* entry, int* result);
 // The record page over slot p of a list of `count` slots.
 void record_viewer(int kind, int count, int p);
 struct ListView;
-// A record page whose keys move the list's own cursor; the list is drawn again after it.
+// A record page whose keys move the list's own cursor (the list is not drawn while it is
+// covered; the caller draws it again after).
 void record_page_over_list(ListView& v, const char* headerFormat);
 
 }  // namespace velm

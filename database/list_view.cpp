@@ -284,7 +284,7 @@ void list_open(ListView& v) {
   list_draw(v);
 }
 
-void list_place(ListView& v, int t) {
+void list_position(ListView& v, int t) {
   const int rows = visible_rows(v);
   t = std::clamp(t, 0, std::max(0, v.count - 1));
   if (t + rows <= v.count) {
@@ -295,6 +295,10 @@ void list_place(ListView& v, int t) {
     v.window.cursorRow = static_cast<int16_t>(t - v.top);
   }
   v.current = v.top + v.window.cursorRow;
+}
+
+void list_place(ListView& v, int t) {
+  list_position(v, t);
   list_draw(v);
 }
 
@@ -324,20 +328,38 @@ bool list_move(ListView& v, KeyCode k, bool rangeMode) {
   return true;
 }
 
-void jump_to_position(ListView& v) {
+int ask_jump_position(ListView& v) {
   Window w = box_window(18, 20, 10, 3, attr::NORMAL);
   w.title = "№"_sj;
   std::unique_ptr<SavedArea> save;
-  if (text_wind_open_saved(w, save) != 0) return;
+  if (text_wind_open_saved(w, save) != 0) return -1;
   command_bar_mark(attr::MARKED_SLOT, 2);
   NumberField field{1, std::max(1, v.count), std::clamp(v.jumpTarget, 1, std::max(1, v.count)), 0, 5};
   field.defaultValue = field.value;
   int ended = number_field(w.column + 2, w.row + 1, field);
   command_bar_mark(attr::COMMAND_BAR, 2);
   text_wind_close_saved(w, save);
-  if (ended != key::RETURN) return;
+  if (ended != key::RETURN) return -1;
   v.jumpTarget = field.value;
-  list_place(v, field.value - 1);
+  return field.value - 1;
+}
+
+bool follow_list_step(ListView& v, const KeyStep& step, const std::function<void()>& redrawAll, int* value) {
+  switch (step.outcome) {
+    case KeyOutcome::LEAVE: *value = step.value; return false;
+    case KeyOutcome::ROWS: list_draw(v); break;
+    case KeyOutcome::ALL:
+      if (redrawAll) redrawAll();
+      else list_draw(v);
+      break;
+    case KeyOutcome::MOVE:
+      list_draw_row(v, v.window.cursorRow);
+      list_move(v, static_cast<KeyCode>(step.value));
+      break;
+    case KeyOutcome::PLACE: list_place(v, step.value); break;
+    case KeyOutcome::STAY: break;
+  }
+  return true;
 }
 
 int run_list_table(ListView& v, const KeyTable& table, const std::function<void()>& redrawAll) {
@@ -347,15 +369,8 @@ int run_list_table(ListView& v, const KeyTable& table, const std::function<void(
     if (list_move(v, k)) continue;
     KeyStep step;
     if (!run_key_entry(table, k, &step)) continue;
-    switch (step.outcome) {
-      case KeyOutcome::LEAVE: return step.value;
-      case KeyOutcome::ROWS: list_draw(v); break;
-      case KeyOutcome::ALL:
-        if (redrawAll) redrawAll();
-        else list_draw(v);
-        break;
-      case KeyOutcome::STAY: break;
-    }
+    int value = 0;
+    if (!follow_list_step(v, step, redrawAll, &value)) return value;
   }
 }
 
@@ -371,8 +386,8 @@ int run_list_screen(ListView& v, KeyTable& table, bool withVf) {
 void add_jump_entry(KeyTable& table, ListView& v) {
   ListView* view = &v;
   table.entries.push_back({{FKey(3)}, 2, " JUMP", "番号を入力してその位置へ移動します。"_sj, [view] {
-                             jump_to_position(*view);
-                             return Stay();
+                             const int position = ask_jump_position(*view);
+                             return position < 0 ? Stay() : Place(position);
                            }});
 }
 
@@ -495,7 +510,10 @@ void run_range_mode(ListView& v, RangeOperation op, const RangeHooks& h) {
   for (;;) {
     KeyCode k = read_key(0);
     if (k == FKey(3) || list_move(v, k, true)) {
-      if (k == FKey(3)) jump_to_position(v);
+      if (k == FKey(3)) {
+        const int position = ask_jump_position(v);
+        if (position >= 0) list_place(v, position);
+      }
       if (v.range.extending) {
         v.range.end = v.current;
         list_draw(v);

@@ -80,13 +80,19 @@ void list_open(ListView& v);
 void list_draw(ListView& v);
 void list_draw_row(ListView& v, int visibleRow);
 void list_clamp(ListView& v);
-// Puts position t on screen as JUMP does: at the top, or on the last page.
+// Puts position t on screen as JUMP does: at the top, or on the last page
+// (list_position only sets the place, list_place also draws).
+void list_position(ListView& v, int t);
 void list_place(ListView& v, int t);
 
 // The movement keys of every list. rangeMode: ROLL keys move exactly one page with the
 // cursor on the first row. Returns whether the key was one of them.
 bool list_move(ListView& v, KeyCode k, bool rangeMode = false);
-void jump_to_position(ListView& v);
+// JUMP's small window: the position typed (from 0), or -1 when it was left.
+int ask_jump_position(ListView& v);
+// What a list's loop does after an entry ran (and its own MOVE and PLACE); false when the
+// entry leaves, with *value its result.
+bool follow_list_step(ListView& v, const KeyStep& step, const std::function<void()>& redrawAll, int* value);
 
 // The loop over a key table: the list's movement, then the table's entries; after an entry
 // the rows are redrawn (ROWS) or `redrawAll` runs (ALL). Returns the value of LEAVE.

@@ -12,16 +12,21 @@
 
 namespace velm {
 
-// What the loop does after an entry ran.
-enum class KeyOutcome { STAY, ROWS, ALL, LEAVE };
+// What the loop does after an entry ran: nothing more, redraw the rows, redraw all,
+// leave with a value; on a list also move the cursor as a movement key does (after
+// drawing the cursor's row again) or put an entry on screen as JUMP does.
+enum class KeyOutcome { STAY, ROWS, ALL, LEAVE, MOVE, PLACE };
 struct KeyStep {
   KeyOutcome outcome = KeyOutcome::STAY;
-  int value = 0;  // the screen's result, for LEAVE
+  int value = 0;  // the screen's result (LEAVE), the key (MOVE), the entry (PLACE)
 };
 inline KeyStep Stay() { return {KeyOutcome::STAY, 0}; }
 inline KeyStep RedrawRows() { return {KeyOutcome::ROWS, 0}; }
 inline KeyStep RedrawAll() { return {KeyOutcome::ALL, 0}; }
 inline KeyStep Leave(int value) { return {KeyOutcome::LEAVE, value}; }
+inline KeyStep Move(KeyCode k) { return {KeyOutcome::MOVE, static_cast<int>(k)}; }
+inline KeyStep Place(int position) { return {KeyOutcome::PLACE, position}; }
+inline KeyStep RedrawCursorRow() { return {KeyOutcome::MOVE, 0}; }  // no key: the row only
 
 // Command-bar slots: f･1 to f･10 on row 23 (0 to 9), vf･1 to vf･5 on row 24 (10 to 14).
 constexpr int NO_SLOT = -1;

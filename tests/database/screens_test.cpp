@@ -173,8 +173,14 @@ TEST_F(ScreensTest, EachRowFormLaysOutItsColumns) {
 TEST_F(ScreensTest, PagingAndJumpingIn500Slots) {
   ListView v = DatabaseView();
   list_open(v);
+  // f･3 JUMP, through the entry every list has and the step its loop follows.
+  KeyTable jump;
+  add_jump_entry(jump, v);
   device.PushKeys({'5', '0', '0', key::RETURN});
-  jump_to_position(v);
+  KeyStep step;
+  ASSERT_TRUE(run_key_entry(jump, FKey(3), &step));
+  int value = 0;
+  EXPECT_TRUE(follow_list_step(v, step, {}, &value));
   EXPECT_EQ(v.top, 485);
   EXPECT_EQ(v.current, 499);
   EXPECT_EQ(Text(19, 1, 6), "   500");
