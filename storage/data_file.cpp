@@ -90,11 +90,27 @@ void SetLoaded(int kind, int* loaded, int value) {
 }
 
 // The text slots of a record image (offset, size), as TerminateRecordTexts sees them.
-constexpr int kImageTexts[5][2] = {{0, 16}, {16, 16}, {32, 32}, {64, 42}, {106, 42}};
+// The five text slots of a record image: offset and size, and the bit that
+// UnscrambleRecordImageInto gives for the text's scrambled field, which is the slot less
+// its last two bytes (those are stored plain).
+struct ImageText {
+  int offset, size, field;
+};
+constexpr ImageText kImageTexts[5] = {{0, 16, 0}, {16, 16, 4}, {32, 32, 1}, {64, 42, 2}, {106, 42, 3}};
 
+// A text that does not end inside its slot is cut at the slot's last byte.
 void TerminateImageTexts(uint8_t* image) {
-  for (const auto& [offset, size] : kImageTexts)
-    if (!std::memchr(image + offset, 0, static_cast<size_t>(size))) image[offset + size - 1] = 0;
+  for (const ImageText& t : kImageTexts)
+    if (!std::memchr(image + t.offset, 0, static_cast<size_t>(t.size))) image[t.offset + t.size - 1] = 0;
+}
+
+// The same for an image just unscrambled from `src`, from what the unscrambling saw
+// (`zeros`) and the plain bytes of src, without reading back the bytes just written.
+void TerminateUnscrambledTexts(uint8_t* image, const uint8_t* src, unsigned zeros) {
+  for (const ImageText& t : kImageTexts) {
+    const uint8_t* tail = src + t.offset + t.size - 2;
+    if (!((zeros >> t.field) & 1) && tail[0] != 0 && tail[1] != 0) image[t.offset + t.size - 1] = 0;
+  }
 }
 
 // Up to `count` record images read on; fewer (with the file error set) where the file
@@ -129,7 +145,17 @@ int ReadRecords(std::FILE* f, const char* path, int kind, const DataFileHeader& 
     const int got = ReadRecordImages(piece.data(), count, f, path);
     for (int k = 0; k < got; ++k, ++i) {
       uint8_t* image = piece.data() + static_cast<size_t>(k) * CD_RECORD_SIZE;
-      if (scrambled) UnscrambleRecordImage(image, info.scrambledKind, keepUserCode);
+      if (scrambled) {
+        // Unscrambled straight into the slot: the plain bytes are not read back.
+        uint8_t* slot = StoreImageForWriting(kind, i);
+        if (!slot) {
+          ShowStoreError(kind);
+          return -1;
+        }
+        const unsigned zeros = UnscrambleRecordImageInto(image, slot, info.scrambledKind, keepUserCode);
+        TerminateUnscrambledTexts(slot, image, zeros);
+        continue;
+      }
       TerminateImageTexts(image);
       if (PutStoreImage(kind, i, image) != 0) {
         ShowStoreError(kind);

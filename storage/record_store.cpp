@@ -155,6 +155,12 @@ int PutStoreImage(int list, int index, const uint8_t image[CD_RECORD_SIZE]) {
   return Status(0);
 }
 
+uint8_t* StoreImageForWriting(int list, int index) {
+  StoreList* l = list >= 0 && list <= 6 ? ListOrNull(list) : nullptr;
+  Status(l ? 0 : 0x83);
+  return l ? SlotAddress(*l, index) : nullptr;
+}
+
 int CopyStoreSlot(int list, int from, int to) {
   StoreList* l = ListOrNull(list);
   if (!l) return Status(0x83);

@@ -113,6 +113,9 @@ int GetStoreCdRecord(int list, int index, CdRecord* record);
 int PutStoreCdRecord(int list, int index, const CdRecord& record);
 // A record's file image (as EncodeRecord makes it) into a slot of lists 0 to 6 as it is.
 int PutStoreImage(int list, int index, const uint8_t image[CD_RECORD_SIZE]);
+// The slot of a record list (lists 0 to 6) to write an image into in place, or nullptr
+// (status 0x83) where there is no such list: a load unscrambles straight into it.
+uint8_t* StoreImageForWriting(int list, int index);
 
 // Copies slot `from` of a list into slot `to` as they are (no decoding).
 int CopyStoreSlot(int list, int from, int to);

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velm {
 namespace {
 
@@ -13,7 +17,7 @@ struct FieldKey {
 };
 
 // The record's text fields, the user code last.
-const FieldKey kRecordFields[5] = {
+constexpr FieldKey kRecordFields[5] = {
     {0, 14, 0x5A, 5, 1},    // barcode
     {32, 30, 0x3C, 11, 2},  // artist code
     {64, 40, 0xA7, 17, 3},  // title
@@ -81,6 +85,130 @@ void Unscramble(uint8_t* base, const FieldKey& f, int bits) {
   std::memcpy(field, work, static_cast<size_t>(n));
 }
 
+// The same two steps on record field I, whose place and sizes are known when compiling,
+// so that the copies and the word loop are a few moves (a load unscrambles every record).
+template <int I>
+void ScrambleRecordField(uint8_t* image, int bits) {
+  constexpr FieldKey f = kRecordFields[I];
+  constexpr int n = f.size, k = f.byteCount % f.size, padded = (n + 7) / 8 * 8;
+  constexpr uint64_t keys = 0x0101010101010101ull * f.key;
+  uint8_t* field = image + f.offset;
+  uint8_t work[padded];
+  std::memcpy(work, field, n);
+  std::memset(work + n, 0, padded - n);
+  for (int i = 0; i < padded; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, work + i, 8);
+    w = XorRotateRight(w, keys, bits & 7);
+    std::memcpy(work + i, &w, 8);
+  }
+  std::memcpy(field + k, work, n - k);
+  std::memcpy(field, work + n - k, k);
+}
+
+// Whether a word holds a zero byte: (w - 0x01..01) & ~w & 0x80..80 is not 0 then.
+constexpr uint64_t ZeroBytes(uint64_t w) { return (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull; }
+
+// Sixteen bytes at a time where a piece has as many: SSE2 on x86-64 (the bytes rotated
+// with 16-bit shifts and masks), the compilers' vector types elsewhere.
+#if defined(__SSE2__)
+typedef __m128i Bytes16;
+struct ByteRotation {
+  __m128i left, right, highMask, lowMask, key;
+  ByteRotation(int r, uint8_t k)
+      : left(_mm_cvtsi32_si128(r)),
+        right(_mm_cvtsi32_si128(8 - r)),
+        highMask(_mm_set1_epi8(static_cast<char>((0xFF << r) & 0xFF))),
+        lowMask(_mm_set1_epi8(static_cast<char>(0xFF >> (8 - r)))),
+        key(_mm_set1_epi8(static_cast<char>(k))) {}
+};
+[[gnu::always_inline]] inline Bytes16 UnscrambleVector(const uint8_t* src, const ByteRotation& t, Bytes16* zeros) {
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+  v = _mm_or_si128(_mm_and_si128(_mm_sll_epi16(v, t.left), t.highMask),
+                   _mm_and_si128(_mm_srl_epi16(v, t.right), t.lowMask));
+  v = _mm_xor_si128(v, t.key);
+  *zeros = _mm_or_si128(*zeros, _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+  return v;
+}
+#else
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+struct ByteRotation {
+  int r;
+  uint8_t key;
+  ByteRotation(int r_, uint8_t k) : r(r_), key(k) {}
+};
+[[gnu::always_inline]] inline Bytes16 UnscrambleVector(const uint8_t* src, const ByteRotation& t, Bytes16* zeros) {
+  Bytes16 v;
+  std::memcpy(&v, src, 16);
+  v = ((v << t.r) | (v >> ((8 - t.r) & 7))) ^ t.key;
+  *zeros |= v == 0;
+  return v;
+}
+#endif
+
+// The per-byte step of unscrambling (rotate left by r, xor the key) over M bytes from src
+// to dst; a last partial word is the one ending at M, rewritten. src must have eight
+// bytes readable from its start (the fields lie well inside a record). Returns non-zero
+// when a byte written is zero, seen in the words as they are made (reading back what was
+// just written in other widths would stall the load).
+template <int M>
+[[gnu::always_inline]] inline uint64_t UnscrambleBytes(const uint8_t* src, uint8_t* dst, uint64_t keys, int r) {
+  if constexpr (M >= 16) {
+    Bytes16 zeros = {};
+    const ByteRotation rotation(r, static_cast<uint8_t>(keys));
+    for (int i = 0; i + 16 <= M; i += 16) {
+      const Bytes16 v = UnscrambleVector(src + i, rotation, &zeros);
+      std::memcpy(dst + i, &v, 16);
+    }
+    if constexpr (M % 16 != 0) {
+      const Bytes16 v = UnscrambleVector(src + M - 16, rotation, &zeros);
+      std::memcpy(dst + M - 16, &v, 16);
+    }
+    uint64_t halves[2];
+    std::memcpy(halves, &zeros, 16);
+    return halves[0] | halves[1];
+  } else if constexpr (M >= 8) {
+    uint64_t zeros = 0;
+    for (int i = 0; i + 8 <= M; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, src + i, 8);
+      w = RotateLeftXor(w, keys, r);
+      zeros |= ZeroBytes(w);
+      std::memcpy(dst + i, &w, 8);
+    }
+    if constexpr (M % 8 != 0) {
+      uint64_t w;
+      std::memcpy(&w, src + M - 8, 8);
+      w = RotateLeftXor(w, keys, r);
+      zeros |= ZeroBytes(w);
+      std::memcpy(dst + M - 8, &w, 8);
+    }
+    return zeros;
+  } else {
+    // Fewer than eight: one word read, M bytes of it written and looked at.
+    uint64_t w;
+    std::memcpy(&w, src, 8);
+    w = RotateLeftXor(w, keys, r);
+    std::memcpy(dst, &w, M);
+    return ZeroBytes(w) & ((1ull << (8 * M)) - 1);
+  }
+}
+
+// Record field I unscrambled from src into dst (a copy of the image, so that nothing is
+// read back from what was just written): byte j of the field came from byte (j + k) mod n.
+// Returns bit I set when the plain field holds a zero byte.
+template <int I>
+[[gnu::always_inline]] inline unsigned UnscrambleRecordField(const uint8_t* src, uint8_t* dst, int bits) {
+  constexpr FieldKey f = kRecordFields[I];
+  constexpr int n = f.size, k = f.byteCount % f.size;
+  constexpr uint64_t keys = 0x0101010101010101ull * f.key;
+  const uint64_t zeros = UnscrambleBytes<n - k>(src + f.offset + k, dst + f.offset, keys, bits & 7) |
+                         UnscrambleBytes<k>(src + f.offset, dst + f.offset + n - k, keys, bits & 7);
+  return zeros != 0 ? 1u << I : 0u;
+}
+
+int RecordBits(int kind, int i) { return BitCount(kind, kRecordFields[i].position); }
+
 }  // namespace
 
 void XorBytes(uint8_t* field, int n, int key) {
@@ -113,14 +241,33 @@ void RotateBytesLeft(uint8_t* field, int n, int k) {
 }
 
 void ScrambleRecordImage(uint8_t* image, int kind) {
-  for (const FieldKey& f : kRecordFields) Scramble(image, f, BitCount(kind, f.position));
+  ScrambleRecordField<0>(image, RecordBits(kind, 0));
+  ScrambleRecordField<1>(image, RecordBits(kind, 1));
+  ScrambleRecordField<2>(image, RecordBits(kind, 2));
+  ScrambleRecordField<3>(image, RecordBits(kind, 3));
+  ScrambleRecordField<4>(image, RecordBits(kind, 4));
+}
+
+unsigned UnscrambleRecordImageInto(const uint8_t* src, uint8_t* dst, int kind, bool keepUserCode) {
+  std::memcpy(dst, src, CD_RECORD_SIZE);
+  unsigned zeros = 0;
+  if (keepUserCode) {
+    constexpr FieldKey user = kRecordFields[4];
+    if (std::memchr(src + user.offset, 0, user.size)) zeros |= 1u << 4;
+  } else {
+    zeros |= UnscrambleRecordField<4>(src, dst, RecordBits(kind, 4));
+  }
+  zeros |= UnscrambleRecordField<3>(src, dst, RecordBits(kind, 3));
+  zeros |= UnscrambleRecordField<2>(src, dst, RecordBits(kind, 2));
+  zeros |= UnscrambleRecordField<1>(src, dst, RecordBits(kind, 1));
+  zeros |= UnscrambleRecordField<0>(src, dst, RecordBits(kind, 0));
+  return zeros;
 }
 
 void UnscrambleRecordImage(uint8_t* image, int kind, bool keepUserCode) {
-  for (int i = 4; i >= 0; --i) {
-    if (i == 4 && keepUserCode) continue;
-    Unscramble(image, kRecordFields[i], BitCount(kind, kRecordFields[i].position));
-  }
+  uint8_t src[CD_RECORD_SIZE];
+  std::memcpy(src, image, sizeof src);
+  UnscrambleRecordImageInto(src, image, kind, keepUserCode);
 }
 
 void ScrambleInfoBlock(uint8_t* block, int kind) {

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "core/cd_record.h"
+
 namespace velm {
 
 void XorBytes(uint8_t* field, int n, int key);
@@ -19,6 +21,11 @@ void RotateBytesLeft(uint8_t* field, int n, int k);
 // stored (files of data format version 2 keep it plain).
 void ScrambleRecordImage(uint8_t* image, int kind);
 void UnscrambleRecordImage(uint8_t* image, int kind, bool keepUserCode);
+// The same from src into dst (the whole image copied, its texts unscrambled): a load
+// unscrambles every record on its way from the file's bytes into the store. Returns
+// which text fields hold a zero byte once plain: bit 0 the barcode, 1 the artist code,
+// 2 the title, 3 the artist, 4 the user code.
+unsigned UnscrambleRecordImageInto(const uint8_t* src, uint8_t* dst, int kind, bool keepUserCode);
 // The two scrambled fields (offsets 74 and 92) of a 256-byte information block.
 void ScrambleInfoBlock(uint8_t* block, int kind);
 void UnscrambleInfoBlock(uint8_t* block, int kind);
