@@ -332,7 +332,7 @@ std::FILE* OpenForReading(const char* path, const char* mode, int error) {
     Fail(error, path, e);
     return nullptr;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK stays: it changes nothing for a regular file's reads.
   std::FILE* f = fdopen(fd, mode);
   if (!f) {
     int e = errno;
