@@ -102,42 +102,18 @@ std::vector<Part> Deduplicate(const std::vector<Part>& parts, bool byUnrecorded)
   return kept;
 }
 
-// The second group's parts in a grid of square cells, for box queries over the totals.
-class Grid {
- public:
-  Grid(const std::vector<Part>& parts, int64_t cell) : parts_(parts), cell_(std::max<int64_t>(cell, 1)) {
-    for (size_t i = 0; i < parts.size(); ++i) cells_[Key(parts[i].a / cell_, parts[i].b / cell_)].push_back(i);
-    for (const Part& p : parts) {
-      maxA_ = std::max(maxA_, p.a);
-      maxB_ = std::max(maxB_, p.b);
-    }
+// Calls f for every part of `sorted` (ordered by a, then b) with aLo <= a <= aHi and
+// bLo <= b <= bHi: the a range is found by halves, and within each a the b range.
+template <typename F>
+void EachInBox(const std::vector<Part>& sorted, int64_t aLo, int64_t aHi, int64_t bLo, int64_t bHi, F f) {
+  auto it = std::lower_bound(sorted.begin(), sorted.end(), aLo, [](const Part& p, int64_t a) { return p.a < a; });
+  while (it != sorted.end() && it->a <= aHi) {
+    const int64_t a = it->a;
+    it = std::lower_bound(it, sorted.end(), bLo, [a](const Part& p, int64_t b) { return p.a == a && p.b < b; });
+    for (; it != sorted.end() && it->a == a && it->b <= bHi; ++it) f(*it);
+    while (it != sorted.end() && it->a == a) ++it;
   }
-  // Calls f for every part with aLo <= a <= aHi and bLo <= b <= bHi.
-  template <typename F>
-  void Box(int64_t aLo, int64_t aHi, int64_t bLo, int64_t bHi, F f) const {
-    aLo = std::max<int64_t>(aLo, 0);
-    bLo = std::max<int64_t>(bLo, 0);
-    aHi = std::min(aHi, maxA_);
-    bHi = std::min(bHi, maxB_);
-    if (aLo > aHi || bLo > bHi) return;
-    for (int64_t x = aLo / cell_; x <= aHi / cell_; ++x)
-      for (int64_t y = bLo / cell_; y <= bHi / cell_; ++y) {
-        auto it = cells_.find(Key(x, y));
-        if (it == cells_.end()) continue;
-        for (size_t i : it->second) {
-          const Part& p = parts_[i];
-          if (p.a >= aLo && p.a <= aHi && p.b >= bLo && p.b <= bHi) f(p);
-        }
-      }
-  }
-
- private:
-  static uint64_t Key(int64_t x, int64_t y) { return static_cast<uint64_t>(x) << 32 ^ static_cast<uint64_t>(y); }
-  const std::vector<Part>& parts_;
-  int64_t cell_;
-  int64_t maxA_ = 0, maxB_ = 0;
-  std::unordered_map<uint64_t, std::vector<size_t>> cells_;
-};
+}
 
 // The second group's parts in a tree of boxes, for the nearest split when none fits the
 // window: a box whose nearest possible split is further away (or as far and less even)
@@ -220,7 +196,6 @@ int64_t DistanceOfRange(int64_t lo, int64_t hi, const SplitRules& r) {
 BestSplit SearchPrefix(const std::vector<int32_t>& times, int m, const SplitRules& r, bool insideOnly) {
   const int total = static_cast<int>(times.size());
   const int half = m / 2;
-  const int64_t width = std::max<int64_t>(r.high - r.low, 0);
   BestSplit best;
   auto consider = [&](const Part& x, const Part& y) {
     BestSplit s = Measure(x.a + y.a, x.b + y.b, x.unrecorded + y.unrecorded + (total - m), x.maskA | y.maskA,
@@ -235,9 +210,8 @@ BestSplit SearchPrefix(const std::vector<int32_t>& times, int m, const SplitRule
   const bool noneInside = positive < 2 * int64_t{r.low};
   if (!noneInside) {
     const std::vector<Part> one = Deduplicate(first, true), two = Deduplicate(second, true);
-    Grid grid(two, width + 1);
     for (const Part& x : one)
-      grid.Box(r.low - x.a, r.high - x.a, r.low - x.b, r.high - x.b, [&](const Part& y) { consider(x, y); });
+      EachInBox(two, r.low - x.a, r.high - x.a, r.low - x.b, r.high - x.b, [&](const Part& y) { consider(x, y); });
   }
   if (best.found || insideOnly) return best;
   const std::vector<Part> one = Deduplicate(first, false);
