@@ -1,5 +1,6 @@
 #include "core/text_util.h"
 
+#include <bit>
 #include <cstring>
 
 namespace velm {
@@ -175,7 +176,14 @@ int count_blanks(const char* text) {
 
 int count_char(const char* text, char ch) {
   int count = 0;
+  const char* const end = text + std::strlen(text);
   for (const char* p = text; *p;) {
+    uint64_t w;
+    if (end - p >= 8 && (std::memcpy(&w, p, 8), all_ascii(w))) {  // eight single-byte characters
+      count += std::popcount(bytes_equal(w, uchar(ch)));
+      p += 8;
+      continue;
+    }
     if (is_lead_byte(uchar(*p)) && p[1]) {
       p += 2;
     } else {

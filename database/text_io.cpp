@@ -81,10 +81,23 @@ long Decimal(const std::string& text) { return std::strtol(text.c_str(), nullptr
 // first ';' is cut; CR, LF and TAB go; outside quotes the blanks (a full-width one too)
 // go; every quote goes and switches between inside and outside.
 std::string Cleaned(const char* raw) {
-  std::string line(std::strlen(raw), '\0');
+  const size_t length = std::strlen(raw);
+  std::string line(length, '\0');
   char* out = line.data();
   bool quoted = false;
+  const char* const end = raw + length;
   for (const char* p = raw; *p;) {
+    // Eight ASCII characters none of which is cut, dropped or switches the quotes (nor a
+    // blank outside quotes) go over as they are.
+    uint64_t w;
+    if (end - p >= 8 && (std::memcpy(&w, p, 8), all_ascii(w)) &&
+        !(bytes_equal(w, ';') | bytes_equal(w, '"') | bytes_equal(w, '\r') | bytes_equal(w, '\n') |
+          bytes_equal(w, '\t') | (quoted ? 0 : bytes_equal(w, ' ')))) {
+      std::memcpy(out, p, 8);
+      out += 8;
+      p += 8;
+      continue;
+    }
     if (is_lead_byte(static_cast<unsigned char>(*p)) && p[1]) {
       const bool fullWidthBlank = static_cast<unsigned char>(p[0]) == 0x81 && static_cast<unsigned char>(p[1]) == 0x40;
       if (quoted || !fullWidthBlank) {

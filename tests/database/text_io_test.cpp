@@ -4,9 +4,11 @@
 
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "database/record_lists.h"
 #include "storage/file_access.h"
+#include "core/text_util.h"
 #include "tests/database/database_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "core/sjis_literal.h"
@@ -23,6 +25,55 @@ class TextIoTest : public test::DatabaseTest {
   }
   test::TempWorkDir dir;
 };
+
+// The clean-up of a line as its rule reads, one character (a lead byte and its trail)
+// at a time: cut at the first ';', CR, LF and TAB dropped, every quote dropped and
+// switching inside and outside, blanks (and full-width blanks) dropped outside quotes.
+std::string CleanedByTheRule(const std::string& raw) {
+  std::string out;
+  bool quoted = false;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(raw[i]);
+    if (is_lead_byte(c) && i + 1 < raw.size()) {
+      const bool fullWidthBlank = c == 0x81 && static_cast<unsigned char>(raw[i + 1]) == 0x40;
+      if (quoted || !fullWidthBlank) out += raw.substr(i, 2);
+      ++i;
+    } else if (c == ';') {
+      break;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (c != '\r' && c != '\n' && c != '\t' && (quoted || c != ' ')) {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+int CommasByTheRule(const std::string& text) {
+  int n = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (is_lead_byte(static_cast<unsigned char>(text[i])) && i + 1 < text.size())
+      ++i;
+    else
+      n += text[i] == ',';
+  }
+  return n;
+}
+
+// Random lines of the characters that matter (quotes, blanks, comments, line ends, commas,
+// lead bytes before them, full-width blanks, kana) in runs long and short.
+TEST_F(TextIoTest, CleaningAndCountingFollowTheRuleOnAnyMix) {
+  const std::string pieces[] = {"\"", " ", "        ", ";", "\r", "\n", "\t", ",", "ABCDEFGHIJ", "x",
+                                "\x81\x40", "\x81", "\x82\xA0", "\xB1\xB2", "\x81,", "\x81\"", "12345678"};
+  std::mt19937 random(77);
+  for (int t = 0; t < 3000; ++t) {
+    std::string line;
+    const int n = static_cast<int>(random() % 30);
+    for (int i = 0; i < n; ++i) line += pieces[random() % std::size(pieces)];
+    ASSERT_EQ(CleanCsvLine(line.c_str()), CleanedByTheRule(line)) << line;
+    ASSERT_EQ(count_char(line.c_str(), ','), CommasByTheRule(line)) << line;
+  }
+}
 
 TEST_F(TextIoTest, TheExampleLineImports) {
   ASSERT_EQ(parse_csv_line("1234,,,ABC,DEF,4:30,1997/02/24,1997/02/24,0/00/00,12,3,1,0"), 0);
