@@ -1,6 +1,5 @@
 #include "core/text_util.h"
 
-#include <bit>
 #include <cstring>
 
 namespace velm {
@@ -180,7 +179,7 @@ int count_char(const char* text, char ch) {
   for (const char* p = text; *p;) {
     uint64_t w;
     if (end - p >= 8 && (std::memcpy(&w, p, 8), all_ascii(w))) {  // eight single-byte characters
-      count += std::popcount(bytes_equal(w, uchar(ch)));
+      count += static_cast<int>(((bytes_equal(w, uchar(ch)) >> 7) * 0x0101010101010101ull) >> 56);
       p += 8;
       continue;
     }

@@ -47,6 +47,10 @@ std::vector<std::string> SplitFields(const std::string& line, std::vector<size_t
   starts->reserve(16);
   size_t begin = 0;
   for (size_t i = 0; i <= line.size(); ++i) {
+    // Eight ASCII characters without a comma are stepped over at once.
+    for (uint64_t w; i + 8 <= line.size() && (std::memcpy(&w, line.data() + i, 8), all_ascii(w)) &&
+                     bytes_equal(w, ',') == 0;)
+      i += 8;
     if (i < line.size() && is_lead_byte(static_cast<unsigned char>(line[i])) && i + 1 < line.size()) {
       ++i;
       continue;
