@@ -11,6 +11,7 @@
 #include "distribution/distribution.h"
 #include "distribution/result_screen.h"
 #include "storage/data_file.h"
+#include "storage/file_access.h"
 #include "storage/record_store.h"
 #include "storage/system_control.h"
 #include "ui/dialog.h"
@@ -147,15 +148,20 @@ struct TrackKey {
   uint64_t Bit() const { return 1ull << ((words[0] * 0x9E3779B97F4A7C15ull ^ words[1] ^ static_cast<uint64_t>(position)) >> 58); }
 };
 
-TrackKey KeyOf(const CdRecord& r) {
+// The key of a barcode slot (16 bytes, up to its end) and a track position.
+TrackKey KeyOf(const char* barcodeSlot, int16_t position) {
   TrackKey k;
   char barcode[16] = {};
-  const void* end = std::memchr(r.barcode, 0, sizeof r.barcode);
-  std::memcpy(barcode, r.barcode, end ? static_cast<size_t>(static_cast<const char*>(end) - r.barcode) : sizeof r.barcode);
+  const void* end = std::memchr(barcodeSlot, 0, 16);
+  std::memcpy(barcode, barcodeSlot, end ? static_cast<size_t>(static_cast<const char*>(end) - barcodeSlot) : 16);
   std::memcpy(k.words, barcode, sizeof k.words);
-  k.position = r.trackPosition;
+  k.position = position;
   return k;
 }
+TrackKey KeyOf(const CdRecord& r) { return KeyOf(r.barcode, r.trackPosition); }
+
+// Where the scan reads a stored record's fields (the record's file image).
+constexpr int kBarcodeAt = 0, kTimeAt = 148, kInUseAt = 172, kTrackPositionAt = 176;
 
 }  // namespace
 
@@ -173,13 +179,17 @@ std::vector<FillCandidate> FindSingleFits(int64_t freeTime, const std::vector<Cd
   const int count = ListCapacity(DATA);
   fits.reserve(static_cast<size_t>(count));
   for (int p = 0; p < count; ++p) {
-    CdRecord r;
-    if (GetListRecord(DATA, p, &r) != 0) break;
-    if (!r.inUse) continue;
-    const PlayingTime t = ApplyCorrection(1, r.time);
+    // The stored image is read in place: the scan needs four fields of each record.
+    const uint8_t* image = StoreImage(DATA, p);
+    if (!image) {
+      ShowStoreError(DATA);
+      break;
+    }
+    if (GetLe16(image + kInUseAt) == 0) continue;
+    const PlayingTime t = ApplyCorrection(1, GetLe32(image + kTimeAt));
     if (t <= 0 || t > freeTime) continue;
     if (!held.empty()) {
-      const TrackKey key = KeyOf(r);
+      const TrackKey key = KeyOf(reinterpret_cast<const char*>(image + kBarcodeAt), GetLe16(image + kTrackPositionAt));
       if ((mask & key.Bit()) && std::find(held.begin(), held.end(), key) != held.end()) continue;
     }
     fits.push_back({p, t});

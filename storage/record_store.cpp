@@ -161,6 +161,8 @@ uint8_t* StoreImageForWriting(int list, int index) {
   return l ? SlotAddress(*l, index) : nullptr;
 }
 
+const uint8_t* StoreImage(int list, int index) { return StoreImageForWriting(list, index); }
+
 int CopyStoreSlot(int list, int from, int to) {
   StoreList* l = ListOrNull(list);
   if (!l) return Status(0x83);
