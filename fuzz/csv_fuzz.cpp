@@ -1,5 +1,5 @@
 // Feeds one input to the CSV import (its line cleaning and parse_csv_line) with every
-// question answered by Enter. Run as `csv_fuzz FILE...`, or `csv_fuzz --make-seeds DIR`.
+// question answered with its first button (go on). Run as `csv_fuzz FILE...`, or `csv_fuzz --make-seeds DIR`.
 #include <unistd.h>
 
 #include <cstring>
@@ -18,8 +18,8 @@
 #include "ui/console.h"
 #include "ui/scripted_device.h"
 #include "ui/dialog.h"
-#include "ui/screen_user_port.h"
 #include "core/sjis_literal.h"
+#include "fuzz/answering_port.h"
 #include "fuzz/fuzz_main.h"
 using velm::operator""_sj;
 
@@ -27,8 +27,10 @@ namespace {
 
 
 void Setup(const std::string& dir) {
+  // The questions come through the answering port, which reads no clock: the screens'
+  // wait box, drawn only after 100 ms, made runs differ by their speed.
   static velm::EnterDevice device;
-  static velm::ScreenUserPort port;
+  static velm::fuzz::AnsweringPort port;
   velm::console_attach(&device);
   velm::SetUserPort(&port);
   std::filesystem::create_directories(dir);

@@ -19,35 +19,15 @@
 #include "storage/file_access.h"
 #include "storage/record_store.h"
 #include "storage/system_control.h"
-#include "core/user_port.h"
+#include "fuzz/answering_port.h"
 #include "fuzz/fuzz_main.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace {
 
-// Answers every question with its first button and shows nothing.
-class AnsweringPort : public velm::QuietUserPort {
- public:
-  void Report(const char*, const char*) override {}
-  void Inform(const char*, const char*) override {}
-  void MemoryShort() override {}
-  void Alarm(const char*) override {}
-  int Ask(velm::Question question, int, const char*, const char*) override {
-    switch (question) {
-      case velm::Question::YesNo:
-      case velm::Question::YesNoSettings: return 1;
-      case velm::Question::ContinueStop: return 5;
-      case velm::Question::IgnoreCancel:
-      case velm::Question::RetryIgnoreCancel: return 2;
-    }
-    return 1;
-  }
-  bool Held(unsigned) override { return true; }
-};
-
 void Setup(const std::string& dir) {
-  static AnsweringPort port;
+  static velm::fuzz::AnsweringPort port;
   velm::SetUserPort(&port);
   std::filesystem::create_directories(dir + "/CD_SYS");
   std::filesystem::create_directories(dir + "/CD_ADD");
