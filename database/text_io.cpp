@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "database/record_lists.h"
@@ -40,13 +42,20 @@ int AskContinue() {
   return answer == 5 ? 0 : -1;
 }
 
-// The fields of a line, each up to the next comma that is not a trail byte.
-std::vector<std::string> SplitFields(const std::string& line, std::vector<size_t>* starts) {
-  std::vector<std::string> fields;
-  fields.reserve(16);
-  starts->reserve(16);
+// The first 15 fields of a line, each up to the next comma that is not a trail byte, as
+// views into the line with the place each starts; fields the line lacks are empty and
+// start at its end.
+constexpr int kCsvFields = 15;
+struct LineFields {
+  std::array<std::string_view, kCsvFields> text;
+  std::array<size_t, kCsvFields> starts;
+};
+LineFields SplitFields(const std::string& line) {
+  LineFields f;
+  f.starts.fill(line.size());
+  int n = 0;
   size_t begin = 0;
-  for (size_t i = 0; i <= line.size(); ++i) {
+  for (size_t i = 0; i <= line.size() && n < kCsvFields; ++i) {
     // Eight ASCII characters without a comma are stepped over at once.
     for (uint64_t w; i + 8 <= line.size() && (std::memcpy(&w, line.data() + i, 8), all_ascii(w)) &&
                      bytes_equal(w, ',') == 0;)
@@ -56,29 +65,31 @@ std::vector<std::string> SplitFields(const std::string& line, std::vector<size_t
       continue;
     }
     if (i == line.size() || line[i] == ',') {
-      fields.push_back(line.substr(begin, i - begin));
-      starts->push_back(begin);
+      f.text[static_cast<size_t>(n)] = std::string_view(line).substr(begin, i - begin);
+      f.starts[static_cast<size_t>(n)] = begin;
+      ++n;
       begin = i + 1;
     }
   }
-  return fields;
+  return f;
 }
 
-std::string Removed(std::string text, char* (*removal)(char*)) {
+std::string Removed(std::string_view view, char* (*removal)(char*)) {
+  std::string text(view);
   removal(text.data());
   text.resize(std::strlen(text.c_str()));
   return text;
 }
 
 // `text` into a field of `size` bytes, blank-padded to `fill` columns, always ended by a NUL.
-void PutText(char* field, size_t size, const std::string& text, size_t fill) {
+void PutText(char* field, size_t size, std::string_view text, size_t fill) {
   std::memset(field, 0, size);
   const size_t n = std::min(text.size(), size - 1);
   std::memcpy(field, text.data(), n);
   if (n < fill) std::memset(field + n, ' ', std::min(fill, size - 1) - n);
 }
 
-long Decimal(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
+long Decimal(std::string_view text) { return std::strtol(std::string(text).c_str(), nullptr, 10); }
 
 // The line after its comment, line breaks, TABs, and blanks and quotes outside quotes.
 // One pass over the characters (a lead byte and its trail are one): the comment from the
@@ -172,10 +183,9 @@ int write_csv(const char* path, int kind, int count) {
 }
 
 bool ParseCsvRecord(const std::string& line, CdRecord* out, CsvFieldError* error) {
-  std::vector<size_t> starts;
-  std::vector<std::string> fields = SplitFields(line, &starts);
-  fields.resize(15);
-  starts.resize(15, line.size());
+  const LineFields split = SplitFields(line);
+  const auto& fields = split.text;
+  const auto& starts = split.starts;
   auto fail = [&](int index, const char* message) {
     error->field = index;
     error->message = message;
@@ -193,13 +203,13 @@ bool ParseCsvRecord(const std::string& line, CdRecord* out, CsvFieldError* error
   if (fields[5].size() > 8) return fail(5, "時間(秒)文字数が異常です。"_sj);
   CdRecord& r = *out;
   ClearRecord(&r);
-  if (ParseTimeText(fields[5].c_str(), &r.time) != 0) return fail(5, nullptr);
+  if (ParseTimeText(std::string(fields[5]).c_str(), &r.time) != 0) return fail(5, nullptr);
   static const char* const kDateMessages[3] = {"発売日文字数が異常です。"_sj, "ﾃﾞｰﾀ登録日文字数が異常です。"_sj,
                                                "ﾚﾝﾀﾙ開始日文字数が異常です。"_sj};
   CalendarDate* dates[3] = {&r.releaseDate, &r.dataRegistrationDate, &r.rentalStartDate};
   for (int d = 0; d < 3; ++d) {
     if (fields[6 + d].size() > 10) return fail(6 + d, kDateMessages[d]);
-    if (ParseDateText(fields[6 + d].c_str(), dates[d]) != 0) return fail(6 + d, nullptr);
+    if (ParseDateText(std::string(fields[6 + d]).c_str(), dates[d]) != 0) return fail(6 + d, nullptr);
   }
   r.trackCount = static_cast<int16_t>(Decimal(fields[9]));
   r.trackPosition = static_cast<int16_t>(Decimal(fields[10]));
@@ -276,6 +286,21 @@ class CsvLineReader {
     *tooLong = false;
     bool any = false;
     for (;;) {
+      // The bytes up to the line's end that the buffer holds, taken at once.
+      if (next_ < length_) {
+        const char* start = buffer_.data() + next_;
+        size_t run = length_ - next_;
+        if (const void* lf = std::memchr(start, '\n', run)) run = static_cast<size_t>(static_cast<const char*>(lf) - start);
+        if (const void* cr = std::memchr(start, '\r', run)) run = static_cast<size_t>(static_cast<const char*>(cr) - start);
+        if (run > 0) {
+          any = true;
+          const size_t keep = line->size() <= kKeptBytes ? std::min(run, kKeptBytes + 1 - line->size()) : 0;
+          line->append(start, keep);
+          if (keep < run) *tooLong = true;
+          next_ += run;
+          continue;
+        }
+      }
       int c = Get();
       if (c == EOF) break;
       any = true;
