@@ -59,8 +59,10 @@ struct SplitText {
 };
 
 void Split(const char* text, char separator, char alias, SplitText* s) {
-  std::strncpy(s->buffer, text ? text : "", kParseBufferBytes);
-  s->buffer[kParseBufferBytes] = '\0';
+  // At most 255 bytes and their end (not the whole buffer zeroed, as strncpy would).
+  const size_t n = text ? strnlen(text, kParseBufferBytes) : 0;
+  if (n) std::memcpy(s->buffer, text, n);
+  s->buffer[n] = '\0';
   s->starts[0] = 0;
   s->separators = 0;
   for (int i = 0; s->buffer[i] != '\0'; ++i) {

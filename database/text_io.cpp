@@ -16,6 +16,7 @@
 #include "storage/record_store.h"
 #include "core/user_port.h"
 #include "core/sjis_convert.h"
+#include "core/text_scan.h"
 #include "core/text_util.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
@@ -56,10 +57,8 @@ LineFields SplitFields(const std::string& line) {
   int n = 0;
   size_t begin = 0;
   for (size_t i = 0; i <= line.size() && n < kCsvFields; ++i) {
-    // Eight ASCII characters without a comma are stepped over at once.
-    for (uint64_t w; i + 8 <= line.size() && (std::memcpy(&w, line.data() + i, 8), all_ascii(w)) &&
-                     bytes_equal(w, ',') == 0;)
-      i += 8;
+    // ASCII characters other than commas are stepped over a run at a time.
+    if (i < line.size()) i += ascii_run<','>(line.data() + i, line.size() - i);
     if (i < line.size() && is_lead_byte(static_cast<unsigned char>(line[i])) && i + 1 < line.size()) {
       ++i;
       continue;
@@ -102,15 +101,15 @@ std::string Cleaned(const char* raw) {
   bool quoted = false;
   const char* const end = raw + length;
   for (const char* p = raw; *p;) {
-    // Eight ASCII characters none of which is cut, dropped or switches the quotes (nor a
-    // blank outside quotes) go over as they are.
-    uint64_t w;
-    if (end - p >= 8 && (std::memcpy(&w, p, 8), all_ascii(w)) &&
-        !(bytes_equal(w, ';') | bytes_equal(w, '"') | bytes_equal(w, '\r') | bytes_equal(w, '\n') |
-          bytes_equal(w, '\t') | (quoted ? 0 : bytes_equal(w, ' ')))) {
-      std::memcpy(out, p, 8);
-      out += 8;
-      p += 8;
+    // ASCII characters none of which is cut, dropped or switches the quotes (nor a blank
+    // outside quotes) go over as they are, a run at a time.
+    const size_t avail = static_cast<size_t>(end - p);
+    const size_t run = quoted ? ascii_run<';', '"', '\r', '\n', '\t'>(p, avail)
+                              : ascii_run<';', '"', '\r', '\n', '\t', ' '>(p, avail);
+    if (run > 0) {
+      std::memcpy(out, p, run);
+      out += run;
+      p += run;
       continue;
     }
     if (is_lead_byte(static_cast<unsigned char>(*p)) && p[1]) {

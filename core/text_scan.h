@@ -1,0 +1,37 @@
+#pragma once
+// Runs of plain single-byte characters found sixteen bytes at a time, for the scans over
+// whole lines (the CSV clean-up and its split at commas): a run of ASCII bytes holding none
+// of the stop characters can be taken over at once, and only the byte after it needs the
+// one-character-at-a-time rules (a lead byte and its trail, a stop character).
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace velm {
+
+// How many of the first `avail` bytes of p are ASCII and none of Stops.
+template <char... Stops>
+size_t ascii_run(const char* p, size_t avail) {
+  size_t run = 0;
+#if defined(__SSE2__)
+  for (; run + 16 <= avail; run += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + run));
+    __m128i stop = _mm_setzero_si128();
+    ((stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8(Stops)))), ...);
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stop) | _mm_movemask_epi8(v));
+    if (mask != 0) return run + static_cast<size_t>(__builtin_ctz(mask));
+  }
+#endif
+  for (; run < avail; ++run) {
+    const unsigned char c = static_cast<unsigned char>(p[run]);
+    if (c >= 0x80 || ((c == static_cast<unsigned char>(Stops)) || ...)) break;
+  }
+  return run;
+}
+
+}  // namespace velm
