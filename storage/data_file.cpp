@@ -54,9 +54,9 @@ int Shown(int error) {
 }
 
 // The header tests shared by data files and the settings file.
-int CheckHeader(const char* path, bool kindTest, int expectedKindWord, bool versionAfterBadMark) {
-  uint8_t bytes[DATA_FILE_HEADER_BYTES];
-  if (ReadWholeFile(path, bytes, sizeof bytes) != 0) return Shown(LastFileError());
+// The tests of a data file's header bytes, with their messages; 0 when it may be read.
+int CheckHeaderBytes(const uint8_t* bytes, const char* path, bool kindTest, int expectedKindWord,
+                     bool versionAfterBadMark) {
   DataFileHeader h;
   DecodeHeader(bytes, &h);
   int result = 0;
@@ -84,12 +84,17 @@ int CheckHeader(const char* path, bool kindTest, int expectedKindWord, bool vers
   return 0;
 }
 
+int CheckHeader(const char* path, bool kindTest, int expectedKindWord, bool versionAfterBadMark) {
+  uint8_t bytes[DATA_FILE_HEADER_BYTES];
+  if (ReadWholeFile(path, bytes, sizeof bytes) != 0) return Shown(LastFileError());
+  return CheckHeaderBytes(bytes, path, kindTest, expectedKindWord, versionAfterBadMark);
+}
+
 void SetLoaded(int kind, int* loaded, int value) {
   if (kind >= 0 && kind < DATA_KIND_COUNT) g_data.loaded[kind] = value;
   if (loaded) *loaded = value;
 }
 
-// The text slots of a record image (offset, size), as TerminateRecordTexts sees them.
 // The five text slots of a record image: offset and size, and the bit that
 // UnscrambleRecordImageInto gives for the text's scrambled field, which is the slot less
 // its last two bytes (those are stored plain).
@@ -286,19 +291,30 @@ int CheckSettingsHeader(const char* path) { return CheckHeader(path, false, 0, t
 
 int LoadList(int kind, const char* path, int* loaded) {
   std::string file = path ? path : DataFilePath(kind);
-  int r = ReadDataFileHeader(file.c_str(), kind + 1);
-  if (r != 0) {
-    SetLoaded(kind, loaded, 0);
-    return r;
-  }
+  // The header is tested as ReadDataFileHeader tests it, from the same opening of the
+  // file that the records are then read from.
+  const bool kindTest = g_data.kindTest;
+  g_data.kindTest = true;
   std::FILE* f = OpenReadBinary(file.c_str());
   if (!f) {
     SetLoaded(kind, loaded, 0);
     return Shown(LastFileError());
   }
   uint8_t headerBytes[DATA_FILE_HEADER_BYTES], infoBytes[DATA_FILE_INFO_BYTES];
-  if (ReadBlock(headerBytes, sizeof headerBytes, f, file.c_str()) != 0 ||
-      ReadBlock(infoBytes, sizeof infoBytes, f, file.c_str()) != 0) {
+  if (ReadBlock(headerBytes, sizeof headerBytes, f, file.c_str()) != 0) {
+    const int error = LastFileError();
+    std::fclose(f);
+    SetLoaded(kind, loaded, 0);
+    SetFileError(error);
+    return Shown(error);
+  }
+  int r = CheckHeaderBytes(headerBytes, file.c_str(), kindTest, kind + 1, false);
+  if (r != 0) {
+    std::fclose(f);
+    SetLoaded(kind, loaded, 0);
+    return r;
+  }
+  if (ReadBlock(infoBytes, sizeof infoBytes, f, file.c_str()) != 0) {
     int error = LastFileError();
     CloseFile(f, file.c_str());
     SetLoaded(kind, loaded, 0);
