@@ -84,22 +84,24 @@ std::vector<Part> Enumerate(const std::vector<int32_t>& times, int from, int to,
 
 // Of the parts with the same totals only the best can be part of the best split: with
 // `byUnrecorded` fewest tracks left out first (inside the window), then the earliest on A.
-std::vector<Part> Deduplicate(const std::vector<Part>& parts, bool byUnrecorded) {
+// The parts are ordered by their totals alone, then each run of equal totals gives its
+// best.
+std::vector<Part> Deduplicate(std::vector<Part> parts, bool byUnrecorded) {
   auto better = [byUnrecorded](const Part& p, const Part& k) {
     if (byUnrecorded && p.unrecorded != k.unrecorded) return p.unrecorded < k.unrecorded;
     return p.maskA != k.maskA ? EarlierOnA(p.maskA, k.maskA) : EarlierOnA(p.maskB, k.maskB);
   };
-  std::vector<Part> sorted = parts;
-  std::sort(sorted.begin(), sorted.end(), [&](const Part& x, const Part& y) {
-    if (x.a != y.a) return x.a < y.a;
-    if (x.b != y.b) return x.b < y.b;
-    return better(x, y);  // the best of equal totals first
-  });
-  std::vector<Part> kept;
-  kept.reserve(sorted.size());
-  for (const Part& p : sorted)
-    if (kept.empty() || kept.back().a != p.a || kept.back().b != p.b) kept.push_back(p);
-  return kept;
+  std::sort(parts.begin(), parts.end(), [](const Part& x, const Part& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
+  size_t kept = 0;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (kept > 0 && parts[kept - 1].a == parts[i].a && parts[kept - 1].b == parts[i].b) {
+      if (better(parts[i], parts[kept - 1])) parts[kept - 1] = parts[i];
+    } else {
+      parts[kept++] = parts[i];
+    }
+  }
+  parts.resize(kept);
+  return parts;
 }
 
 // Calls f for every part of `sorted` (ordered by a, then b) with aLo <= a <= aHi and
@@ -121,6 +123,7 @@ void EachInBox(const std::vector<Part>& sorted, int64_t aLo, int64_t aHi, int64_
 class BoxTree {
  public:
   explicit BoxTree(std::vector<Part> parts) : parts_(std::move(parts)) {
+    nodes_.reserve(parts_.size() / 4 + 2);
     if (!parts_.empty()) Build(0, parts_.size(), 0);
   }
   template <typename Bound, typename Visit>
@@ -134,26 +137,39 @@ class BoxTree {
   };
 
  private:
+  // A box's bounds are its parts' (a leaf) or its two halves' together.
   int Build(size_t begin, size_t end, int depth) {
-    Node n{INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN, begin, end};
+    const int index = static_cast<int>(nodes_.size());
+    nodes_.push_back(Node{INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN, begin, end});
+    if (end - begin > 8) {
+      const size_t middle = begin + (end - begin) / 2;
+      const bool byA = depth % 2 == 0;
+      if (byA) {
+        std::nth_element(parts_.begin() + static_cast<long>(begin), parts_.begin() + static_cast<long>(middle),
+                         parts_.begin() + static_cast<long>(end), [](const Part& x, const Part& y) { return x.a < y.a; });
+      } else {
+        std::nth_element(parts_.begin() + static_cast<long>(begin), parts_.begin() + static_cast<long>(middle),
+                         parts_.begin() + static_cast<long>(end), [](const Part& x, const Part& y) { return x.b < y.b; });
+      }
+      const int left = Build(begin, middle, depth + 1);
+      const int right = Build(middle, end, depth + 1);
+      Node& n = nodes_[static_cast<size_t>(index)];
+      const Node& l = nodes_[static_cast<size_t>(left)];
+      const Node& rr = nodes_[static_cast<size_t>(right)];
+      n.left = left;
+      n.right = right;
+      n.a0 = std::min(l.a0, rr.a0);
+      n.a1 = std::max(l.a1, rr.a1);
+      n.b0 = std::min(l.b0, rr.b0);
+      n.b1 = std::max(l.b1, rr.b1);
+      return index;
+    }
+    Node& n = nodes_[static_cast<size_t>(index)];
     for (size_t i = begin; i < end; ++i) {
       n.a0 = std::min(n.a0, parts_[i].a);
       n.a1 = std::max(n.a1, parts_[i].a);
       n.b0 = std::min(n.b0, parts_[i].b);
       n.b1 = std::max(n.b1, parts_[i].b);
-    }
-    const int index = static_cast<int>(nodes_.size());
-    nodes_.push_back(n);
-    if (end - begin > 8) {
-      const size_t middle = begin + (end - begin) / 2;
-      const bool byA = depth % 2 == 0;
-      std::nth_element(parts_.begin() + static_cast<long>(begin), parts_.begin() + static_cast<long>(middle),
-                       parts_.begin() + static_cast<long>(end),
-                       [byA](const Part& x, const Part& y) { return byA ? x.a < y.a : x.b < y.b; });
-      const int left = Build(begin, middle, depth + 1);
-      const int right = Build(middle, end, depth + 1);
-      nodes_[static_cast<size_t>(index)].left = left;
-      nodes_[static_cast<size_t>(index)].right = right;
     }
     return index;
   }
@@ -209,8 +225,10 @@ BestSplit SearchPrefix(const std::vector<int32_t>& times, int m, const SplitRule
   for (int p = 0; p < m; ++p) positive += std::max(times[static_cast<size_t>(p)], 0);
   const bool noneInside = positive < 2 * int64_t{r.low};
   if (!noneInside) {
-    const std::vector<Part> one = Deduplicate(first, true), two = Deduplicate(second, true);
-    for (const Part& x : one)
+    // Every part of the first half asks the second's (ordered, one of each totals): parts
+    // of equal totals ask the same, and the best of their answers is kept as any other.
+    const std::vector<Part> two = Deduplicate(second, true);
+    for (const Part& x : first)
       EachInBox(two, r.low - x.a, r.high - x.a, r.low - x.b, r.high - x.b, [&](const Part& y) { consider(x, y); });
   }
   if (best.found || insideOnly) return best;
