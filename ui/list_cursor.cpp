@@ -5,6 +5,11 @@
 namespace velm {
 namespace {
 
+CursorMove MoveToLine(ListCursor& c, int row) {
+  c.row = row;
+  return CursorMove::LINE;
+}
+
 CursorMove PageUp(ListCursor& c, const Paging& p) {
   const int last = std::max(c.count - 1, 0);
   switch (p.rule) {
@@ -21,6 +26,12 @@ CursorMove PageUp(ListCursor& c, const Paging& p) {
     case PageRule::STEP_ENTRY:
       if (c.current() + p.step >= c.count) return CursorMove::NONE;
       c.top += p.step;
+      break;
+    case PageRule::MENU_PAGE:
+      if (c.count == c.rows) return MoveToLine(c, 0);
+      if (c.count < c.rows || c.top >= c.count - c.rows) return CursorMove::NONE;
+      c.top = std::min(c.top + p.step, c.count - c.rows);
+      c.row = 0;
       break;
   }
   if (p.firstLine) c.row = 0;
@@ -42,6 +53,12 @@ CursorMove PageDown(ListCursor& c, const Paging& p) {
     case PageRule::STEP_ENTRY:
       if (c.current() - p.step < 0) return CursorMove::NONE;
       c.top -= p.step;
+      break;
+    case PageRule::MENU_PAGE:
+      if (c.count == c.rows) return MoveToLine(c, c.rows - 1);
+      if (c.count < c.rows || c.top <= 0) return CursorMove::NONE;
+      c.top = std::max(c.top - p.step, 0);
+      c.row = 0;
       break;
   }
   if (p.firstLine) c.row = 0;

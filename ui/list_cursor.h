@@ -27,6 +27,10 @@ enum class PageRule {
   // The entry moves by the step, or not at all where that would pass an end (the record
   // page).
   STEP_ENTRY,
+  // A menu: when its entries fill the window exactly, ROLL UP puts the cursor on the
+  // first line and ROLL DOWN on the last; when there are more, the page moves by the step
+  // within the list and the cursor goes to its first line.
+  MENU_PAGE,
 };
 
 struct Paging {

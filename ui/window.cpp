@@ -1,9 +1,11 @@
 #include "ui/window.h"
 
 #include "ui/key_table.h"
+#include "ui/list_cursor.h"
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "ui/dialog.h"
 #include "core/sjis_literal.h"
@@ -74,101 +76,82 @@ void Redraw(Window& w, MenuList& l, int top, int current, int cursorRow) {
   text_wind_data_print(w, l);
 }
 
-// The entry a hot key selects, or -1.
-int HotKeyEntry(KeyCode k, uint32_t mask, bool zeroBased) {
-  if (k >= '0' && k <= '9') {
-    int digit = k - '0';
-    if (!zeroBased) {
-      if (digit == 0) return -1;
-      return (mask >> (digit - 1)) & 1 ? digit - 1 : -1;
+// The keys a menu takes besides its movement: RETURN and ESC end it, HELP shows the
+// window's own keys, and the quit, exit and hot keys its masks allow (in that order, as
+// a key that is two of them counts as the first).
+KeyTable SelectKeys(Window& w, MenuList& l, uint32_t exitMask, uint32_t hotMask, bool zeroBased) {
+  KeyTable t;
+  auto leave = [](KeyCode k) { return [k] { return Leave(k); }; };
+  t.entries.push_back({{key::RETURN}, NO_SLOT, nullptr, nullptr, leave(key::RETURN)});
+  t.entries.push_back({{key::ESC}, NO_SLOT, nullptr, nullptr, leave(key::ESC)});
+  t.entries.push_back({{key::HELP}, NO_SLOT, nullptr, nullptr, [&w] {
+                         if (w.help) show_key_help(*w.help);
+                         return Stay();
+                       }});
+  if (hotMask & QUIT_BIT) {
+    std::vector<KeyCode> quit = {'Q', 'q', KANA_Q};
+    if (!zeroBased) quit.insert(quit.end(), {'0', KANA_WA, KANA_WO});
+    t.entries.push_back({quit, NO_SLOT, nullptr, nullptr, leave(key::ESC)});
+  }
+  static const KeyCode kBase[3] = {key::F1, key::SHIFT_F1, key::CTRL_F1};
+  for (int g = 0; g < 3; ++g)
+    for (int i = 0; i < 10; ++i) {
+      const auto k = static_cast<KeyCode>(kBase[g] + i);
+      if ((exitMask >> (g * 10 + i)) & 1) t.entries.push_back({{k}, NO_SLOT, nullptr, nullptr, leave(k)});
     }
-    return (mask >> digit) & 1 ? digit : -1;
+  // A hot key marks its entry, puts the bar on it and ends the menu as RETURN does.
+  auto select = [&w, &l](int entry) {
+    return [&w, &l, entry] {
+      if (entry >= l.count) return Stay();
+      w.markedEntry = static_cast<int16_t>(entry);
+      Redraw(w, l, 0, entry, entry);
+      l.current = static_cast<int16_t>(entry);
+      return Leave(key::RETURN);
+    };
+  };
+  for (int digit = zeroBased ? 0 : 1; digit <= 9; ++digit) {
+    const int bit = zeroBased ? digit : digit - 1;
+    if ((hotMask >> bit) & 1)
+      t.entries.push_back({{static_cast<KeyCode>('0' + digit)}, NO_SLOT, nullptr, nullptr, select(bit)});
   }
-  int letter = -1;
-  if (k >= 'A' && k <= 'N') letter = k - 'A';
-  if (k >= 'a' && k <= 'n') letter = k - 'a';
-  for (int i = 0; letter < 0 && i < 14; ++i)
-    if (k == KANA_OF_LETTER[i]) letter = i;
-  if (letter < 0 || !((mask >> (10 + letter)) & 1)) return -1;
-  return letter + (zeroBased ? 10 : 9);
+  for (int letter = 0; letter < 14; ++letter)
+    if ((hotMask >> (10 + letter)) & 1)
+      t.entries.push_back({{static_cast<KeyCode>('A' + letter), static_cast<KeyCode>('a' + letter), KANA_OF_LETTER[letter]},
+                           NO_SLOT, nullptr, nullptr, select(letter + (zeroBased ? 10 : 9))});
+  return t;
 }
 
-bool IsQuitKey(KeyCode k, uint32_t mask, bool zeroBased) {
-  if (!(mask & QUIT_BIT)) return false;
-  if (k == 'Q' || k == 'q' || k == KANA_Q) return true;
-  return !zeroBased && (k == '0' || k == KANA_WA || k == KANA_WO);
-}
-
-bool IsExitKey(KeyCode k, uint32_t mask) {
-  for (int g = 0; g < 3; ++g) {
-    static const KeyCode kBase[3] = {key::F1, key::SHIFT_F1, key::CTRL_F1};
-    if (k >= kBase[g] && k < kBase[g] + 10 && ((mask >> (g * 10 + (k - kBase[g]))) & 1)) return true;
+// A menu's movement drawn: the bar moved, the list scrolled by a line (the cursor keys at
+// the window's edge), or the list drawn again (a page, the first or last entry).
+void DrawMenuMove(Window& w, MenuList& l, KeyCode k, const ListCursor& c, CursorMove moved) {
+  const bool lineKey = k == key::UP || k == key::DOWN || k == key::LEFT || k == key::RIGHT;
+  if (moved == CursorMove::LINE) {
+    MoveBar(w, l, c.row);
+  } else if (moved == CursorMove::PAGE && lineKey) {
+    ScrollOne(w, l, c.top - l.top);
+  } else if (moved == CursorMove::PAGE) {
+    Redraw(w, l, c.top, c.current(), c.row);
   }
-  return false;
 }
 
 KeyCode SelectLoop(Window& w, MenuList& l, uint32_t& exitMask, uint32_t& hotMask, bool zeroBased) {
   const int v = VisibleRows(w);
+  const KeyTable keys = SelectKeys(w, l, exitMask, hotMask, zeroBased);
   flush_keys();
   KeyCode result = 0;
-  while (result == 0) {
-    KeyCode k = read_key(0);
+  for (;;) {
+    const KeyCode k = read_key(0);
     key_click();
-    bool shiftHeld = shift_pressed(shift::SHIFT);
-    switch (k) {
-      case key::RETURN: result = key::RETURN; break;
-      case key::ESC: result = key::ESC; break;
-      case key::UP:
-      case key::LEFT:
-        if (l.current == 0) break;
-        if (w.cursorRow > 0) {
-          MoveBar(w, l, shiftHeld ? 0 : w.cursorRow - 1);
-        } else if (l.top > 0) {
-          ScrollOne(w, l, -1);
-        }
-        break;
-      case key::DOWN:
-      case key::RIGHT:
-        if (l.current >= l.count - 1) break;
-        if (w.cursorRow < v - 1) {
-          MoveBar(w, l, shiftHeld ? v - 1 : w.cursorRow + 1);
-        } else if (l.count - v >= l.top + 1) {
-          ScrollOne(w, l, +1);
-        }
-        break;
-      case key::ROLL_UP:
-        if (l.count == v) {
-          MoveBar(w, l, 0);
-        } else if (l.count > v && l.top < l.count - v) {
-          int top = l.top + v > l.count - v ? l.count - v : l.top + v;
-          Redraw(w, l, top, top, 0);
-        }
-        break;
-      case key::ROLL_DOWN:
-        if (l.count == v) {
-          MoveBar(w, l, v - 1);
-        } else if (l.count > v && l.top > 0) {
-          int top = l.top - v < 0 ? 0 : l.top - v;
-          Redraw(w, l, top, top, 0);
-        }
-        break;
-      case key::HOME_CLR: Redraw(w, l, 0, 0, 0); break;
-      case key::SHIFT_HOME_CLR: Redraw(w, l, l.count - v, l.count - 1, v - 1); break;
-      case key::HELP:
-        if (w.help) show_key_help(*w.help);
-        break;
-      default:
-        if (IsQuitKey(k, hotMask, zeroBased)) {
-          result = key::ESC;
-        } else if (IsExitKey(k, exitMask)) {
-          result = k;
-        } else if (int entry = HotKeyEntry(k, hotMask, zeroBased); entry >= 0 && entry < l.count) {
-          w.markedEntry = static_cast<int16_t>(entry);
-          Redraw(w, l, 0, entry, entry);
-          l.current = static_cast<int16_t>(entry);
-          result = key::RETURN;
-        }
-        break;
+    ListCursor c{l.top, w.cursorRow, l.count, v};
+    const CursorMove moved = cursor_move(c, k, shift_pressed(shift::SHIFT) != 0, Paging{PageRule::MENU_PAGE, v});
+    if (moved != CursorMove::NOT_MOVEMENT) {
+      DrawMenuMove(w, l, k, c, moved);
+      continue;
+    }
+    KeyStep step;
+    if (run_key_entry(keys, k, &step) && step.outcome == KeyOutcome::LEAVE) {
+      result = static_cast<KeyCode>(step.value);
+      break;
     }
   }
   exitMask = 0;

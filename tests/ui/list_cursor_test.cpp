@@ -19,6 +19,7 @@ struct Case {
 constexpr Paging kLines{PageRule::KEEP_LINE, 15};
 constexpr Paging kEntries{PageRule::KEEP_ENTRY, 15};
 constexpr Paging kRecords{PageRule::STEP_ENTRY, 10};
+constexpr Paging kMenu{PageRule::MENU_PAGE, 6};
 
 TEST(ListCursor, LinesEndsAndPages) {
   const Case cases[] = {
@@ -55,6 +56,14 @@ TEST(ListCursor, LinesEndsAndPages) {
       {"not before the first", {5, 0, 25, 1}, key::ROLL_DOWN, false, kRecords, 5, 0, CursorMove::NONE},
       {"one on", {5, 0, 25, 1}, key::DOWN, false, kRecords, 6, 0, CursorMove::PAGE},
       {"the last record", {5, 0, 25, 1}, key::SHIFT_HOME_CLR, false, kRecords, 24, 0, CursorMove::PAGE},
+      // A menu: a list that fills its window exactly pages to its first or last line;
+      // a longer one pages by the window with the cursor on the first line.
+      {"a full window, ROLL UP", {0, 3, 6, 6}, key::ROLL_UP, false, kMenu, 0, 0, CursorMove::LINE},
+      {"a full window, ROLL DOWN", {0, 1, 6, 6}, key::ROLL_DOWN, false, kMenu, 0, 5, CursorMove::LINE},
+      {"a longer menu pages", {0, 3, 20, 6}, key::ROLL_UP, false, kMenu, 6, 0, CursorMove::PAGE},
+      {"to its last page", {10, 2, 20, 6}, key::ROLL_UP, false, kMenu, 14, 0, CursorMove::PAGE},
+      {"no further", {14, 2, 20, 6}, key::ROLL_UP, false, kMenu, 14, 2, CursorMove::NONE},
+      {"back", {4, 2, 20, 6}, key::ROLL_DOWN, false, kMenu, 0, 0, CursorMove::PAGE},
   };
   for (const Case& c : cases) {
     ListCursor cursor = c.from;
