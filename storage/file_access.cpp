@@ -318,18 +318,23 @@ std::FILE* OpenForWriting(const char* path, const char* mode, int error) {
 std::FILE* OpenForReading(const char* path, const char* mode, int error) {
   if (CheckDrive(path, false) != 0) return nullptr;
   std::string host = HostPath(path);
-  if (!IsRegularFile(host)) {
-    Fail(29, path);
+  // Opened without waiting (a FIFO in the file's place must not block the program), then
+  // looked at: what is not a regular file, or is not there, is error 29; a regular file
+  // that cannot be opened is `error`.
+  int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int e = errno;
+    if (!IsRegularFile(host)) {
+      Fail(29, path);
+    } else {
+      Fail(error, path, e);
+    }
     return nullptr;
   }
-  // Opened without waiting and checked again: a FIFO put in the file's place meanwhile
-  // must not block the program.
-  int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    int e = fd < 0 ? errno : kNotRegular;
-    if (fd >= 0) close(fd);
-    Fail(error, path, e);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    Fail(29, path);
     return nullptr;
   }
   // O_NONBLOCK stays: it changes nothing for a regular file's reads.
