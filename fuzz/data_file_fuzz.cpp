@@ -33,6 +33,10 @@ void Setup(const std::string& dir) {
   std::filesystem::create_directories(dir + "/CD_ADD");
   std::filesystem::create_directories(dir + "/CD_TXT");
   if (chdir(dir.c_str()) != 0) std::exit(2);
+  // The settings file is the same bytes as the data file: a link to it, so that each
+  // input is written once.
+  std::filesystem::remove("DAXOMSYS.DAT");
+  std::filesystem::create_symlink("CD_SYS/CD_DATA.VLM", "DAXOMSYS.DAT");
   std::string message;
   velm::PrepareRecordStore(1, &message);
   velm::AllocateRecordStore();
@@ -59,8 +63,7 @@ void RunOne(const std::string& bytes) {
   velm::LoadList(velm::DATA, nullptr, &loaded);
   velm::data_file_state().kindTest = false;
   velm::LoadList(velm::SHUF, "CD_SYS\\CD_DATA.VLM", &loaded);
-  Write("DAXOMSYS.DAT", bytes);
-  velm::LoadSystemControl(1);
+  velm::LoadSystemControl(1);  // DAXOMSYS.DAT: the same bytes, through the link
   velm::FillSystemDefaults(&velm::system_control());
 }
 
@@ -68,6 +71,7 @@ int MakeSeeds(const std::string& out) {
   std::filesystem::create_directories(out);
   std::string work = std::filesystem::temp_directory_path() / ("velm-seeds-" + std::to_string(getpid()));
   Setup(work);
+  std::filesystem::remove("DAXOMSYS.DAT");  // the seeds' settings file is one of its own
   velm::SetSystemDefaults();
   velm::CdRecord r;
   velm::ClearRecord(&r);
