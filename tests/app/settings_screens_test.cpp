@@ -81,6 +81,26 @@ TEST_F(SettingsScreensTest, PathScreenEditsTheFirstFourPaths) {
   EXPECT_TRUE(Shown("①ｼｽﾃﾑﾃﾞｰﾀﾊﾟｽ             [xCD_SYS"_sj));
 }
 
+// HELP on each settings form shows that form's keys, ESC closes the panel, and the form
+// goes on: f･1 then Q leaves it without saving.
+TEST_F(SettingsScreensTest, HelpOnEverySettingsForm) {
+  const struct {
+    const char* title;
+    int (*edit)();
+  } forms[] = {
+      {"ｼｽﾃﾑｺﾝﾄﾛｰﾙﾓｰﾄﾞの設定"_sj, EditModeSettings},
+      {"ｼｽﾃﾑｺﾝﾄﾛｰﾙﾊﾟｽの変更"_sj, EditPathSettings},
+      {"誤差補正時間設定"_sj, EditCorrectionSettings},
+      {"プリンター設定"_sj, EditPrinterSettings},
+  };
+  for (const auto& f : forms) {
+    device.PushKeys({key::HELP, key::ESC, key::F1, 'q'});
+    EXPECT_EQ(f.edit(), 0) << f.title;
+    EXPECT_TRUE(Shown(std::string(" ﾍﾙﾌﾟ: "_sj) + f.title)) << f.title;
+    EXPECT_TRUE(Shown("F1 Esc Q")) << f.title;  // the leave keys, named as the keyboard names them
+  }
+}
+
 TEST_F(SettingsScreensTest, PrinterScreenLimitsThePageToThePaper) {
   device.PushKeys({key::RIGHT, key::RIGHT, key::RIGHT, key::RIGHT, key::DOWN, key::RETURN});
   device.PushText("60");
