@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "distribution/optimisation_settings.h"
+#include "print/label_settings_screen.h"
 #include "print/list_printer.h"
 #include "storage/data_file.h"
 #include "storage/file_access.h"
@@ -82,7 +84,8 @@ TEST_F(SettingsScreensTest, PathScreenEditsTheFirstFourPaths) {
 }
 
 // HELP on each settings form shows that form's keys, ESC closes the panel, and the form
-// goes on: f･1 then Q leaves it without saving.
+// goes on: f･1 then Q leaves it without saving. The optimisation and label forms are
+// reached from the distribution screen and the settings menu.
 TEST_F(SettingsScreensTest, HelpOnEverySettingsForm) {
   const struct {
     const char* title;
@@ -92,6 +95,8 @@ TEST_F(SettingsScreensTest, HelpOnEverySettingsForm) {
       {"ｼｽﾃﾑｺﾝﾄﾛｰﾙﾊﾟｽの変更"_sj, EditPathSettings},
       {"誤差補正時間設定"_sj, EditCorrectionSettings},
       {"プリンター設定"_sj, EditPrinterSettings},
+      {"最適化コントロール設定"_sj, EditOptimisationSettings},
+      {"ﾗﾍﾞﾙ印刷設定"_sj, [] { return EditLabelSettings(0); }},
   };
   for (const auto& f : forms) {
     device.PushKeys({key::HELP, key::ESC, key::F1, 'q'});
