@@ -85,26 +85,8 @@ void Unscramble(uint8_t* base, const FieldKey& f, int bits) {
   std::memcpy(field, work, static_cast<size_t>(n));
 }
 
-// The same two steps on record field I, whose place and sizes are known when compiling,
-// so that the copies and the word loop are a few moves (a load unscrambles every record).
-template <int I>
-void ScrambleRecordField(uint8_t* image, int bits) {
-  constexpr FieldKey f = kRecordFields[I];
-  constexpr int n = f.size, k = f.byteCount % f.size, padded = (n + 7) / 8 * 8;
-  constexpr uint64_t keys = 0x0101010101010101ull * f.key;
-  uint8_t* field = image + f.offset;
-  uint8_t work[padded];
-  std::memcpy(work, field, n);
-  std::memset(work + n, 0, padded - n);
-  for (int i = 0; i < padded; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, work + i, 8);
-    w = XorRotateRight(w, keys, bits & 7);
-    std::memcpy(work + i, &w, 8);
-  }
-  std::memcpy(field + k, work, n - k);
-  std::memcpy(field, work + n - k, k);
-}
+// A load unscrambles every record: the record fields below are undone with their places
+// and sizes known when compiling, straight from the file's bytes into the store.
 
 // Whether a word holds a zero byte: (w - 0x01..01) & ~w & 0x80..80 is not 0 then.
 constexpr uint64_t ZeroBytes(uint64_t w) { return (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull; }
@@ -241,11 +223,7 @@ void RotateBytesLeft(uint8_t* field, int n, int k) {
 }
 
 void ScrambleRecordImage(uint8_t* image, int kind) {
-  ScrambleRecordField<0>(image, RecordBits(kind, 0));
-  ScrambleRecordField<1>(image, RecordBits(kind, 1));
-  ScrambleRecordField<2>(image, RecordBits(kind, 2));
-  ScrambleRecordField<3>(image, RecordBits(kind, 3));
-  ScrambleRecordField<4>(image, RecordBits(kind, 4));
+  for (const FieldKey& f : kRecordFields) Scramble(image, f, BitCount(kind, f.position));
 }
 
 unsigned UnscrambleRecordImageInto(const uint8_t* src, uint8_t* dst, int kind, bool keepUserCode) {
