@@ -1,11 +1,21 @@
 #include "core/text_util.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace velm {
 namespace {
 
 using uchar = unsigned char;
+
+// Eight bytes of text at a time: the high bit of each byte of `w` that equals c (exactly:
+// no carry crosses a byte), and whether a word holds only ASCII (no lead byte, no kana).
+uint64_t bytes_equal(uint64_t w, unsigned char c) {
+  constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t x = w ^ (0x0101010101010101ull * c);
+  return ~(((x & low7) + low7) | x) & ~low7;
+}
+bool all_ascii(uint64_t w) { return (w & 0x8080808080808080ull) == 0; }
 
 bool IsFullWidthBlank(const char* p) { return uchar(p[0]) == 0x81 && uchar(p[1]) == 0x40; }
 

@@ -1,6 +1,4 @@
 #pragma once
-
-#include <cstdint>
 // Shift-JIS text utilities: the one way the program cuts, pads, measures and cleans texts.
 // A column is a byte; no operation splits a double-byte character. Texts are NUL-terminated;
 // `out` buffers must hold the result and its NUL (at most n + 1 bytes where n is given,
@@ -11,15 +9,6 @@
 namespace velm {
 
 inline bool is_lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-// Eight bytes of text at a time: the high bit of each byte of `w` that equals c (exactly:
-// no carry crosses a byte), and whether a word holds only ASCII (no lead byte, no kana).
-inline uint64_t bytes_equal(uint64_t w, unsigned char c) {
-  constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
-  const uint64_t x = w ^ (0x0101010101010101ull * c);
-  return ~(((x & low7) + low7) | x) & ~low7;
-}
-inline bool all_ascii(uint64_t w) { return (w & 0x8080808080808080ull) == 0; }
 
 char* copy_columns(char* out, const char* text, int n);
 int char_kind_at(const char* text, int i);
