@@ -281,10 +281,17 @@ int CompactList(int kind) {
   return ClearListFrom(kind, write);
 }
 
-int ReadDataFileHeader(const char* path, int expectedKindWord) {
-  bool kindTest = g_data.kindTest;
+namespace {
+// Whether this read tests the file's kind: a request to skip the test lasts one read.
+bool TakeKindTest() {
+  const bool kindTest = g_data.kindTest;
   g_data.kindTest = true;
-  return CheckHeader(path, kindTest, expectedKindWord, false);
+  return kindTest;
+}
+}  // namespace
+
+int ReadDataFileHeader(const char* path, int expectedKindWord) {
+  return CheckHeader(path, TakeKindTest(), expectedKindWord, false);
 }
 
 int CheckSettingsHeader(const char* path) { return CheckHeader(path, false, 0, true); }
@@ -293,8 +300,7 @@ int LoadList(int kind, const char* path, int* loaded) {
   std::string file = path ? path : DataFilePath(kind);
   // The header is tested as ReadDataFileHeader tests it, from the same opening of the
   // file that the records are then read from.
-  const bool kindTest = g_data.kindTest;
-  g_data.kindTest = true;
+  const bool kindTest = TakeKindTest();
   std::FILE* f = OpenReadBinary(file.c_str());
   if (!f) {
     SetLoaded(kind, loaded, 0);
