@@ -87,6 +87,8 @@ PdfText::PdfText(cairo_t* cr) : cr_(cr), layout_(pango_cairo_create_layout(cr)) 
 }
 
 PdfText::~PdfText() {
+  Flush();
+  for (auto& [key, scaled] : scaled_) cairo_scaled_font_destroy(scaled);
   for (auto& [key, face] : faces_) cairo_font_face_destroy(face.face);
   cairo_font_options_destroy(options_);
   pango_font_description_free(font_);
@@ -136,17 +138,31 @@ void PdfText::Set(const std::string& utf8, double maxWidth) {
   }
 }
 
-bool PdfText::Glyphs(const std::string& utf8, GlyphRun* run) {
+// The face at the current size, made once for each weight and size.
+cairo_scaled_font_t* PdfText::Scaled() {
+  const std::pair<bool, double> key{bold_, size_};
+  auto found = scaled_.find(key);
+  if (found != scaled_.end()) return found->second;
+  cairo_matrix_t fontMatrix, identity;
+  cairo_matrix_init_scale(&fontMatrix, size_, size_);
+  cairo_matrix_init_identity(&identity);
+  cairo_scaled_font_t* scaled = cairo_scaled_font_create(face_->face, &fontMatrix, &identity, options_);
+  if (cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) {
+    cairo_scaled_font_destroy(scaled);
+    scaled = nullptr;
+  }
+  return scaled_[key] = scaled;
+}
+
+const PdfText::GlyphRun* PdfText::Glyphs(const std::string& utf8) {
   // The direct path: the font's glyphs for each character, without shaping. Texts of
   // this program are Japanese and Latin in one monospaced font, which needs none; a
   // character the font lacks goes the way of pango, which finds another font for it.
-  if (!face_ || !face_->face || utf8.empty()) return false;
-  cairo_save(cr_);
-  cairo_identity_matrix(cr_);
-  cairo_set_font_face(cr_, face_->face);
-  cairo_set_font_size(cr_, size_);
-  cairo_set_font_options(cr_, options_);
-  cairo_scaled_font_t* scaled = cairo_get_scaled_font(cr_);
+  if (!face_ || !face_->face || utf8.empty()) return nullptr;
+  const std::pair<bool, double> font{bold_, size_};
+  if (font == lastFont_ && utf8 == lastText_) return lastFound_ ? &lastRun_ : nullptr;
+  cairo_scaled_font_t* scaled = Scaled();
+  if (!scaled) return nullptr;
   cairo_glyph_t* glyphs = nullptr;
   int count = 0;
   cairo_text_cluster_t* clusters = nullptr;
@@ -154,24 +170,26 @@ bool PdfText::Glyphs(const std::string& utf8, GlyphRun* run) {
   cairo_text_cluster_flags_t flags{};
   bool ok = cairo_scaled_font_text_to_glyphs(scaled, 0, 0, utf8.data(), static_cast<int>(utf8.size()), &glyphs,
                                              &count, &clusters, &clusterCount, &flags) == CAIRO_STATUS_SUCCESS;
+  // Backward clusters come only from right-to-left text, which is shaped by pango.
+  ok = ok && !(flags & CAIRO_TEXT_CLUSTER_FLAG_BACKWARD);
   for (int i = 0; ok && i < count; ++i) ok = glyphs[i].index != 0;
   if (ok) {
-    run->glyphs.assign(glyphs, glyphs + count);
-    run->clusters.assign(clusters, clusters + clusterCount);
-    run->flags = flags;
+    lastRun_.glyphs.assign(glyphs, glyphs + count);
+    lastRun_.clusters.assign(clusters, clusters + clusterCount);
     cairo_text_extents_t last{};
     if (count > 0) cairo_scaled_font_glyph_extents(scaled, &glyphs[count - 1], 1, &last);
-    run->width = count > 0 ? glyphs[count - 1].x + last.x_advance : 0;
+    lastRun_.width = count > 0 ? glyphs[count - 1].x + last.x_advance : 0;
   }
   cairo_glyph_free(glyphs);
   cairo_text_cluster_free(clusters);
-  cairo_restore(cr_);
-  return ok;
+  lastFont_ = font;
+  lastText_ = utf8;
+  lastFound_ = ok;
+  return ok ? &lastRun_ : nullptr;
 }
 
 double PdfText::Width(const std::string& utf8) {
-  GlyphRun run;
-  if (Glyphs(utf8, &run)) return run.width;
+  if (const GlyphRun* run = Glyphs(utf8)) return run->width;
   pango_cairo_update_layout(cr_, layout_);
   Set(utf8, 0);
   PangoRectangle logical;
@@ -183,11 +201,12 @@ double PdfText::Width(const std::string& utf8) {
 std::string PdfText::Ellipsized(const std::string& utf8, const GlyphRun& run, double maxWidth) {
   static const std::string kEllipsis = "\xE2\x80\xA6";
   if (run.width <= maxWidth) return utf8;
+  const GlyphRun measured = run;  // measuring the ellipsis replaces the last run
   const double room = maxWidth - Width(kEllipsis);
   size_t bytes = 0, glyph = 0;
-  for (const cairo_text_cluster_t& c : run.clusters) {
+  for (const cairo_text_cluster_t& c : measured.clusters) {
     const size_t nextGlyph = glyph + static_cast<size_t>(c.num_glyphs);
-    const double end = nextGlyph < run.glyphs.size() ? run.glyphs[nextGlyph].x : run.width;
+    const double end = nextGlyph < measured.glyphs.size() ? measured.glyphs[nextGlyph].x : measured.width;
     if (end > room) break;
     bytes += static_cast<size_t>(c.num_bytes);
     glyph = nextGlyph;
@@ -195,25 +214,36 @@ std::string PdfText::Ellipsized(const std::string& utf8, const GlyphRun& run, do
   return utf8.substr(0, bytes) + kEllipsis;
 }
 
+void PdfText::Keep(const std::string& utf8, const GlyphRun& run, double x, double baseline, double scaleX,
+                   bool skipBlanks) {
+  Group& group = groups_[GroupKey{bold_, size_, scaleX}];
+  size_t byte = 0, glyph = 0;
+  for (const cairo_text_cluster_t& c : run.clusters) {
+    const bool blank = skipBlanks && c.num_bytes == 1 && utf8[byte] == ' ';
+    if (!blank) {
+      for (int k = 0; k < c.num_glyphs; ++k) {
+        cairo_glyph_t g = run.glyphs[glyph + static_cast<size_t>(k)];
+        g.x = x + g.x * scaleX;
+        g.y += baseline;
+        group.glyphs.push_back(g);
+      }
+      group.clusters.push_back(c);
+      group.text.append(utf8, byte, static_cast<size_t>(c.num_bytes));
+    }
+    byte += static_cast<size_t>(c.num_bytes);
+    glyph += static_cast<size_t>(c.num_glyphs);
+  }
+}
+
 void PdfText::Draw(const std::string& utf8, double x, double y, double scaleX, double maxWidth) {
   if (utf8.empty()) return;
-  GlyphRun run;
-  if (Glyphs(utf8, &run)) {
-    std::string shown = utf8;
-    if (maxWidth > 0 && run.width > maxWidth) {
-      shown = Ellipsized(utf8, run, maxWidth);
-      if (!Glyphs(shown, &run)) return;
+  if (const GlyphRun* run = Glyphs(utf8)) {
+    if (maxWidth > 0 && run->width > maxWidth) {
+      const std::string shown = Ellipsized(utf8, *run, maxWidth);
+      if ((run = Glyphs(shown))) Keep(shown, *run, x, y + face_->baselinePerPoint * size_, scaleX, false);
+      return;
     }
-    cairo_save(cr_);
-    cairo_translate(cr_, x, y + face_->baselinePerPoint * size_);
-    if (scaleX != 1) cairo_scale(cr_, scaleX, 1);
-    cairo_set_font_face(cr_, face_->face);
-    cairo_set_font_size(cr_, size_);
-    cairo_set_font_options(cr_, options_);
-    cairo_show_text_glyphs(cr_, shown.data(), static_cast<int>(shown.size()), run.glyphs.data(),
-                           static_cast<int>(run.glyphs.size()), run.clusters.data(),
-                           static_cast<int>(run.clusters.size()), run.flags);
-    cairo_restore(cr_);
+    Keep(utf8, *run, x, y + face_->baselinePerPoint * size_, scaleX, false);
     return;
   }
   // Laid out in the page's space, then drawn under the narrowing scale, so that glyphs and
@@ -221,6 +251,7 @@ void PdfText::Draw(const std::string& utf8, double x, double y, double scaleX, d
   pango_cairo_update_layout(cr_, layout_);
   Set(utf8, maxWidth);
   cairo_save(cr_);
+  cairo_set_source_rgb(cr_, 0, 0, 0);
   cairo_move_to(cr_, x, y);
   if (scaleX != 1) cairo_scale(cr_, scaleX, 1);
   pango_cairo_show_layout(cr_, layout_);
@@ -228,43 +259,34 @@ void PdfText::Draw(const std::string& utf8, double x, double y, double scaleX, d
 }
 
 void PdfText::DrawLines(const std::vector<std::string>& lines, const std::vector<double>& tops, double x) {
-  // The glyphs of all the lines in one run: a page of a list is one text object.
-  std::string text;
-  GlyphRun all, run;
+  // Blanks draw nothing: they are left out (readers see the gap), which keeps a page of
+  // padded columns small.
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].empty()) continue;
-    if (!Glyphs(lines[i], &run)) {
+    if (const GlyphRun* run = Glyphs(lines[i]))
+      Keep(lines[i], *run, x, tops[i] + face_->baselinePerPoint * size_, 1, true);
+    else
       Draw(lines[i], x, tops[i]);
-      continue;
-    }
-    // Blanks draw nothing: they are left out of the run (readers see the gap), which
-    // keeps a page of padded columns small.
-    size_t byte = 0, glyph = 0;
-    for (const cairo_text_cluster_t& c : run.clusters) {
-      const bool blank = c.num_bytes == 1 && lines[i][byte] == ' ';
-      if (!blank) {
-        for (int k = 0; k < c.num_glyphs; ++k) {
-          cairo_glyph_t g = run.glyphs[glyph + static_cast<size_t>(k)];
-          g.x += x;
-          g.y += tops[i] + face_->baselinePerPoint * size_;
-          all.glyphs.push_back(g);
-        }
-        all.clusters.push_back(c);
-        text.append(lines[i], byte, static_cast<size_t>(c.num_bytes));
-      }
-      byte += static_cast<size_t>(c.num_bytes);
-      glyph += static_cast<size_t>(c.num_glyphs);
-    }
   }
-  if (all.glyphs.empty()) return;
-  cairo_save(cr_);
-  cairo_set_font_face(cr_, face_->face);
-  cairo_set_font_size(cr_, size_);
-  cairo_set_font_options(cr_, options_);
-  cairo_show_text_glyphs(cr_, text.data(), static_cast<int>(text.size()), all.glyphs.data(),
-                         static_cast<int>(all.glyphs.size()), all.clusters.data(), static_cast<int>(all.clusters.size()),
-                         cairo_text_cluster_flags_t{});
-  cairo_restore(cr_);
+}
+
+void PdfText::Flush() {
+  for (auto& [key, group] : groups_) {
+    if (group.glyphs.empty()) continue;
+    const auto& [bold, size, scaleX] = key;
+    cairo_save(cr_);
+    cairo_set_source_rgb(cr_, 0, 0, 0);
+    cairo_set_font_face(cr_, faces_[bold].face);
+    cairo_matrix_t fontMatrix;
+    cairo_matrix_init_scale(&fontMatrix, size * scaleX, size);
+    cairo_set_font_matrix(cr_, &fontMatrix);
+    cairo_set_font_options(cr_, options_);
+    cairo_show_text_glyphs(cr_, group.text.data(), static_cast<int>(group.text.size()), group.glyphs.data(),
+                           static_cast<int>(group.glyphs.size()), group.clusters.data(),
+                           static_cast<int>(group.clusters.size()), cairo_text_cluster_flags_t{});
+    cairo_restore(cr_);
+  }
+  groups_.clear();
 }
 
 void PdfText::DrawFitted(const std::string& utf8, double x, double y, double width) {
@@ -272,7 +294,7 @@ void PdfText::DrawFitted(const std::string& utf8, double x, double y, double wid
   if (natural <= width) {
     Draw(utf8, x, y);
   } else if (natural * kNarrowest <= width) {
-    Draw(utf8, x, y, width / natural);
+    Draw(utf8, x, y, std::max(kNarrowest, std::floor(width / natural * 100) / 100));
   } else {
     Draw(utf8, x, y, kNarrowest, width / kNarrowest);
   }
@@ -306,6 +328,7 @@ bool WriteListPages(const std::string& target, const std::vector<std::vector<Pdf
         text.Font(size, bold);
         text.DrawLines(lines, tops, kMargin);
       }
+      text.Flush();
       cairo_show_page(cr);
     }
   }
@@ -382,14 +405,18 @@ Columns MeasureColumns(PdfText& text, const JCard& card, double size, double lef
 void DrawTimeline(cairo_t* cr, const JCardSide& side, PlayingTime sideLength, double x, double y, double width,
                   double height) {
   const double scale = static_cast<double>(std::max<PlayingTime>({side.total, sideLength, 1}));
+  // The tracks in two greys, turn about: each grey's segments are one path.
   double at = x;
-  for (size_t i = 0; i < side.tracks.size(); ++i) {
-    const double w = width * static_cast<double>(side.tracks[i].seconds) / scale;
-    const double grey = i % 2 ? 0.62 : 0.38;
+  for (int shade : {0, 1}) {
+    at = x;
+    for (size_t i = 0; i < side.tracks.size(); ++i) {
+      const double w = width * static_cast<double>(side.tracks[i].seconds) / scale;
+      if (static_cast<int>(i % 2) == shade) cairo_rectangle(cr, at, y, w, height);
+      at += w;
+    }
+    const double grey = shade ? 0.62 : 0.38;
     cairo_set_source_rgb(cr, grey, grey, grey);
-    cairo_rectangle(cr, at, y, w, height);
     cairo_fill(cr);
-    at += w;
   }
   if (at < x + width) {
     cairo_save(cr);
@@ -482,6 +509,7 @@ void DrawSpine(PdfText& text, cairo_t* cr, const JCard& card, double x0, double 
   const double gap = words.empty() || card.date.empty() ? 0 : 1.5;
   double size = std::min(thickness / 1.35, length / std::max(wordsWidth + dateWidth + gap, 0.1));
   size = std::max(std::min(size, 18.0), 6.0);
+  text.Flush();  // what was drawn before the turn
   cairo_save(cr);
   cairo_translate(cr, x0 + JCARD_FRONT + JCARD_SPINE / 2, y0 + JCARD_HEIGHT - JCARD_SAFE);
   cairo_rotate(cr, -M_PI / 2);
@@ -492,6 +520,7 @@ void DrawSpine(PdfText& text, cairo_t* cr, const JCard& card, double x0, double 
   if (!words.empty()) text.DrawFitted(words, 0, lineTop, length - dateRoom);
   text.Font(size);
   if (!card.date.empty()) text.Draw(card.date, length - dateWidth * size, lineTop);
+  text.Flush();
   cairo_restore(cr);
 }
 
@@ -562,6 +591,7 @@ int WriteJCardPages(const std::string& target, const std::vector<JCard>& cards, 
     for (size_t i = 0; i < cards.size(); ++i) {
       const JCardPlace place = JCardPlaceOf(static_cast<int>(i), options);
       if (place.page + 1 > pages) {
+        text.Flush();
         if (pages > 0) cairo_show_page(cr);
         pages = place.page + 1;
       }
@@ -570,6 +600,7 @@ int WriteJCardPages(const std::string& target, const std::vector<JCard>& cards, 
       DrawSpine(text, cr, cards[i], place.x, place.y);
       DrawFlap(text, cr, cards[i], place.x, place.y);
     }
+    text.Flush();
   }
   cairo_show_page(cr);
   cairo_destroy(cr);

@@ -7,6 +7,8 @@
 
 #include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "print/jcard.h"
@@ -41,7 +43,11 @@ bool HaveJapaneseFontHere();
 
 // UTF-8 text on a page through one pango layout for the whole document, in the
 // monospaced Japanese font, with glyph positions unrounded so that measured widths are the
-// drawn ones. Positions are the top left of the text's line box.
+// drawn ones. Positions are the top left of the text's line box. Text is black.
+//
+// Text the font covers is kept back and drawn by Flush, each size and narrowing as one
+// text object: a PDF surface spends most of its time on each drawing call, whatever it
+// holds. Flush must come before the page's transformation changes and before a page ends.
 class PdfText {
  public:
   explicit PdfText(cairo_t* cr);
@@ -52,11 +58,14 @@ class PdfText {
   double Width(const std::string& utf8);
   // Drawn scaled horizontally by scaleX; with maxWidth (> 0, before scaling) cut with "…".
   void Draw(const std::string& utf8, double x, double y, double scaleX = 1, double maxWidth = 0);
-  // Drawn within `width`: as it is when it fits, else narrowed down to kNarrowest, else
+  // Drawn within `width`: as it is when it fits, else narrowed down to kNarrowest (in
+  // hundredths, rounded down, so that texts narrowed alike share one text object), else
   // narrowed that far and cut with "…".
   void DrawFitted(const std::string& utf8, double x, double y, double width);
-  // Lines of the current font, each at x and its own top, drawn as one text object.
+  // Lines of the current font, each at x and its own top; blanks are left out.
   void DrawLines(const std::vector<std::string>& lines, const std::vector<double>& tops, double x);
+  // Draws the text kept back.
+  void Flush();
   static constexpr double kNarrowest = 0.75;
 
  private:
@@ -67,20 +76,38 @@ class PdfText {
   struct GlyphRun {
     std::vector<cairo_glyph_t> glyphs;
     std::vector<cairo_text_cluster_t> clusters;
-    cairo_text_cluster_flags_t flags{};
     double width = 0;
   };
+  // Text kept back for one font, size and narrowing: its characters, glyphs and clusters.
+  struct Group {
+    std::string text;
+    std::vector<cairo_glyph_t> glyphs;
+    std::vector<cairo_text_cluster_t> clusters;
+  };
+  using GroupKey = std::tuple<bool, double, double>;  // bold, size, narrowing
   void Set(const std::string& utf8, double maxWidth);
-  bool Glyphs(const std::string& utf8, GlyphRun* run);
+  cairo_scaled_font_t* Scaled();
+  // The glyphs of the text at the origin in the current font, or nullptr when the font
+  // lacks a character; the last text's run is kept, since texts are measured, then drawn.
+  const GlyphRun* Glyphs(const std::string& utf8);
   std::string Ellipsized(const std::string& utf8, const GlyphRun& run, double maxWidth);
+  // Adds the run's glyphs at (x, baseline) narrowed by scaleX; with skipBlanks the
+  // clusters of a blank are left out.
+  void Keep(const std::string& utf8, const GlyphRun& run, double x, double baseline, double scaleX, bool skipBlanks);
   cairo_t* cr_;
   PangoLayout* layout_;
   PangoFontDescription* font_;
   cairo_font_options_t* options_;
   std::map<bool, FontFace> faces_;  // by weight: bold or not
+  std::map<std::pair<bool, double>, cairo_scaled_font_t*> scaled_;
+  std::map<GroupKey, Group> groups_;
   FontFace* face_ = nullptr;
   double size_ = -1;
   bool bold_ = false;
+  GlyphRun lastRun_;
+  std::string lastText_;
+  std::pair<bool, double> lastFont_{false, -1};
+  bool lastFound_ = false;
 };
 
 }  // namespace velm
