@@ -138,6 +138,7 @@ int ReadRecords(std::FILE* f, const char* path, int kind, const DataFileHeader& 
   }
   const bool scrambled = info.scrambleFlag != 0;
   const bool keepUserCode = header.formatVersion == 2;
+  const RecordUnscrambler unscramble = RecordUnscramblerFor(info.scrambledKind, keepUserCode);
   // The records a piece at a time; each image goes into the store as it is once it is
   // unscrambled and its texts end inside their slots (the layout of the file and of the
   // store is the same).
@@ -157,7 +158,7 @@ int ReadRecords(std::FILE* f, const char* path, int kind, const DataFileHeader& 
           ShowStoreError(kind);
           return -1;
         }
-        const unsigned zeros = UnscrambleRecordImageInto(image, slot, info.scrambledKind, keepUserCode);
+        const unsigned zeros = unscramble(image, slot);
         TerminateUnscrambledTexts(slot, image, zeros);
         continue;
       }

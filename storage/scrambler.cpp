@@ -1,6 +1,8 @@
 #include "storage/scrambler.h"
 
+#include <array>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -28,9 +30,9 @@ const FieldKey kInfoFields[2] = {{74, 8, 0x95, 3, 1}, {92, 8, 0x2B, 5, 2}};
 const FieldKey kIdentifier = {0, 8, 0x71, 3, 0};
 const int kIdentifierBits = 5;
 
-const int kBitCounts[8] = {3, 1, 6, 2, 7, 5, 4, 1};
+constexpr int kBitCounts[8] = {3, 1, 6, 2, 7, 5, 4, 1};
 
-int BitCount(int kind, int position) { return kBitCounts[((kind + position) % 8 + 8) % 8]; }
+constexpr int BitCount(int kind, int position) { return kBitCounts[((kind + position) % 8 + 8) % 8]; }
 
 // Every byte of a 64-bit word xor'ed with `key` and rotated right (or left) by r bits.
 uint64_t XorRotateRight(uint64_t w, uint64_t keys, int r) {
@@ -95,55 +97,48 @@ constexpr uint64_t ZeroBytes(uint64_t w) { return (w - 0x0101010101010101ull) & 
 // with 16-bit shifts and masks), the compilers' vector types elsewhere.
 #if defined(__SSE2__)
 typedef __m128i Bytes16;
-struct ByteRotation {
-  __m128i left, right, highMask, lowMask, key;
-  ByteRotation(int r, uint8_t k)
-      : left(_mm_cvtsi32_si128(r)),
-        right(_mm_cvtsi32_si128(8 - r)),
-        highMask(_mm_set1_epi8(static_cast<char>((0xFF << r) & 0xFF))),
-        lowMask(_mm_set1_epi8(static_cast<char>(0xFF >> (8 - r)))),
-        key(_mm_set1_epi8(static_cast<char>(k))) {}
-};
-[[gnu::always_inline]] inline Bytes16 UnscrambleVector(const uint8_t* src, const ByteRotation& t, Bytes16* zeros) {
+// Each byte rotated left by R (16-bit shifts, then masks), then xor'ed with the key.
+template <int R>
+[[gnu::always_inline]] inline Bytes16 UnscrambleVector(const uint8_t* src, uint8_t key, Bytes16* zeros) {
   __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-  v = _mm_or_si128(_mm_and_si128(_mm_sll_epi16(v, t.left), t.highMask),
-                   _mm_and_si128(_mm_srl_epi16(v, t.right), t.lowMask));
-  v = _mm_xor_si128(v, t.key);
+  if constexpr (R != 0) {
+    const __m128i high = _mm_set1_epi8(static_cast<char>((0xFF << R) & 0xFF));
+    const __m128i low = _mm_set1_epi8(static_cast<char>(0xFF >> (8 - R)));
+    v = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(v, R), high), _mm_and_si128(_mm_srli_epi16(v, 8 - R), low));
+  }
+  v = _mm_xor_si128(v, _mm_set1_epi8(static_cast<char>(key)));
   *zeros = _mm_or_si128(*zeros, _mm_cmpeq_epi8(v, _mm_setzero_si128()));
   return v;
 }
 #else
 typedef uint8_t Bytes16 __attribute__((vector_size(16)));
-struct ByteRotation {
-  int r;
-  uint8_t key;
-  ByteRotation(int r_, uint8_t k) : r(r_), key(k) {}
-};
-[[gnu::always_inline]] inline Bytes16 UnscrambleVector(const uint8_t* src, const ByteRotation& t, Bytes16* zeros) {
+template <int R>
+[[gnu::always_inline]] inline Bytes16 UnscrambleVector(const uint8_t* src, uint8_t key, Bytes16* zeros) {
   Bytes16 v;
   std::memcpy(&v, src, 16);
-  v = ((v << t.r) | (v >> ((8 - t.r) & 7))) ^ t.key;
+  if constexpr (R != 0) v = (v << R) | (v >> (8 - R));
+  v ^= key;
   *zeros |= v == 0;
   return v;
 }
 #endif
 
-// The per-byte step of unscrambling (rotate left by r, xor the key) over M bytes from src
+// The per-byte step of unscrambling (rotate left by R, xor the key) over M bytes from src
 // to dst; a last partial word is the one ending at M, rewritten. src must have eight
 // bytes readable from its start (the fields lie well inside a record). Returns non-zero
 // when a byte written is zero, seen in the words as they are made (reading back what was
 // just written in other widths would stall the load).
-template <int M>
-[[gnu::always_inline]] inline uint64_t UnscrambleBytes(const uint8_t* src, uint8_t* dst, uint64_t keys, int r) {
+template <int M, int R>
+[[gnu::always_inline]] inline uint64_t UnscrambleBytes(const uint8_t* src, uint8_t* dst, uint8_t key) {
+  const uint64_t keys = 0x0101010101010101ull * key;
   if constexpr (M >= 16) {
     Bytes16 zeros = {};
-    const ByteRotation rotation(r, static_cast<uint8_t>(keys));
     for (int i = 0; i + 16 <= M; i += 16) {
-      const Bytes16 v = UnscrambleVector(src + i, rotation, &zeros);
+      const Bytes16 v = UnscrambleVector<R>(src + i, key, &zeros);
       std::memcpy(dst + i, &v, 16);
     }
     if constexpr (M % 16 != 0) {
-      const Bytes16 v = UnscrambleVector(src + M - 16, rotation, &zeros);
+      const Bytes16 v = UnscrambleVector<R>(src + M - 16, key, &zeros);
       std::memcpy(dst + M - 16, &v, 16);
     }
     uint64_t halves[2];
@@ -154,14 +149,14 @@ template <int M>
     for (int i = 0; i + 8 <= M; i += 8) {
       uint64_t w;
       std::memcpy(&w, src + i, 8);
-      w = RotateLeftXor(w, keys, r);
+      w = RotateLeftXor(w, keys, R);
       zeros |= ZeroBytes(w);
       std::memcpy(dst + i, &w, 8);
     }
     if constexpr (M % 8 != 0) {
       uint64_t w;
       std::memcpy(&w, src + M - 8, 8);
-      w = RotateLeftXor(w, keys, r);
+      w = RotateLeftXor(w, keys, R);
       zeros |= ZeroBytes(w);
       std::memcpy(dst + M - 8, &w, 8);
     }
@@ -170,26 +165,50 @@ template <int M>
     // Fewer than eight: one word read, M bytes of it written and looked at.
     uint64_t w;
     std::memcpy(&w, src, 8);
-    w = RotateLeftXor(w, keys, r);
+    w = RotateLeftXor(w, keys, R);
     std::memcpy(dst, &w, M);
     return ZeroBytes(w) & ((1ull << (8 * M)) - 1);
   }
 }
 
-// Record field I unscrambled from src into dst (a copy of the image, so that nothing is
-// read back from what was just written): byte j of the field came from byte (j + k) mod n.
-// Returns bit I set when the plain field holds a zero byte.
-template <int I>
-[[gnu::always_inline]] inline unsigned UnscrambleRecordField(const uint8_t* src, uint8_t* dst, int bits) {
+// Record field I of a file of kind K unscrambled from src into dst (a copy of the image,
+// so that nothing is read back from what was just written): byte j of the field came
+// from byte (j + k) mod n. Returns bit I set when the plain field holds a zero byte.
+template <int I, int K>
+[[gnu::always_inline]] inline unsigned UnscrambleRecordField(const uint8_t* src, uint8_t* dst) {
   constexpr FieldKey f = kRecordFields[I];
-  constexpr int n = f.size, k = f.byteCount % f.size;
-  constexpr uint64_t keys = 0x0101010101010101ull * f.key;
-  const uint64_t zeros = UnscrambleBytes<n - k>(src + f.offset + k, dst + f.offset, keys, bits & 7) |
-                         UnscrambleBytes<k>(src + f.offset, dst + f.offset + n - k, keys, bits & 7);
+  constexpr int n = f.size, k = f.byteCount % f.size, r = BitCount(K, f.position) & 7;
+  const uint64_t zeros = UnscrambleBytes<n - k, r>(src + f.offset + k, dst + f.offset, f.key) |
+                         UnscrambleBytes<k, r>(src + f.offset, dst + f.offset + n - k, f.key);
   return zeros != 0 ? 1u << I : 0u;
 }
 
-int RecordBits(int kind, int i) { return BitCount(kind, kRecordFields[i].position); }
+// A record of kind K (the kind's bit counts repeat every eight kinds), every constant of
+// its fields known when compiling.
+template <int K, bool keepUserCode>
+unsigned UnscrambleRecordOfKind(const uint8_t* src, uint8_t* dst) {
+  std::memcpy(dst, src, CD_RECORD_SIZE);
+  unsigned zeros = 0;
+  if constexpr (keepUserCode) {
+    constexpr FieldKey user = kRecordFields[4];
+    if (std::memchr(src + user.offset, 0, user.size)) zeros |= 1u << 4;
+  } else {
+    zeros |= UnscrambleRecordField<4, K>(src, dst);
+  }
+  zeros |= UnscrambleRecordField<3, K>(src, dst);
+  zeros |= UnscrambleRecordField<2, K>(src, dst);
+  zeros |= UnscrambleRecordField<1, K>(src, dst);
+  zeros |= UnscrambleRecordField<0, K>(src, dst);
+  return zeros;
+}
+
+template <bool keepUserCode, int... K>
+constexpr std::array<RecordUnscrambler, 8> UnscramblersOfKinds(std::integer_sequence<int, K...>) {
+  return {UnscrambleRecordOfKind<K, keepUserCode>...};
+}
+constexpr std::array<RecordUnscrambler, 8> kUnscramblers[2] = {
+    UnscramblersOfKinds<false>(std::make_integer_sequence<int, 8>{}),
+    UnscramblersOfKinds<true>(std::make_integer_sequence<int, 8>{})};
 
 }  // namespace
 
@@ -226,20 +245,12 @@ void ScrambleRecordImage(uint8_t* image, int kind) {
   for (const FieldKey& f : kRecordFields) Scramble(image, f, BitCount(kind, f.position));
 }
 
+RecordUnscrambler RecordUnscramblerFor(int kind, bool keepUserCode) {
+  return kUnscramblers[keepUserCode ? 1 : 0][static_cast<size_t>((kind % 8 + 8) % 8)];
+}
+
 unsigned UnscrambleRecordImageInto(const uint8_t* src, uint8_t* dst, int kind, bool keepUserCode) {
-  std::memcpy(dst, src, CD_RECORD_SIZE);
-  unsigned zeros = 0;
-  if (keepUserCode) {
-    constexpr FieldKey user = kRecordFields[4];
-    if (std::memchr(src + user.offset, 0, user.size)) zeros |= 1u << 4;
-  } else {
-    zeros |= UnscrambleRecordField<4>(src, dst, RecordBits(kind, 4));
-  }
-  zeros |= UnscrambleRecordField<3>(src, dst, RecordBits(kind, 3));
-  zeros |= UnscrambleRecordField<2>(src, dst, RecordBits(kind, 2));
-  zeros |= UnscrambleRecordField<1>(src, dst, RecordBits(kind, 1));
-  zeros |= UnscrambleRecordField<0>(src, dst, RecordBits(kind, 0));
-  return zeros;
+  return RecordUnscramblerFor(kind, keepUserCode)(src, dst);
 }
 
 void UnscrambleRecordImage(uint8_t* image, int kind, bool keepUserCode) {

@@ -26,6 +26,10 @@ void UnscrambleRecordImage(uint8_t* image, int kind, bool keepUserCode);
 // which text fields hold a zero byte once plain: bit 0 the barcode, 1 the artist code,
 // 2 the title, 3 the artist, 4 the user code.
 unsigned UnscrambleRecordImageInto(const uint8_t* src, uint8_t* dst, int kind, bool keepUserCode);
+// The same as one function for all the records of a file, made for its kind when
+// compiling: a load picks it once.
+using RecordUnscrambler = unsigned (*)(const uint8_t* src, uint8_t* dst);
+RecordUnscrambler RecordUnscramblerFor(int kind, bool keepUserCode);
 // The two scrambled fields (offsets 74 and 92) of a 256-byte information block.
 void ScrambleInfoBlock(uint8_t* block, int kind);
 void UnscrambleInfoBlock(uint8_t* block, int kind);
