@@ -33,6 +33,24 @@ inline std::string WorkFolder(const std::string& name) {
   return (base / (name + "-" + std::to_string(getpid()))).string();
 }
 
+#ifdef __AFL_FUZZ_TESTCASE_LEN
+// One test case of the persistent loop.
+template <typename Reset, typename Run>
+[[gnu::noinline]] void RunCase(const unsigned char* buffer, int length, Reset& reset, Run& run) {
+  reset();
+  run(std::string(reinterpret_cast<const char*>(buffer), static_cast<size_t>(length)));
+}
+
+// The persistent loop, not instrumented itself: the compiler tests the loop's condition in
+// two places (before the first case and after each), so the edge into a case is another
+// for the first case than for the rest, and afl-fuzz would count it as a variable edge.
+template <typename Reset, typename Run>
+__attribute__((no_sanitize("coverage"), noinline)) void PersistentLoop(Reset& reset, Run& run) {
+  const unsigned char* buffer = __AFL_FUZZ_TESTCASE_BUF;
+  while (__AFL_LOOP(100000)) RunCase(buffer, __AFL_FUZZ_TESTCASE_LEN, reset, run);
+}
+#endif
+
 // Runs `reset` then `run` on each input. Under afl-fuzz (`TARGET --warm-up SEEDS`, no
 // file) the seeds are run once before the fuzzer takes over, so that what is set up on
 // first use (tables, converters, the screen) is in place for every test case alike.
@@ -47,12 +65,7 @@ int RunInputs(int argc, char** argv, Reset reset, Run run) {
       }
     }
     __AFL_INIT();
-    const unsigned char* buffer = __AFL_FUZZ_TESTCASE_BUF;
-    while (__AFL_LOOP(100000)) {
-      const int length = __AFL_FUZZ_TESTCASE_LEN;
-      reset();
-      run(std::string(reinterpret_cast<const char*>(buffer), static_cast<size_t>(length)));
-    }
+    PersistentLoop(reset, run);
     return 0;
   }
 #endif
