@@ -45,53 +45,67 @@ bool Better(const BestSplit& x, const BestSplit& y) {
   return EarlierOnA(x.maskB, y.maskB);
 }
 
-// Every assignment of tracks [from, to) that the held tracks allow, grown in place.
+// Parts are ordered by their totals: side A's, then side B's.
+bool TotalsBefore(const Part& x, const Part& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; }
+
+// Every assignment of tracks [from, to) that the held tracks allow, ordered by the totals.
+// A track added to every part of an ordered list keeps it ordered whether it goes to
+// side A, to side B or is left out, so each track merges three ordered lists into one.
 std::vector<Part> Enumerate(const std::vector<int32_t>& times, int from, int to, const SplitRules& r) {
   size_t size = 1;
   for (int p = from; p < to; ++p) size *= 3;
-  std::vector<Part> parts;
+  std::vector<Part> parts, next;
   parts.reserve(size);
+  next.reserve(size);
   parts.push_back(Part{});
   for (int p = from; p < to; ++p) {
     const bool onlyA = p < r.heldA, onlyB = !onlyA && p < r.heldA + r.heldB;
     const int32_t t = times[static_cast<size_t>(p)];
     const uint32_t bit = 1u << p;
-    const size_t n = parts.size();
-    for (size_t i = 0; i < n; ++i) {
-      Part base = parts[i];
-      if (!onlyA) {
-        Part x = base;
-        x.b += t;
-        x.maskB |= bit;
-        parts.push_back(x);
+    if (onlyA || onlyB) {
+      for (Part& x : parts) {
+        (onlyA ? x.a : x.b) += t;
+        (onlyA ? x.maskA : x.maskB) |= bit;
       }
-      if (!onlyA && !onlyB) {
-        Part x = base;
-        ++x.unrecorded;
-        parts.push_back(x);
-      }
-      if (onlyB) {
-        parts[i] = parts.back();  // the B variant takes this place
-        parts.pop_back();
-      } else {
-        parts[i].a += t;
-        parts[i].maskA |= bit;
-      }
+      continue;
     }
+    auto onA = [&](Part x) { x.a += t; x.maskA |= bit; return x; };
+    auto onB = [&](Part x) { x.b += t; x.maskB |= bit; return x; };
+    auto leftOut = [](Part x) { ++x.unrecorded; return x; };
+    next.clear();
+    const size_t n = parts.size();
+    size_t next3[3] = {0, 0, 0};  // the next part of the side A, side B and left-out lists
+    auto variant = [&](int list) {
+      const Part& x = parts[next3[list]];
+      return list == 0 ? onA(x) : list == 1 ? onB(x) : leftOut(x);
+    };
+    for (size_t made = 0; made < 3 * n; ++made) {
+      int pick = -1;
+      Part least;
+      for (int list = 0; list < 3; ++list) {
+        if (next3[list] == n) continue;
+        const Part y = variant(list);
+        if (pick < 0 || TotalsBefore(y, least)) {
+          least = y;
+          pick = list;
+        }
+      }
+      next.push_back(least);
+      ++next3[pick];
+    }
+    parts.swap(next);
   }
   return parts;
 }
 
 // Of the parts with the same totals only the best can be part of the best split: with
 // `byUnrecorded` fewest tracks left out first (inside the window), then the earliest on A.
-// The parts are ordered by their totals alone, then each run of equal totals gives its
-// best.
+// The parts come ordered by their totals, so each run of equal totals gives its best.
 std::vector<Part> Deduplicate(std::vector<Part> parts, bool byUnrecorded) {
   auto better = [byUnrecorded](const Part& p, const Part& k) {
     if (byUnrecorded && p.unrecorded != k.unrecorded) return p.unrecorded < k.unrecorded;
     return p.maskA != k.maskA ? EarlierOnA(p.maskA, k.maskA) : EarlierOnA(p.maskB, k.maskB);
   };
-  std::sort(parts.begin(), parts.end(), [](const Part& x, const Part& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
   size_t kept = 0;
   for (size_t i = 0; i < parts.size(); ++i) {
     if (kept > 0 && parts[kept - 1].a == parts[i].a && parts[kept - 1].b == parts[i].b) {
