@@ -246,18 +246,28 @@ BestSplit SearchPrefix(const std::vector<int32_t>& times, int m, const SplitRule
       EachInBox(two, r.low - x.a, r.high - x.a, r.low - x.b, r.high - x.b, [&](const Part& y) { consider(x, y); });
   }
   if (best.found || insideOnly) return best;
-  const std::vector<Part> one = Deduplicate(first, false);
+  // The first half's parts in the order of preference of their tracks on side A, which
+  // are the lowest tracks: once the best split found has another first half's side A
+  // than x, a split with x's is better only if its quality is.
+  std::vector<Part> one = Deduplicate(first, false);
+  std::sort(one.begin(), one.end(), [](const Part& x, const Part& y) {
+    return x.maskA != y.maskA ? EarlierOnA(x.maskA, y.maskA) : EarlierOnA(x.maskB, y.maskB);
+  });
+  const uint32_t firstHalf = (1u << half) - 1;
   const BoxTree tree(Deduplicate(second, false));
   for (const Part& x : one) {
     // The box's nearest possible distance, or kPruned when it cannot hold a better split.
     tree.Search(
         [&](const BoxTree::Node& n) -> int64_t {
+          // Ties lose to the best found when it has another first half's side A.
+          const bool strict = (best.maskA & firstHalf) != x.maskA;
           const int64_t a0 = x.a + n.a0, a1 = x.a + n.a1, b0 = x.b + n.b0, b1 = x.b + n.b1;
           const int64_t distance = DistanceOfRange(a0, a1, r) + DistanceOfRange(b0, b1, r);
           if (!best.found || distance < best.distance) return distance;
           if (distance > best.distance) return BoxTree::kPruned;
           const int64_t difference = std::max<int64_t>({0, a0 - b1, b0 - a1});
-          return difference <= best.difference ? distance : BoxTree::kPruned;
+          return difference < best.difference || (!strict && difference == best.difference) ? distance
+                                                                                            : BoxTree::kPruned;
         },
         [&](const Part& y) { consider(x, y); });
   }

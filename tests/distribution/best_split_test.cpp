@@ -91,13 +91,20 @@ TEST(BestSplitTest, AgreesWithEveryAssignmentTried) {
   };
   int compared = 0;
   for (const Case& c : cases) {
-    for (int n = 1; n <= 10; ++n) {
-      for (int round = 0; round < 4; ++round) {
+    for (int n = 1; n <= 12; ++n) {
+      for (int round = n <= 10 ? 0 : 4; round < 6; ++round) {
+        // The last two rounds draw from two lengths only: many splits tie in quality and
+        // the order of the tracks on side A decides.
         std::vector<int32_t> times;
-        for (int i = 0; i < n; ++i) times.push_back(120 + next(300));
+        for (int i = 0; i < n; ++i) times.push_back(round >= 4 ? (next(2) ? 150 : 300) : 120 + next(300));
         int64_t total = 0;
         for (int32_t t : times) total += t;
-        const int32_t target = round % 2 ? static_cast<int32_t>(total / 2) : 300 + next(900);
+        // Round 4's target is out of reach and round 5's between what the lengths can make,
+        // so the nearest split is searched among many ties.
+        const int32_t target = round == 4   ? static_cast<int32_t>(total)
+                               : round == 5 ? static_cast<int32_t>(total / 2 + 75)
+                               : round % 2  ? static_cast<int32_t>(total / 2)
+                                            : 300 + next(900);
         SplitRules r;
         r.low = c.plusOnly ? target : target - c.window;
         r.high = target + c.window;
@@ -120,7 +127,7 @@ TEST(BestSplitTest, AgreesWithEveryAssignmentTried) {
       }
     }
   }
-  EXPECT_EQ(compared, 400);
+  EXPECT_EQ(compared, 640);
 }
 
 TEST(BestSplitTest, EighteenTracksAndTheShownResultsQuality) {
