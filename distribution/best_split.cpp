@@ -145,7 +145,8 @@ class BoxTree {
     if (!nodes_.empty()) Walk(0, bound, visit);
   }
   struct Node {
-    int64_t a0, a1, b0, b1;
+    int64_t a0, a1, b0, b1;  // the ranges of side A's and side B's totals
+    int64_t s0, s1, d0, d1;  // and of their sum and of A's less B's
     size_t begin, end;
     int left = -1, right = -1;
   };
@@ -154,16 +155,16 @@ class BoxTree {
   // A box's bounds are its parts' (a leaf) or its two halves' together.
   int Build(size_t begin, size_t end, int depth) {
     const int index = static_cast<int>(nodes_.size());
-    nodes_.push_back(Node{INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN, begin, end});
+    nodes_.push_back(Node{INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN, begin, end});
     if (end - begin > 8) {
       const size_t middle = begin + (end - begin) / 2;
       const bool byA = depth % 2 == 0;
       if (byA) {
         std::nth_element(parts_.begin() + static_cast<long>(begin), parts_.begin() + static_cast<long>(middle),
-                         parts_.begin() + static_cast<long>(end), [](const Part& x, const Part& y) { return x.a < y.a; });
+                         parts_.begin() + static_cast<long>(end), [](const Part& x, const Part& y) { return x.a + x.b < y.a + y.b; });
       } else {
         std::nth_element(parts_.begin() + static_cast<long>(begin), parts_.begin() + static_cast<long>(middle),
-                         parts_.begin() + static_cast<long>(end), [](const Part& x, const Part& y) { return x.b < y.b; });
+                         parts_.begin() + static_cast<long>(end), [](const Part& x, const Part& y) { return x.a - x.b < y.a - y.b; });
       }
       const int left = Build(begin, middle, depth + 1);
       const int right = Build(middle, end, depth + 1);
@@ -176,6 +177,10 @@ class BoxTree {
       n.a1 = std::max(l.a1, rr.a1);
       n.b0 = std::min(l.b0, rr.b0);
       n.b1 = std::max(l.b1, rr.b1);
+      n.s0 = std::min(l.s0, rr.s0);
+      n.s1 = std::max(l.s1, rr.s1);
+      n.d0 = std::min(l.d0, rr.d0);
+      n.d1 = std::max(l.d1, rr.d1);
       return index;
     }
     Node& n = nodes_[static_cast<size_t>(index)];
@@ -184,6 +189,10 @@ class BoxTree {
       n.a1 = std::max(n.a1, parts_[i].a);
       n.b0 = std::min(n.b0, parts_[i].b);
       n.b1 = std::max(n.b1, parts_[i].b);
+      n.s0 = std::min(n.s0, parts_[i].a + parts_[i].b);
+      n.s1 = std::max(n.s1, parts_[i].a + parts_[i].b);
+      n.d0 = std::min(n.d0, parts_[i].a - parts_[i].b);
+      n.d1 = std::max(n.d1, parts_[i].a - parts_[i].b);
     }
     return index;
   }
@@ -261,11 +270,16 @@ BestSplit SearchPrefix(const std::vector<int32_t>& times, int m, const SplitRule
         [&](const BoxTree::Node& n) -> int64_t {
           // Ties lose to the best found when it has another first half's side A.
           const bool strict = (best.maskA & firstHalf) != x.maskA;
+          // A side is at least low - total and at least total - high away from the window,
+          // which bounds both sides' distances through their sum and their difference too.
           const int64_t a0 = x.a + n.a0, a1 = x.a + n.a1, b0 = x.b + n.b0, b1 = x.b + n.b1;
-          const int64_t distance = DistanceOfRange(a0, a1, r) + DistanceOfRange(b0, b1, r);
+          const int64_t s0 = x.a + x.b + n.s0, s1 = x.a + x.b + n.s1, d0 = x.a - x.b + n.d0, d1 = x.a - x.b + n.d1;
+          const int64_t width = int64_t{r.high} - r.low;
+          const int64_t distance = std::max({DistanceOfRange(a0, a1, r) + DistanceOfRange(b0, b1, r),
+                                             2 * int64_t{r.low} - s1, s0 - 2 * int64_t{r.high}, d0 - width, -d1 - width});
           if (!best.found || distance < best.distance) return distance;
           if (distance > best.distance) return BoxTree::kPruned;
-          const int64_t difference = std::max<int64_t>({0, a0 - b1, b0 - a1});
+          const int64_t difference = std::max<int64_t>({0, d0, -d1});
           return difference < best.difference || (!strict && difference == best.difference) ? distance
                                                                                             : BoxTree::kPruned;
         },
