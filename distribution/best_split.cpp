@@ -45,8 +45,8 @@ bool Better(const BestSplit& x, const BestSplit& y) {
   return EarlierOnA(x.maskB, y.maskB);
 }
 
-// Parts are ordered by their totals: side A's, then side B's.
-bool TotalsBefore(const Part& x, const Part& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; }
+// Past the totals of every part, with room for a track's time added.
+constexpr int64_t kPastEveryTotal = INT64_MAX / 4;
 
 // Every assignment of tracks [from, to) that the held tracks allow, ordered by the totals.
 // A track added to every part of an ordered list keeps it ordered whether it goes to
@@ -69,29 +69,32 @@ std::vector<Part> Enumerate(const std::vector<int32_t>& times, int from, int to,
       }
       continue;
     }
-    auto onA = [&](Part x) { x.a += t; x.maskA |= bit; return x; };
-    auto onB = [&](Part x) { x.b += t; x.maskB |= bit; return x; };
-    auto leftOut = [](Part x) { ++x.unrecorded; return x; };
-    next.clear();
+    // A last part past every total ends each list, so that no list needs a test of its end.
     const size_t n = parts.size();
-    size_t next3[3] = {0, 0, 0};  // the next part of the side A, side B and left-out lists
-    auto variant = [&](int list) {
-      const Part& x = parts[next3[list]];
-      return list == 0 ? onA(x) : list == 1 ? onB(x) : leftOut(x);
-    };
+    parts.push_back(Part{kPastEveryTotal, kPastEveryTotal});
+    next.clear();
+    size_t i = 0, j = 0, k = 0;  // the next part of the side A, side B and left-out lists
     for (size_t made = 0; made < 3 * n; ++made) {
-      int pick = -1;
-      Part least;
-      for (int list = 0; list < 3; ++list) {
-        if (next3[list] == n) continue;
-        const Part y = variant(list);
-        if (pick < 0 || TotalsBefore(y, least)) {
-          least = y;
-          pick = list;
-        }
+      const Part &x = parts[i], &y = parts[j], &z = parts[k];
+      const int64_t xa = x.a + t, yb = y.b + t;
+      // The least of (xa, x.b), (y.a, yb) and (z.a, z.b).
+      const bool yBeforeX = y.a != xa ? y.a < xa : yb < x.b;
+      const int64_t la = yBeforeX ? y.a : xa, lb = yBeforeX ? yb : x.b;
+      if (z.a != la ? z.a < la : z.b < lb) {
+        next.push_back(z);
+        ++next.back().unrecorded;
+        ++k;
+      } else if (yBeforeX) {
+        next.push_back(y);
+        next.back().b = yb;
+        next.back().maskB |= bit;
+        ++j;
+      } else {
+        next.push_back(x);
+        next.back().a = xa;
+        next.back().maskA |= bit;
+        ++i;
       }
-      next.push_back(least);
-      ++next3[pick];
     }
     parts.swap(next);
   }
