@@ -146,6 +146,8 @@ int ReadRecords(std::FILE* f, const char* path, int kind, const DataFileHeader& 
   const int wanted = std::min(n, capacity);
   std::vector<uint8_t> piece(static_cast<size_t>(std::clamp(wanted, 1, kPiece)) * CD_RECORD_SIZE);
   int i = 0;
+  uint8_t* slot = nullptr;  // the next slot of a run that follow one another in memory
+  int run = 0;              // and how many are left in it
   while (i < wanted) {
     const int count = std::min(kPiece, wanted - i);
     const int got = ReadRecordImages(piece.data(), count, f, path);
@@ -153,13 +155,14 @@ int ReadRecords(std::FILE* f, const char* path, int kind, const DataFileHeader& 
       uint8_t* image = piece.data() + static_cast<size_t>(k) * CD_RECORD_SIZE;
       if (scrambled) {
         // Unscrambled straight into the slot: the plain bytes are not read back.
-        uint8_t* slot = StoreImageForWriting(kind, i);
-        if (!slot) {
+        if (run == 0 && !(slot = StoreRunForWriting(kind, i, &run))) {
           ShowStoreError(kind);
           return -1;
         }
         const unsigned zeros = unscramble(image, slot);
         TerminateUnscrambledTexts(slot, image, zeros);
+        slot += CD_RECORD_SIZE;
+        --run;
         continue;
       }
       TerminateImageTexts(image);

@@ -1,5 +1,6 @@
 #include "storage/record_store.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -159,6 +160,16 @@ uint8_t* StoreImageForWriting(int list, int index) {
   StoreList* l = list >= 0 && list <= 6 ? ListOrNull(list) : nullptr;
   Status(l ? 0 : 0x83);
   return l ? SlotAddress(*l, index) : nullptr;
+}
+
+uint8_t* StoreRunForWriting(int list, int index, int* count) {
+  uint8_t* slot = StoreImageForWriting(list, index);
+  *count = 0;
+  if (!slot) return nullptr;
+  const StoreList& l = *ListOrNull(list);
+  const int clamped = std::clamp(index, 0, l.slots - 1);
+  *count = std::min(l.recordsPerPage - clamped % l.recordsPerPage, l.slots - clamped);
+  return slot;
 }
 
 const uint8_t* StoreImage(int list, int index) { return StoreImageForWriting(list, index); }

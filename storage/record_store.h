@@ -116,6 +116,9 @@ int PutStoreImage(int list, int index, const uint8_t image[CD_RECORD_SIZE]);
 // The slot of a record list (lists 0 to 6) to write an image into in place, or nullptr
 // (status 0x83) where there is no such list: a load unscrambles straight into it.
 uint8_t* StoreImageForWriting(int list, int index);
+// The same, with *count set to the number of slots from `index` on that follow one
+// another in memory (to the end of its page or of the list), for writing a run of images.
+uint8_t* StoreRunForWriting(int list, int index, int* count);
 // The image in a slot of lists 0 to 6 to read as it is, or nullptr (status 0x83): a scan
 // over the whole database reads the few fields it needs without decoding every record.
 const uint8_t* StoreImage(int list, int index);

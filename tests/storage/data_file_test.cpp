@@ -96,7 +96,7 @@ TEST_F(DataFileTest, ScrambledAndPlainFilesRoundTrip) {
   for (bool scramble : {true, false}) {
     data_file_state().scramble = scramble;
     ClearListFrom(NEW_, 0);
-    Fill(NEW_, 5);
+    Fill(NEW_, 200);  // more than one store page holds
     PutListRecord(NEW_, 2, Record("漢字のﾊﾞｰｺｰﾄﾞ"_sj, "曲名テキスト"_sj));
     ASSERT_EQ(SaveList(NEW_, nullptr), 0);
     std::string bytes = dir.Read("CD_SYS/CD_NEW.VLM");
@@ -113,7 +113,12 @@ TEST_F(DataFileTest, ScrambledAndPlainFilesRoundTrip) {
     EXPECT_STREQ(Slot(NEW_, 2).barcode, "漢字のﾊﾞｰｺｰﾄﾞ"_sj);
     EXPECT_STREQ(Slot(NEW_, 2).title, "曲名テキスト"_sj);
     EXPECT_STREQ(Slot(NEW_, 2).userCode, "USER");
-    EXPECT_STREQ(Slot(NEW_, 4).barcode, "BC00004");
+    for (int i : {4, 84, 85, 86, 170, 199}) {
+      char barcode[16];
+      std::snprintf(barcode, sizeof barcode, "BC%05d", i);
+      EXPECT_STREQ(Slot(NEW_, i).barcode, barcode);
+    }
+    EXPECT_EQ(Slot(NEW_, 200).inUse, 0);
   }
 }
 
