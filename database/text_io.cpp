@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,7 +89,27 @@ void PutText(char* field, size_t size, std::string_view text, size_t fill) {
   if (n < fill) std::memset(field + n, ' ', std::min(fill, size - 1) - n);
 }
 
-long Decimal(std::string_view text) { return std::strtol(std::string(text).c_str(), nullptr, 10); }
+// The text read as strtol reads a decimal number, without a copy of it: white space, a
+// sign, then digits up to the first other byte; beyond the range of long it sticks at the
+// range's ends.
+long Decimal(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  const unsigned long limit = negative ? 0ul - static_cast<unsigned long>(LONG_MIN) : LONG_MAX;
+  unsigned long value = 0;
+  bool beyond = false;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    const unsigned long digit = static_cast<unsigned long>(text[i] - '0');
+    if (beyond || value > (limit - digit) / 10)
+      beyond = true;
+    else
+      value = value * 10 + digit;
+  }
+  if (beyond) return negative ? LONG_MIN : LONG_MAX;
+  return negative ? static_cast<long>(0ul - value) : static_cast<long>(value);
+}
 
 // The line after its comment, line breaks, TABs, and blanks and quotes outside quotes.
 // One pass over the characters (a lead byte and its trail are one): the comment from the

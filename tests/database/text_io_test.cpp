@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -72,6 +73,27 @@ TEST_F(TextIoTest, CleaningAndCountingFollowTheRuleOnAnyMix) {
     for (int i = 0; i < n; ++i) line += pieces[random() % std::size(pieces)];
     ASSERT_EQ(CleanCsvLine(line.c_str()), CleanedByTheRule(line)) << line;
     ASSERT_EQ(count_char(line.c_str(), ','), CommasByTheRule(line)) << line;
+  }
+}
+
+// The four number fields are read as strtol reads them, cut to the record's 16 bits.
+TEST_F(TextIoTest, NumberFieldsReadAsStrtolReadsThem) {
+  const std::string pieces[] = {"0", "7", "9", "12", "-", "+", " ", "\v", "\f", "x", "99999999999999999999", "-9223372036854775808",
+                                "9223372036854775807", "9223372036854775808", "65535", "32768"};
+  std::mt19937 random(5);
+  for (int t = 0; t < 3000; ++t) {
+    std::string numbers[4], line = "1234,,,ABC,DEF,4:30,1997/02/24,1997/02/24,0/00/00";
+    for (std::string& number : numbers) {
+      const int n = static_cast<int>(random() % 4);
+      for (int i = 0; i < n; ++i) number += pieces[random() % std::size(pieces)];
+      line += "," + number;
+    }
+    CdRecord r;
+    CsvFieldError error;
+    ASSERT_TRUE(ParseCsvRecord(line, &r, &error)) << line;
+    const int16_t got[4] = {r.trackCount, r.trackPosition, r.kind, r.infoAttribute};
+    for (int i = 0; i < 4; ++i)
+      ASSERT_EQ(got[i], static_cast<int16_t>(std::strtol(numbers[i].c_str(), nullptr, 10))) << line;
   }
 }
 
