@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <unordered_map>
+#include <utility>
 
 namespace velm {
 namespace {
@@ -24,6 +24,17 @@ bool EarlierOnA(uint32_t x, uint32_t y) {
   const uint32_t d = x ^ y;
   return d != 0 && (x & d & (0u - d)) != 0;
 }
+
+// The order of preference of the masks as one number, larger first: a mask's bits
+// reversed, so that the lowest track on a side weighs most, side A's before side B's.
+uint32_t Reversed(uint32_t m) {
+  m = (m >> 1 & 0x55555555u) | (m & 0x55555555u) << 1;
+  m = (m >> 2 & 0x33333333u) | (m & 0x33333333u) << 2;
+  m = (m >> 4 & 0x0F0F0F0Fu) | (m & 0x0F0F0F0Fu) << 4;
+  m = (m >> 8 & 0x00FF00FFu) | (m & 0x00FF00FFu) << 8;
+  return m >> 16 | m << 16;
+}
+uint64_t PreferenceKey(uint32_t maskA, uint32_t maskB) { return uint64_t{Reversed(maskA)} << 32 | Reversed(maskB); }
 
 BestSplit Measure(int64_t a, int64_t b, int unrecorded, uint32_t maskA, uint32_t maskB, const SplitRules& r) {
   BestSplit s;
@@ -159,7 +170,7 @@ class BoxTree {
   int Build(size_t begin, size_t end, int depth) {
     const int index = static_cast<int>(nodes_.size());
     nodes_.push_back(Node{INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN, begin, end});
-    if (end - begin > 8) {
+    if (end - begin > 32) {
       const size_t middle = begin + (end - begin) / 2;
       const bool byA = depth % 2 == 0;
       if (byA) {
@@ -261,10 +272,13 @@ BestSplit SearchPrefix(const std::vector<int32_t>& times, int m, const SplitRule
   // The first half's parts in the order of preference of their tracks on side A, which
   // are the lowest tracks: once the best split found has another first half's side A
   // than x, a split with x's is better only if its quality is.
-  std::vector<Part> one = Deduplicate(first, false);
-  std::sort(one.begin(), one.end(), [](const Part& x, const Part& y) {
-    return x.maskA != y.maskA ? EarlierOnA(x.maskA, y.maskA) : EarlierOnA(x.maskB, y.maskB);
-  });
+  const std::vector<Part> deduplicated = Deduplicate(first, false);
+  std::vector<std::pair<uint64_t, uint32_t>> order(deduplicated.size());
+  for (size_t i = 0; i < deduplicated.size(); ++i)
+    order[i] = {PreferenceKey(deduplicated[i].maskA, deduplicated[i].maskB), static_cast<uint32_t>(i)};
+  std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+  std::vector<Part> one(order.size());
+  for (size_t i = 0; i < order.size(); ++i) one[i] = deduplicated[order[i].second];
   const uint32_t firstHalf = (1u << half) - 1;
   const BoxTree tree(Deduplicate(second, false));
   for (const Part& x : one) {
