@@ -25,8 +25,8 @@ bool EarlierOnA(uint32_t x, uint32_t y) {
   return d != 0 && (x & d & (0u - d)) != 0;
 }
 
-// The order of preference of the masks as one number, larger first: a mask's bits
-// reversed, so that the lowest track on a side weighs most, side A's before side B's.
+// A mask's bits reversed: the lowest track becomes the highest bit, so that of two masks
+// the one with the earlier track on its side is the larger number.
 uint32_t Reversed(uint32_t m) {
   m = (m >> 1 & 0x55555555u) | (m & 0x55555555u) << 1;
   m = (m >> 2 & 0x33333333u) | (m & 0x33333333u) << 2;
@@ -34,7 +34,6 @@ uint32_t Reversed(uint32_t m) {
   m = (m >> 8 & 0x00FF00FFu) | (m & 0x00FF00FFu) << 8;
   return m >> 16 | m << 16;
 }
-uint64_t PreferenceKey(uint32_t maskA, uint32_t maskB) { return uint64_t{Reversed(maskA)} << 32 | Reversed(maskB); }
 
 BestSplit Measure(int64_t a, int64_t b, int unrecorded, uint32_t maskA, uint32_t maskB, const SplitRules& r) {
   BestSplit s;
@@ -130,6 +129,29 @@ std::vector<Part> Deduplicate(std::vector<Part> parts, bool byUnrecorded) {
   }
   parts.resize(kept);
   return parts;
+}
+
+// Parts of tracks 0 to bits - 1 in the order of preference of their masks, the earliest
+// track on side A first, then on side B (as Better orders equal qualities): sorted by
+// counting, by side B's mask and then, keeping that order, by side A's.
+std::vector<Part> InPreferenceOrder(const std::vector<Part>& parts, int bits) {
+  if (bits <= 0) return parts;
+  const size_t buckets = size_t{1} << bits;
+  // The rank of each mask: 0 for the most preferred.
+  std::vector<size_t> ranks(buckets);
+  for (size_t mask = 0; mask < buckets; ++mask)
+    ranks[mask] = buckets - 1 - (Reversed(static_cast<uint32_t>(mask)) >> (32 - bits));
+  auto rank = [&](uint32_t mask) { return ranks[mask]; };
+  std::vector<Part> byB(parts.size()), out(parts.size());
+  auto countingSort = [&](const std::vector<Part>& from, std::vector<Part>& to, bool sideA) {
+    std::vector<size_t> at(buckets + 1, 0);
+    for (const Part& x : from) ++at[rank(sideA ? x.maskA : x.maskB) + 1];
+    for (size_t b = 1; b <= buckets; ++b) at[b] += at[b - 1];
+    for (const Part& x : from) to[at[rank(sideA ? x.maskA : x.maskB)]++] = x;
+  };
+  countingSort(parts, byB, false);
+  countingSort(byB, out, true);
+  return out;
 }
 
 // Calls f for every part of `sorted` (ordered by a, then b) with aLo <= a <= aHi and
@@ -272,13 +294,7 @@ BestSplit SearchPrefix(const std::vector<int32_t>& times, int m, const SplitRule
   // The first half's parts in the order of preference of their tracks on side A, which
   // are the lowest tracks: once the best split found has another first half's side A
   // than x, a split with x's is better only if its quality is.
-  const std::vector<Part> deduplicated = Deduplicate(first, false);
-  std::vector<std::pair<uint64_t, uint32_t>> order(deduplicated.size());
-  for (size_t i = 0; i < deduplicated.size(); ++i)
-    order[i] = {PreferenceKey(deduplicated[i].maskA, deduplicated[i].maskB), static_cast<uint32_t>(i)};
-  std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
-  std::vector<Part> one(order.size());
-  for (size_t i = 0; i < order.size(); ++i) one[i] = deduplicated[order[i].second];
+  const std::vector<Part> one = InPreferenceOrder(Deduplicate(first, false), half);
   const uint32_t firstHalf = (1u << half) - 1;
   const BoxTree tree(Deduplicate(second, false));
   for (const Part& x : one) {
@@ -292,11 +308,12 @@ BestSplit SearchPrefix(const std::vector<int32_t>& times, int m, const SplitRule
           const int64_t a0 = x.a + n.a0, a1 = x.a + n.a1, b0 = x.b + n.b0, b1 = x.b + n.b1;
           const int64_t s0 = x.a + x.b + n.s0, s1 = x.a + x.b + n.s1, d0 = x.a - x.b + n.d0, d1 = x.a - x.b + n.d1;
           const int64_t width = int64_t{r.high} - r.low;
-          const int64_t distance = std::max({DistanceOfRange(a0, a1, r) + DistanceOfRange(b0, b1, r),
-                                             2 * int64_t{r.low} - s1, s0 - 2 * int64_t{r.high}, d0 - width, -d1 - width});
+          const int64_t distance =
+              std::max(std::max(DistanceOfRange(a0, a1, r) + DistanceOfRange(b0, b1, r), 2 * int64_t{r.low} - s1),
+                       std::max(std::max(s0 - 2 * int64_t{r.high}, d0 - width), -d1 - width));
           if (!best.found || distance < best.distance) return distance;
           if (distance > best.distance) return BoxTree::kPruned;
-          const int64_t difference = std::max<int64_t>({0, d0, -d1});
+          const int64_t difference = std::max(std::max<int64_t>(0, d0), -d1);
           return difference < best.difference || (!strict && difference == best.difference) ? distance
                                                                                             : BoxTree::kPruned;
         },
