@@ -173,82 +173,71 @@ void EachInBox(const std::vector<Part>& sorted, int64_t aLo, int64_t aHi, int64_
 class BoxTree {
  public:
   explicit BoxTree(std::vector<Part> parts) : parts_(std::move(parts)) {
-    nodes_.reserve(parts_.size() / 4 + 2);
-    if (!parts_.empty()) Build(0, parts_.size(), 0);
+    if (!parts_.empty()) nodes_.push_back(MakeNode(0, parts_.size(), 0));
   }
   template <typename Bound, typename Visit>
-  void Search(const Bound& bound, const Visit& visit) const {
+  void Search(const Bound& bound, const Visit& visit) {
     if (!nodes_.empty()) Walk(0, bound, visit);
   }
   struct Node {
     int64_t a0, a1, b0, b1;  // the ranges of side A's and side B's totals
     int64_t s0, s1, d0, d1;  // and of their sum and of A's less B's
     size_t begin, end;
-    int left = -1, right = -1;
+    int depth;
+    int left = -1, right = -1;  // the halves, once the box has been looked into
   };
 
  private:
-  // A box's bounds are its parts' (a leaf) or its two halves' together.
-  int Build(size_t begin, size_t end, int depth) {
-    const int index = static_cast<int>(nodes_.size());
-    nodes_.push_back(Node{INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN, begin, end});
-    if (end - begin > 32) {
-      const size_t middle = begin + (end - begin) / 2;
-      const bool byA = depth % 2 == 0;
-      if (byA) {
-        std::nth_element(parts_.begin() + static_cast<long>(begin), parts_.begin() + static_cast<long>(middle),
-                         parts_.begin() + static_cast<long>(end), [](const Part& x, const Part& y) { return x.a + x.b < y.a + y.b; });
-      } else {
-        std::nth_element(parts_.begin() + static_cast<long>(begin), parts_.begin() + static_cast<long>(middle),
-                         parts_.begin() + static_cast<long>(end), [](const Part& x, const Part& y) { return x.a - x.b < y.a - y.b; });
-      }
-      const int left = Build(begin, middle, depth + 1);
-      const int right = Build(middle, end, depth + 1);
-      Node& n = nodes_[static_cast<size_t>(index)];
-      const Node& l = nodes_[static_cast<size_t>(left)];
-      const Node& rr = nodes_[static_cast<size_t>(right)];
-      n.left = left;
-      n.right = right;
-      n.a0 = std::min(l.a0, rr.a0);
-      n.a1 = std::max(l.a1, rr.a1);
-      n.b0 = std::min(l.b0, rr.b0);
-      n.b1 = std::max(l.b1, rr.b1);
-      n.s0 = std::min(l.s0, rr.s0);
-      n.s1 = std::max(l.s1, rr.s1);
-      n.d0 = std::min(l.d0, rr.d0);
-      n.d1 = std::max(l.d1, rr.d1);
-      return index;
-    }
-    Node& n = nodes_[static_cast<size_t>(index)];
+  static constexpr size_t kLeafParts = 32;
+  // The box of parts [begin, end) and its bounds.
+  Node MakeNode(size_t begin, size_t end, int depth) const {
+    Node n{INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN, begin, end, depth};
     for (size_t i = begin; i < end; ++i) {
-      n.a0 = std::min(n.a0, parts_[i].a);
-      n.a1 = std::max(n.a1, parts_[i].a);
-      n.b0 = std::min(n.b0, parts_[i].b);
-      n.b1 = std::max(n.b1, parts_[i].b);
-      n.s0 = std::min(n.s0, parts_[i].a + parts_[i].b);
-      n.s1 = std::max(n.s1, parts_[i].a + parts_[i].b);
-      n.d0 = std::min(n.d0, parts_[i].a - parts_[i].b);
-      n.d1 = std::max(n.d1, parts_[i].a - parts_[i].b);
+      const Part& p = parts_[i];
+      n.a0 = std::min(n.a0, p.a);
+      n.a1 = std::max(n.a1, p.a);
+      n.b0 = std::min(n.b0, p.b);
+      n.b1 = std::max(n.b1, p.b);
+      n.s0 = std::min(n.s0, p.a + p.b);
+      n.s1 = std::max(n.s1, p.a + p.b);
+      n.d0 = std::min(n.d0, p.a - p.b);
+      n.d1 = std::max(n.d1, p.a - p.b);
     }
-    return index;
+    return n;
+  }
+  // A box is halved, by the sum and by the difference in turn, only when a search first
+  // looks into it: the boxes that every search passes over are never made.
+  void Halve(int index) {
+    const Node n = nodes_[static_cast<size_t>(index)];
+    const size_t middle = n.begin + (n.end - n.begin) / 2;
+    const auto first = parts_.begin() + static_cast<long>(n.begin), nth = parts_.begin() + static_cast<long>(middle),
+               last = parts_.begin() + static_cast<long>(n.end);
+    if (n.depth % 2 == 0)
+      std::nth_element(first, nth, last, [](const Part& x, const Part& y) { return x.a + x.b < y.a + y.b; });
+    else
+      std::nth_element(first, nth, last, [](const Part& x, const Part& y) { return x.a - x.b < y.a - y.b; });
+    nodes_.push_back(MakeNode(n.begin, middle, n.depth + 1));
+    nodes_.push_back(MakeNode(middle, n.end, n.depth + 1));
+    nodes_[static_cast<size_t>(index)].left = static_cast<int>(nodes_.size()) - 2;
+    nodes_[static_cast<size_t>(index)].right = static_cast<int>(nodes_.size()) - 1;
   }
   template <typename Bound, typename Visit>
-  void Walk(int index, const Bound& bound, const Visit& visit) const {
-    const Node& n = nodes_[static_cast<size_t>(index)];
-    if (bound(n) == kPruned) return;
-    if (n.left < 0) {
+  void Walk(int index, const Bound& bound, const Visit& visit) {
+    if (bound(nodes_[static_cast<size_t>(index)]) == kPruned) return;
+    if (nodes_[static_cast<size_t>(index)].end - nodes_[static_cast<size_t>(index)].begin <= kLeafParts) {
+      const Node& n = nodes_[static_cast<size_t>(index)];
       for (size_t i = n.begin; i < n.end; ++i) visit(parts_[i]);
       return;
     }
+    if (nodes_[static_cast<size_t>(index)].left < 0) Halve(index);
     // The nearer box first, so that the best found soon prunes the other.
-    const Node& l = nodes_[static_cast<size_t>(n.left)];
-    const Node& rr = nodes_[static_cast<size_t>(n.right)];
-    if (bound(rr) < bound(l)) {
-      Walk(n.right, bound, visit);
-      Walk(n.left, bound, visit);
+    const int left = nodes_[static_cast<size_t>(index)].left, right = nodes_[static_cast<size_t>(index)].right;
+    if (bound(nodes_[static_cast<size_t>(right)]) < bound(nodes_[static_cast<size_t>(left)])) {
+      Walk(right, bound, visit);
+      Walk(left, bound, visit);
     } else {
-      Walk(n.left, bound, visit);
-      Walk(n.right, bound, visit);
+      Walk(left, bound, visit);
+      Walk(right, bound, visit);
     }
   }
 
@@ -296,7 +285,7 @@ BestSplit SearchPrefix(const std::vector<int32_t>& times, int m, const SplitRule
   // than x, a split with x's is better only if its quality is.
   const std::vector<Part> one = InPreferenceOrder(Deduplicate(first, false), half);
   const uint32_t firstHalf = (1u << half) - 1;
-  const BoxTree tree(Deduplicate(second, false));
+  BoxTree tree(Deduplicate(second, false));
   for (const Part& x : one) {
     // The box's nearest possible distance, or kPruned when it cannot hold a better split.
     tree.Search(
