@@ -177,7 +177,7 @@ class BoxTree {
   }
   template <typename Bound, typename Visit>
   void Search(const Bound& bound, const Visit& visit) {
-    if (!nodes_.empty()) Walk(0, bound, visit);
+    if (!nodes_.empty()) Walk(0, kUnknown, bound, visit);
   }
   struct Node {
     int64_t a0, a1, b0, b1;  // the ranges of side A's and side B's totals
@@ -221,25 +221,29 @@ class BoxTree {
     nodes_[static_cast<size_t>(index)].left = static_cast<int>(nodes_.size()) - 2;
     nodes_[static_cast<size_t>(index)].right = static_cast<int>(nodes_.size()) - 1;
   }
+  // `known` is the box's bound when its parent has just measured it, else kUnknown.
   template <typename Bound, typename Visit>
-  void Walk(int index, const Bound& bound, const Visit& visit) {
-    if (bound(nodes_[static_cast<size_t>(index)]) == kPruned) return;
+  void Walk(int index, int64_t known, const Bound& bound, const Visit& visit) {
+    if ((known == kUnknown ? bound(nodes_[static_cast<size_t>(index)]) : known) == kPruned) return;
     if (nodes_[static_cast<size_t>(index)].end - nodes_[static_cast<size_t>(index)].begin <= kLeafParts) {
       const Node& n = nodes_[static_cast<size_t>(index)];
       for (size_t i = n.begin; i < n.end; ++i) visit(parts_[i]);
       return;
     }
     if (nodes_[static_cast<size_t>(index)].left < 0) Halve(index);
-    // The nearer box first, so that the best found soon prunes the other.
+    // The nearer box first, so that the best found soon prunes the other; the other's
+    // bound is measured again after, as the best may have changed.
     const int left = nodes_[static_cast<size_t>(index)].left, right = nodes_[static_cast<size_t>(index)].right;
-    if (bound(nodes_[static_cast<size_t>(right)]) < bound(nodes_[static_cast<size_t>(left)])) {
-      Walk(right, bound, visit);
-      Walk(left, bound, visit);
+    const int64_t toLeft = bound(nodes_[static_cast<size_t>(left)]), toRight = bound(nodes_[static_cast<size_t>(right)]);
+    if (toRight < toLeft) {
+      Walk(right, toRight, bound, visit);
+      Walk(left, kUnknown, bound, visit);
     } else {
-      Walk(left, bound, visit);
-      Walk(right, bound, visit);
+      Walk(left, toLeft, bound, visit);
+      Walk(right, kUnknown, bound, visit);
     }
   }
+  static constexpr int64_t kUnknown = INT64_MIN;
 
  public:
   static constexpr int64_t kPruned = INT64_MAX;
