@@ -294,7 +294,8 @@ BestSplit SearchPrefix(const std::vector<int32_t>& times, int m, const SplitRule
     // The box's nearest possible distance, or kPruned when it cannot hold a better split.
     tree.Search(
         [&](const BoxTree::Node& n) -> int64_t {
-          // Ties lose to the best found when it has another first half's side A.
+          // Ties lose to the best found when it has another first half's side A: an
+          // earlier one, as the parts are taken in order of preference.
           const bool strict = (best.maskA & firstHalf) != x.maskA;
           // A side is at least low - total and at least total - high away from the window,
           // which bounds both sides' distances through their sum and their difference too.
