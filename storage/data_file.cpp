@@ -142,17 +142,18 @@ int ReadRecords(std::FILE* f, const char* path, int kind, const DataFileHeader& 
   // The records a piece at a time; each image goes into the store as it is once it is
   // unscrambled and its texts end inside their slots (the layout of the file and of the
   // store is the same).
-  constexpr int kPiece = 256;
+  constexpr int kPiece = 1024;
   const int wanted = std::min(n, capacity);
-  std::vector<uint8_t> piece(static_cast<size_t>(std::clamp(wanted, 1, kPiece)) * CD_RECORD_SIZE);
+  // Not cleared first: every byte used is read into it.
+  const std::unique_ptr<uint8_t[]> piece(new uint8_t[static_cast<size_t>(std::clamp(wanted, 1, kPiece)) * CD_RECORD_SIZE]);
   int i = 0;
   uint8_t* slot = nullptr;  // the next slot of a run that follow one another in memory
   int run = 0;              // and how many are left in it
   while (i < wanted) {
     const int count = std::min(kPiece, wanted - i);
-    const int got = ReadRecordImages(piece.data(), count, f, path);
+    const int got = ReadRecordImages(piece.get(), count, f, path);
     for (int k = 0; k < got; ++k, ++i) {
-      uint8_t* image = piece.data() + static_cast<size_t>(k) * CD_RECORD_SIZE;
+      uint8_t* image = piece.get() + static_cast<size_t>(k) * CD_RECORD_SIZE;
       if (scrambled) {
         // Unscrambled straight into the slot: the plain bytes are not read back.
         if (run == 0 && !(slot = StoreRunForWriting(kind, i, &run))) {
