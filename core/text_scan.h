@@ -14,13 +14,17 @@
 
 namespace velm {
 
-// How many of the first `avail` bytes of p are ASCII and none of Stops.
-template <char... Stops>
-size_t ascii_run(const char* p, size_t avail) {
+// How many of the first `avail` bytes of p are ASCII and none of Stops; with `copy`, the
+// run is copied to out as it is found (out must have room for `avail` bytes: each sixteen
+// bytes looked at are stored whole, the bytes past the run too, for the caller to
+// overwrite).
+template <bool copy, char... Stops>
+size_t scan_ascii_run(const char* p, size_t avail, char* out) {
   size_t run = 0;
 #if defined(__SSE2__)
   for (; run + 16 <= avail; run += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + run));
+    if constexpr (copy) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + run), v);
     __m128i stop = _mm_setzero_si128();
     ((stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8(Stops)))), ...);
     const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stop) | _mm_movemask_epi8(v));
@@ -30,8 +34,18 @@ size_t ascii_run(const char* p, size_t avail) {
   for (; run < avail; ++run) {
     const unsigned char c = static_cast<unsigned char>(p[run]);
     if (c >= 0x80 || ((c == static_cast<unsigned char>(Stops)) || ...)) break;
+    if constexpr (copy) out[run] = static_cast<char>(c);
   }
   return run;
+}
+
+template <char... Stops>
+size_t ascii_run(const char* p, size_t avail) {
+  return scan_ascii_run<false, Stops...>(p, avail, nullptr);
+}
+template <char... Stops>
+size_t copy_ascii_run(const char* p, size_t avail, char* out) {
+  return scan_ascii_run<true, Stops...>(p, avail, out);
 }
 
 }  // namespace velm

@@ -117,7 +117,7 @@ long Decimal(std::string_view text) {
 // go; every quote goes and switches between inside and outside.
 std::string Cleaned(const char* raw) {
   const size_t length = std::strlen(raw);
-  std::string line(length, '\0');
+  std::string line(length, '\0');  // the cleaned line is never ahead of the raw one
   char* out = line.data();
   bool quoted = false;
   const char* const end = raw + length;
@@ -125,10 +125,9 @@ std::string Cleaned(const char* raw) {
     // ASCII characters none of which is cut, dropped or switches the quotes (nor a blank
     // outside quotes) go over as they are, a run at a time.
     const size_t avail = static_cast<size_t>(end - p);
-    const size_t run = quoted ? ascii_run<';', '"', '\r', '\n', '\t'>(p, avail)
-                              : ascii_run<';', '"', '\r', '\n', '\t', ' '>(p, avail);
+    const size_t run = quoted ? copy_ascii_run<';', '"', '\r', '\n', '\t'>(p, avail, out)
+                              : copy_ascii_run<';', '"', '\r', '\n', '\t', ' '>(p, avail, out);
     if (run > 0) {
-      std::memcpy(out, p, run);
       out += run;
       p += run;
       continue;
