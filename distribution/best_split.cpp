@@ -154,18 +154,35 @@ std::vector<Part> InPreferenceOrder(const std::vector<Part>& parts, int bits) {
   return out;
 }
 
-// Calls f for every part of `sorted` (ordered by a, then b) with aLo <= a <= aHi and
-// bLo <= b <= bHi: the a range is found by halves, and within each a the b range.
-template <typename F>
-void EachInBox(const std::vector<Part>& sorted, int64_t aLo, int64_t aHi, int64_t bLo, int64_t bHi, F f) {
-  auto it = std::lower_bound(sorted.begin(), sorted.end(), aLo, [](const Part& p, int64_t a) { return p.a < a; });
-  while (it != sorted.end() && it->a <= aHi) {
-    const int64_t a = it->a;
-    it = std::lower_bound(it, sorted.end(), bLo, [a](const Part& p, int64_t b) { return p.a == a && p.b < b; });
-    for (; it != sorted.end() && it->a == a && it->b <= bHi; ++it) f(*it);
-    while (it != sorted.end() && it->a == a) ++it;
+// The parts of `sorted` (ordered by a, then b) in runs of equal a, asked for the parts in
+// boxes whose lowest a never grows from one box to the next: the first run a box can hold
+// is found by stepping back from the one the box before began with.
+class RunsOfA {
+ public:
+  explicit RunsOfA(const std::vector<Part>& sorted) : sorted_(sorted) {
+    for (size_t i = 0; i < sorted.size(); ++i)
+      if (i == 0 || sorted[i].a != sorted[i - 1].a) starts_.push_back(i);
+    starts_.push_back(sorted.size());
+    first_ = starts_.size() - 1;  // past the last run
   }
-}
+  // Calls f for every part with aLo <= a <= aHi and bLo <= b <= bHi, within a run of a by
+  // halves; aLo no larger than in the call before.
+  template <typename F>
+  void EachInBox(int64_t aLo, int64_t aHi, int64_t bLo, int64_t bHi, F f) {
+    while (first_ > 0 && sorted_[starts_[first_ - 1]].a >= aLo) --first_;
+    for (size_t run = first_; run + 1 < starts_.size() && sorted_[starts_[run]].a <= aHi; ++run) {
+      const auto end = sorted_.begin() + static_cast<long>(starts_[run + 1]);
+      auto it = std::lower_bound(sorted_.begin() + static_cast<long>(starts_[run]), end, bLo,
+                                 [](const Part& p, int64_t b) { return p.b < b; });
+      for (; it != end && it->b <= bHi; ++it) f(*it);
+    }
+  }
+
+ private:
+  const std::vector<Part>& sorted_;
+  std::vector<size_t> starts_;  // where each run begins, then the end
+  size_t first_;                // the first run the last box could hold
+};
 
 // The second group's parts in a tree of boxes, for the nearest split when none fits the
 // window: a box whose nearest possible split is further away (or as far and less even)
@@ -279,9 +296,11 @@ BestSplit SearchPrefix(const std::vector<int32_t>& times, int m, const SplitRule
   if (!noneInside) {
     // Every part of the first half asks the second's (ordered, one of each totals): parts
     // of equal totals ask the same, and the best of their answers is kept as any other.
+    // The first half comes ordered by its totals, so its boxes' lowest a only falls.
     const std::vector<Part> two = Deduplicate(second, true);
+    RunsOfA runs(two);
     for (const Part& x : first)
-      EachInBox(two, r.low - x.a, r.high - x.a, r.low - x.b, r.high - x.b, [&](const Part& y) { consider(x, y); });
+      runs.EachInBox(r.low - x.a, r.high - x.a, r.low - x.b, r.high - x.b, [&](const Part& y) { consider(x, y); });
   }
   if (best.found || insideOnly) return best;
   // The first half's parts in the order of preference of their tracks on side A, which
