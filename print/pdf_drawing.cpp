@@ -312,7 +312,6 @@ bool WriteListPages(const std::string& target, const std::vector<std::vector<Pdf
     // The characters per line fill the width: a column is half the font size.
     const double size = std::min(2 * (width - 2 * kMargin) / charsPerLine_, lineHeight * 0.95);
     for (const auto& page : pages_) {
-      cairo_set_source_rgb(cr, 0, 0, 0);
       // The plain lines of the page in one text object, the bold ones in another.
       for (bool bold : {false, true}) {
         std::vector<std::string> lines;
@@ -468,7 +467,6 @@ void DrawFront(PdfText& text, cairo_t* cr, const JCard& card, double x0, double 
   // The largest size up to the limit at which every row fits, in steps of a twentieth.
   const double size = std::floor(std::min(JCARD_MAX_TYPE, (bottom - top) / rows) * 20) / 20;
   const Columns c = MeasureColumns(text, card, size, left, right);
-  cairo_set_source_rgb(cr, 0, 0, 0);
   double y = top;
   if (!card.title.empty()) {
     text.Font(size * kTitleSize, true);
@@ -478,13 +476,11 @@ void DrawFront(PdfText& text, cairo_t* cr, const JCard& card, double x0, double 
   for (size_t s = 0; s < card.sides.size(); ++s) {
     const JCardSide& side = card.sides[s];
     if (s > 0) y += size * kSideGap;
-    cairo_set_source_rgb(cr, 0, 0, 0);
     text.Font(size * kHeadingSize, true);
     text.DrawFitted(SideHeading(side, card.sideLength), left, y, right - left);
     y += size * kHeadingSize * kLeading;
     DrawTimeline(cr, side, card.sideLength, left, y, right - left, size * kBarHeight);
     y += size * (kBarHeight + kBarGap);
-    cairo_set_source_rgb(cr, 0, 0, 0);
     text.Font(size);
     for (const JCardTrack& t : side.tracks) {
       if (side.numbers) text.Draw(t.number, c.numberRight - text.Width(t.number), y);
@@ -513,7 +509,6 @@ void DrawSpine(PdfText& text, cairo_t* cr, const JCard& card, double x0, double 
   cairo_save(cr);
   cairo_translate(cr, x0 + JCARD_FRONT + JCARD_SPINE / 2, y0 + JCARD_HEIGHT - JCARD_SAFE);
   cairo_rotate(cr, -M_PI / 2);
-  cairo_set_source_rgb(cr, 0, 0, 0);
   text.Font(size, true);
   const double lineTop = -size * 0.6;
   const double dateRoom = card.date.empty() ? 0 : dateWidth * size + gap * size;
@@ -525,7 +520,7 @@ void DrawSpine(PdfText& text, cairo_t* cr, const JCard& card, double x0, double 
 }
 
 // The date, the tape length and both side totals, one to a line.
-void DrawFlap(PdfText& text, cairo_t* cr, const JCard& card, double x0, double y0) {
+void DrawFlap(PdfText& text, const JCard& card, double x0, double y0) {
   std::vector<std::string> lines;
   if (!card.date.empty()) lines.push_back(card.date);
   if (card.sideLength > 0) lines.push_back("C" + std::to_string((card.sideLength * 2 + 30) / 60));
@@ -538,7 +533,6 @@ void DrawFlap(PdfText& text, cairo_t* cr, const JCard& card, double x0, double y
   for (const std::string& line : lines) widest = std::max(widest, text.Width(line) / 10);
   const double size = std::max(std::min(9.0, width / std::max(widest, 0.1)), 6.0);
   text.Font(size);
-  cairo_set_source_rgb(cr, 0, 0, 0);
   double y = y0 + JCARD_SAFE;
   for (const std::string& line : lines) {
     text.DrawFitted(line, left, y, width);
@@ -598,7 +592,7 @@ int WriteJCardPages(const std::string& target, const std::vector<JCard>& cards, 
       if (options.marks) DrawMarks(cr, place.x, place.y);
       DrawFront(text, cr, cards[i], place.x, place.y);
       DrawSpine(text, cr, cards[i], place.x, place.y);
-      DrawFlap(text, cr, cards[i], place.x, place.y);
+      DrawFlap(text, cards[i], place.x, place.y);
     }
     text.Flush();
   }
