@@ -45,45 +45,45 @@ double GetLeDouble(const uint8_t* p) {
 }
 
 void EncodeRecord(const CdRecord& r, uint8_t out[CD_RECORD_SIZE]) {
-  std::memcpy(out + 0, r.barcode, 16);
-  std::memcpy(out + 16, r.userCode, 16);
-  std::memcpy(out + 32, r.artistCode, 32);
-  std::memcpy(out + 64, r.title, 42);
-  std::memcpy(out + 106, r.artist, 42);
-  PutLe32(out + 148, r.time);
-  PutLe32(out + 152, r.rentalStartDate);
-  PutLe32(out + 156, r.releaseDate);
-  PutLe32(out + 160, r.dataRegistrationDate);
-  PutLe32(out + 164, r.registeredAt);
-  PutLe32(out + 168, r.deletedAt);
-  PutLe16(out + 172, r.inUse);
-  PutLe16(out + 174, r.trackCount);
-  PutLe16(out + 176, r.trackPosition);
-  PutLe16(out + 178, r.kind);
-  PutLe16(out + 180, r.infoAttribute);
-  PutLe16(out + 182, r.registrationPosition);
-  std::memcpy(out + 184, r.reserved, 8);
+  std::memcpy(out + recoff::BARCODE, r.barcode, 16);
+  std::memcpy(out + recoff::USER_CODE, r.userCode, 16);
+  std::memcpy(out + recoff::ARTIST_CODE, r.artistCode, 32);
+  std::memcpy(out + recoff::TITLE, r.title, 42);
+  std::memcpy(out + recoff::ARTIST, r.artist, 42);
+  PutLe32(out + recoff::TIME, r.time);
+  PutLe32(out + recoff::RENTAL_START_DATE, r.rentalStartDate);
+  PutLe32(out + recoff::RELEASE_DATE, r.releaseDate);
+  PutLe32(out + recoff::DATA_REGISTRATION_DATE, r.dataRegistrationDate);
+  PutLe32(out + recoff::REGISTERED_AT, r.registeredAt);
+  PutLe32(out + recoff::DELETED_AT, r.deletedAt);
+  PutLe16(out + recoff::IN_USE, r.inUse);
+  PutLe16(out + recoff::TRACK_COUNT, r.trackCount);
+  PutLe16(out + recoff::TRACK_POSITION, r.trackPosition);
+  PutLe16(out + recoff::KIND, r.kind);
+  PutLe16(out + recoff::INFO_ATTRIBUTE, r.infoAttribute);
+  PutLe16(out + recoff::REGISTRATION_POSITION, r.registrationPosition);
+  std::memcpy(out + recoff::RESERVED, r.reserved, 8);
 }
 
 void DecodeRecord(const uint8_t in[CD_RECORD_SIZE], CdRecord* r) {
-  std::memcpy(r->barcode, in + 0, 16);
-  std::memcpy(r->userCode, in + 16, 16);
-  std::memcpy(r->artistCode, in + 32, 32);
-  std::memcpy(r->title, in + 64, 42);
-  std::memcpy(r->artist, in + 106, 42);
-  r->time = GetLe32(in + 148);
-  r->rentalStartDate = GetLe32(in + 152);
-  r->releaseDate = GetLe32(in + 156);
-  r->dataRegistrationDate = GetLe32(in + 160);
-  r->registeredAt = GetLe32(in + 164);
-  r->deletedAt = GetLe32(in + 168);
-  r->inUse = GetLe16(in + 172);
-  r->trackCount = GetLe16(in + 174);
-  r->trackPosition = GetLe16(in + 176);
-  r->kind = GetLe16(in + 178);
-  r->infoAttribute = GetLe16(in + 180);
-  r->registrationPosition = GetLe16(in + 182);
-  std::memcpy(r->reserved, in + 184, 8);
+  std::memcpy(r->barcode, in + recoff::BARCODE, 16);
+  std::memcpy(r->userCode, in + recoff::USER_CODE, 16);
+  std::memcpy(r->artistCode, in + recoff::ARTIST_CODE, 32);
+  std::memcpy(r->title, in + recoff::TITLE, 42);
+  std::memcpy(r->artist, in + recoff::ARTIST, 42);
+  r->time = GetLe32(in + recoff::TIME);
+  r->rentalStartDate = GetLe32(in + recoff::RENTAL_START_DATE);
+  r->releaseDate = GetLe32(in + recoff::RELEASE_DATE);
+  r->dataRegistrationDate = GetLe32(in + recoff::DATA_REGISTRATION_DATE);
+  r->registeredAt = GetLe32(in + recoff::REGISTERED_AT);
+  r->deletedAt = GetLe32(in + recoff::DELETED_AT);
+  r->inUse = GetLe16(in + recoff::IN_USE);
+  r->trackCount = GetLe16(in + recoff::TRACK_COUNT);
+  r->trackPosition = GetLe16(in + recoff::TRACK_POSITION);
+  r->kind = GetLe16(in + recoff::KIND);
+  r->infoAttribute = GetLe16(in + recoff::INFO_ATTRIBUTE);
+  r->registrationPosition = GetLe16(in + recoff::REGISTRATION_POSITION);
+  std::memcpy(r->reserved, in + recoff::RESERVED, 8);
 }
 
 void ClearRecord(CdRecord* r) {

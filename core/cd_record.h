@@ -16,6 +16,15 @@ namespace velm {
 
 constexpr int CD_RECORD_SIZE = 192;
 
+// Where each field lies in a record's 192-byte image (the layout above), for code that
+// reads a stored image in place.
+namespace recoff {
+constexpr int BARCODE = 0, USER_CODE = 16, ARTIST_CODE = 32, TITLE = 64, ARTIST = 106, TIME = 148,
+              RENTAL_START_DATE = 152, RELEASE_DATE = 156, DATA_REGISTRATION_DATE = 160, REGISTERED_AT = 164,
+              DELETED_AT = 168, IN_USE = 172, TRACK_COUNT = 174, TRACK_POSITION = 176, KIND = 178,
+              INFO_ATTRIBUTE = 180, REGISTRATION_POSITION = 182, RESERVED = 184;
+}  // namespace recoff
+
 struct CdRecord {
   char barcode[16];
   char userCode[16];

@@ -160,9 +160,6 @@ TrackKey KeyOf(const char* barcodeSlot, int16_t position) {
 }
 TrackKey KeyOf(const CdRecord& r) { return KeyOf(r.barcode, r.trackPosition); }
 
-// Where the scan reads a stored record's fields (the record's file image).
-constexpr int kBarcodeAt = 0, kTimeAt = 148, kInUseAt = 172, kTrackPositionAt = 176;
-
 }  // namespace
 
 std::vector<FillCandidate> FindSingleFits(int64_t freeTime, const std::vector<CdRecord>& workingSet) {
@@ -185,11 +182,12 @@ std::vector<FillCandidate> FindSingleFits(int64_t freeTime, const std::vector<Cd
       ShowStoreError(DATA);
       break;
     }
-    if (GetLe16(image + kInUseAt) == 0) continue;
-    const PlayingTime t = ApplyCorrection(1, GetLe32(image + kTimeAt));
+    if (GetLe16(image + recoff::IN_USE) == 0) continue;
+    const PlayingTime t = ApplyCorrection(1, GetLe32(image + recoff::TIME));
     if (t <= 0 || t > freeTime) continue;
     if (!held.empty()) {
-      const TrackKey key = KeyOf(reinterpret_cast<const char*>(image + kBarcodeAt), GetLe16(image + kTrackPositionAt));
+      const TrackKey key =
+          KeyOf(reinterpret_cast<const char*>(image + recoff::BARCODE), GetLe16(image + recoff::TRACK_POSITION));
       if ((mask & key.Bit()) && std::find(held.begin(), held.end(), key) != held.end()) continue;
     }
     fits.push_back({p, t});

@@ -101,7 +101,11 @@ void SetLoaded(int kind, int* loaded, int value) {
 struct ImageText {
   int offset, size, field;
 };
-constexpr ImageText kImageTexts[5] = {{0, 16, 0}, {16, 16, 4}, {32, 32, 1}, {64, 42, 2}, {106, 42, 3}};
+constexpr ImageText kImageTexts[5] = {{recoff::BARCODE, 16, 0},
+                                      {recoff::USER_CODE, 16, 4},
+                                      {recoff::ARTIST_CODE, 32, 1},
+                                      {recoff::TITLE, 42, 2},
+                                      {recoff::ARTIST, 42, 3}};
 
 // A text that does not end inside its slot is cut at the slot's last byte.
 void TerminateImageTexts(uint8_t* image) {
