@@ -275,6 +275,21 @@ int64_t DistanceOfRange(int64_t lo, int64_t hi, const SplitRules& r) {
   return hi < r.low ? r.low - hi : lo > r.high ? lo - r.high : 0;
 }
 
+// A split and its mirror (the sides swapped) are as good, and of the two the one with the
+// earliest recorded track on side A comes first; so with no track held to a side, the
+// first half's parts whose earliest recorded track is on side B are passed over. Parts
+// that record none of the first half are kept: the second half decides their mirror.
+std::vector<Part> MirrorsSetAside(std::vector<Part> parts, const SplitRules& r) {
+  if (r.heldA != 0 || r.heldB != 0) return parts;
+  size_t kept = 0;
+  for (const Part& x : parts) {
+    const uint32_t recorded = x.maskA | x.maskB;
+    if ((x.maskB & recorded & (0u - recorded)) == 0) parts[kept++] = x;
+  }
+  parts.resize(kept);
+  return parts;
+}
+
 // The best split of the first m tracks (the rest not recorded): the two halves are
 // enumerated apart and joined, first through box queries inside the window, then, when
 // no split fits, through the nearest-split search of the box tree.
@@ -287,7 +302,8 @@ BestSplit SearchPrefix(const std::vector<int32_t>& times, int m, const SplitRule
                           x.maskB | y.maskB, r);
     if (Better(s, best)) best = s;
   };
-  const std::vector<Part> first = Enumerate(times, 0, half, r), second = Enumerate(times, half, m, r);
+  const std::vector<Part> first = MirrorsSetAside(Enumerate(times, 0, half, r), r),
+                          second = Enumerate(times, half, m, r);
   // Both sides together hold at most the positive times: when those cannot fill both
   // windows, no split fits and the inside search is skipped.
   int64_t positive = 0;
