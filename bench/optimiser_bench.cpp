@@ -111,17 +111,29 @@ void BM_SlowestRun(benchmark::State& state) {
 BENCHMARK(BM_SlowestRun)->Arg(0)->Arg(1)->ArgName("case")->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The exact best split of 12, 15 and 18 tracks beside the enumeration of all their
-// splits: a tape whose sides can be filled (unreachable 0), and one whose target no split
-// reaches (1), where the nearest split must be searched.
+// splits. Case 0: a tape whose sides can be filled. Case 1: a target beyond every track
+// together, where the nearest split records them all. Case 2: every time even and a
+// window of one odd second, which no split fits though many come within a second: the
+// nearest split is searched among all the ways of leaving tracks out. Registration order
+// first (order 1) tries every prefix of the tracks before all of them.
 void BM_BestSplit(benchmark::State& state) {
   std::vector<int32_t> times = {245, 312, 198, 420, 275, 301, 188, 356, 233, 290, 264, 319, 207, 341, 228, 296, 252, 310};
   times.resize(static_cast<size_t>(state.range(0)));
+  const int64_t kind = state.range(1);
+  if (kind == 2)
+    for (int32_t& t : times) t *= 2;
   std::vector<int> plain(times.begin(), times.end());
   int64_t total = 0;
   for (int32_t t : times) total += t;
   velm::SplitRules rules;
-  rules.low = state.range(1) == 0 ? static_cast<int32_t>(total / 2) : static_cast<int32_t>(total);
-  rules.high = rules.low + 5;
+  if (kind == 2) {
+    rules.low = rules.high = static_cast<int32_t>(total / 2) + 1;
+  } else {
+    rules.low = kind == 0 ? static_cast<int32_t>(total / 2) : static_cast<int32_t>(total);
+    rules.high = rules.low + 5;
+  }
+  rules.registrationOrderFirst = state.range(2) == 1;
+  rules.firstCount = 1;
   double search = 0, baseline = 0;
   volatile int sink = 0;
   bool inside = false;
@@ -139,8 +151,8 @@ void BM_BestSplit(benchmark::State& state) {
   velm::bench::ReportAgainstBaseline(state, "search", search, "enumeration", baseline);
 }
 BENCHMARK(BM_BestSplit)
-    ->ArgsProduct({{12, 15, 18}, {0, 1}})
-    ->ArgNames({"tracks", "unreachable"})
+    ->ArgsProduct({{12, 15, 18}, {0, 1, 2}, {0, 1}})
+    ->ArgNames({"tracks", "unreachable", "order"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 

@@ -290,6 +290,102 @@ std::vector<Part> MirrorsSetAside(std::vector<Part> parts, const SplitRules& r) 
   return parts;
 }
 
+// The sides' difference and side A's tracks of one assignment of some free tracks.
+struct Lean {
+  int64_t difference = 0;  // side A's total less side B's
+  uint32_t maskA = 0;
+};
+
+// Every assignment of the free tracks to side A or side B, ordered by the difference they
+// make, one of each difference: the one with the earliest tracks on side A. Adding a track
+// to every assignment of an ordered list keeps it ordered on either side, so each track
+// merges two ordered lists.
+std::vector<Lean> LeansInOrder(const std::vector<int32_t>& times, const std::vector<int>& tracks) {
+  std::vector<Lean> leans{Lean{}}, next;
+  for (int p : tracks) {
+    const int64_t t = times[static_cast<size_t>(p)];
+    const uint32_t bit = 1u << p;
+    next.clear();
+    size_t i = 0, j = 0;  // the next of the list with the track on side B, and on side A
+    while (i < leans.size() || j < leans.size()) {
+      const bool takeB = j == leans.size() || (i < leans.size() && leans[i].difference - t <= leans[j].difference + t);
+      Lean x = takeB ? Lean{leans[i].difference - t, leans[i].maskA} : Lean{leans[j].difference + t, leans[j].maskA | bit};
+      takeB ? ++i : ++j;
+      if (!next.empty() && next.back().difference == x.difference) {
+        if (EarlierOnA(x.maskA, next.back().maskA)) next.back() = x;
+      } else {
+        next.push_back(x);
+      }
+    }
+    leans.swap(next);
+  }
+  return leans;
+}
+
+// When every track of the prefix is longer than nothing and all of them together do not
+// pass the window's low end, every side is short of the window whatever the split: the
+// distance is twice the low end less both sides, so the nearest split records every track
+// and is the most even one. The earlier half of the free tracks is taken in the order of
+// preference of its side A, each with the nearest difference of the later half's.
+bool AllShortOfTheWindow(const std::vector<int32_t>& times, int m, const SplitRules& r) {
+  if (r.low > r.high) return false;
+  int64_t sum = 0;
+  for (int p = 0; p < m; ++p) {
+    if (times[static_cast<size_t>(p)] <= 0) return false;
+    sum += times[static_cast<size_t>(p)];
+  }
+  return sum <= r.low;
+}
+
+BestSplit MostEvenSplit(const std::vector<int32_t>& times, int m, const SplitRules& r) {
+  const int heldA = std::min(r.heldA, m), heldB = std::min(r.heldB, m - heldA);
+  int64_t held = 0;  // side A's held total less side B's
+  uint32_t maskA = 0;
+  for (int p = 0; p < heldA + heldB; ++p) {
+    held += p < heldA ? times[static_cast<size_t>(p)] : -int64_t{times[static_cast<size_t>(p)]};
+    if (p < heldA) maskA |= 1u << p;
+  }
+  std::vector<int> early, late;
+  for (int p = heldA + heldB; p < m; ++p) (p < heldA + heldB + (m - heldA - heldB) / 2 ? early : late).push_back(p);
+  const std::vector<Lean> leans = LeansInOrder(times, late);
+  // The early tracks' sides by preference: bit k of `order` from the top is early[k] on
+  // side A, so counting down goes from the most preferred down. With no track held, the
+  // mirror of a split is as good, and the one with track 0 on side A is preferred.
+  const int bits = static_cast<int>(early.size());
+  const uint32_t top = (1u << bits) - 1, last = bits > 0 && heldA + heldB == 0 ? 1u << (bits - 1) : 0;
+  int64_t bestLean = INT64_MAX;
+  uint32_t bestMask = 0;
+  for (uint32_t order = top;; --order) {
+    int64_t d = held;
+    uint32_t mask = 0;
+    for (int k = 0; k < bits; ++k) {
+      const bool onA = order >> (bits - 1 - k) & 1;
+      d += onA ? times[static_cast<size_t>(early[static_cast<size_t>(k)])] : -int64_t{times[static_cast<size_t>(early[static_cast<size_t>(k)])]};
+      if (onA) mask |= 1u << early[static_cast<size_t>(k)];
+    }
+    // The nearest differences of the late tracks on either side of -d; of two as near,
+    // the earlier tracks on side A.
+    const auto at = std::lower_bound(leans.begin(), leans.end(), -d,
+                                     [](const Lean& l, int64_t v) { return l.difference < v; });
+    const Lean* pick = nullptr;
+    int64_t lean = INT64_MAX;
+    for (auto it : {at, at == leans.begin() ? leans.end() : at - 1}) {
+      if (it == leans.end()) continue;
+      const int64_t v = std::llabs(d + it->difference);
+      if (v < lean || (v == lean && EarlierOnA(it->maskA, pick->maskA))) lean = v, pick = &*it;
+    }
+    // An earlier side A of the early tracks wins a tie.
+    if (lean < bestLean) bestLean = lean, bestMask = mask | pick->maskA;
+    if (bestLean == 0 || order == last) break;
+  }
+  const uint32_t all = m >= 32 ? ~0u : (1u << m) - 1;
+  maskA |= bestMask;
+  const uint32_t maskB = all & ~maskA;
+  int64_t a = 0, b = 0;
+  for (int p = 0; p < m; ++p) (maskA >> p & 1 ? a : b) += times[static_cast<size_t>(p)];
+  return Measure(a, b, static_cast<int>(times.size()) - m, maskA, maskB, r);
+}
+
 // The best split of the first m tracks (the rest not recorded): the two halves are
 // enumerated apart and joined, first through box queries inside the window, then, when
 // no split fits, through the nearest-split search of the box tree.
@@ -302,13 +398,15 @@ BestSplit SearchPrefix(const std::vector<int32_t>& times, int m, const SplitRule
                           x.maskB | y.maskB, r);
     if (Better(s, best)) best = s;
   };
-  const std::vector<Part> first = MirrorsSetAside(Enumerate(times, 0, half, r), r),
-                          second = Enumerate(times, half, m, r);
   // Both sides together hold at most the positive times: when those cannot fill both
   // windows, no split fits and the inside search is skipped.
   int64_t positive = 0;
   for (int p = 0; p < m; ++p) positive += std::max(times[static_cast<size_t>(p)], 0);
   const bool noneInside = positive < 2 * int64_t{r.low};
+  if (noneInside && insideOnly) return best;
+  if (noneInside && AllShortOfTheWindow(times, m, r)) return MostEvenSplit(times, m, r);
+  const std::vector<Part> first = MirrorsSetAside(Enumerate(times, 0, half, r), r),
+                          second = Enumerate(times, half, m, r);
   if (!noneInside) {
     // Every part of the first half asks the second's (ordered, one of each totals): parts
     // of equal totals ask the same, and the best of their answers is kept as any other.

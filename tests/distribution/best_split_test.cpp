@@ -92,16 +92,18 @@ TEST(BestSplitTest, AgreesWithEveryAssignmentTried) {
   int compared = 0;
   for (const Case& c : cases) {
     for (int n = 1; n <= 12; ++n) {
-      for (int round = n <= 10 ? 0 : 4; round < 6; ++round) {
+      for (int round = n <= 10 ? 0 : 4; round < 7; ++round) {
         // The last two rounds draw from two lengths only: many splits tie in quality and
         // the order of the tracks on side A decides.
         std::vector<int32_t> times;
         for (int i = 0; i < n; ++i) times.push_back(round >= 4 ? (next(2) ? 150 : 300) : 120 + next(300));
         int64_t total = 0;
         for (int32_t t : times) total += t;
-        // Round 4's target is out of reach and round 5's between what the lengths can make,
-        // so the nearest split is searched among many ties.
-        const int32_t target = round == 4   ? static_cast<int32_t>(total)
+        // Round 4's target is out of reach, round 5's between what the lengths can make, so
+        // the nearest split is searched among many ties; round 6's window begins past all
+        // the tracks together, where the most even split of them all is nearest.
+        const int32_t target = round == 6   ? static_cast<int32_t>(total) + c.window + 1
+                               : round == 4 ? static_cast<int32_t>(total)
                                : round == 5 ? static_cast<int32_t>(total / 2 + 75)
                                : round % 2  ? static_cast<int32_t>(total / 2)
                                             : 300 + next(900);
@@ -127,7 +129,7 @@ TEST(BestSplitTest, AgreesWithEveryAssignmentTried) {
       }
     }
   }
-  EXPECT_EQ(compared, 640);
+  EXPECT_EQ(compared, 760);
 }
 
 TEST(BestSplitTest, EighteenTracksAndTheShownResultsQuality) {
