@@ -222,19 +222,20 @@ class BoxTree {
     }
     return n;
   }
-  // A box is halved, by the sum and by the difference in turn, only when a search first
-  // looks into it: the boxes that every search passes over are never made.
+  // A box is halved, by the sum and by the difference in turn, at the middle of its range,
+  // only when a search first looks into it: the boxes that every search passes over are
+  // never made. The parts are told apart by their totals, so a box of more than one part
+  // has a range of sums or of differences to halve, and each half holds a part.
   void Halve(int index) {
     const Node n = nodes_[static_cast<size_t>(index)];
-    const size_t middle = n.begin + (n.end - n.begin) / 2;
-    const auto first = parts_.begin() + static_cast<long>(n.begin), nth = parts_.begin() + static_cast<long>(middle),
-               last = parts_.begin() + static_cast<long>(n.end);
-    if (n.depth % 2 == 0)
-      std::nth_element(first, nth, last, [](const Part& x, const Part& y) { return x.a + x.b < y.a + y.b; });
-    else
-      std::nth_element(first, nth, last, [](const Part& x, const Part& y) { return x.a - x.b < y.a - y.b; });
-    nodes_.push_back(MakeNode(n.begin, middle, n.depth + 1));
-    nodes_.push_back(MakeNode(middle, n.end, n.depth + 1));
+    const bool bySum = n.s0 != n.s1 && (n.depth % 2 == 0 || n.d0 == n.d1);
+    const int64_t middle = bySum ? n.s0 + (n.s1 - n.s0) / 2 : n.d0 + (n.d1 - n.d0) / 2;
+    const auto first = parts_.begin() + static_cast<long>(n.begin), last = parts_.begin() + static_cast<long>(n.end);
+    const auto split = bySum ? std::partition(first, last, [middle](const Part& x) { return x.a + x.b <= middle; })
+                             : std::partition(first, last, [middle](const Part& x) { return x.a - x.b <= middle; });
+    const auto at = static_cast<size_t>(split - parts_.begin());
+    nodes_.push_back(MakeNode(n.begin, at, n.depth + 1));
+    nodes_.push_back(MakeNode(at, n.end, n.depth + 1));
     nodes_[static_cast<size_t>(index)].left = static_cast<int>(nodes_.size()) - 2;
     nodes_[static_cast<size_t>(index)].right = static_cast<int>(nodes_.size()) - 1;
   }
