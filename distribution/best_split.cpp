@@ -111,12 +111,12 @@ std::vector<Part> Enumerate(const std::vector<int32_t>& times, int from, int to,
   return parts;
 }
 
-// Of the parts with the same totals only the best can be part of the best split: with
-// `byUnrecorded` fewest tracks left out first (inside the window), then the earliest on A.
-// The parts come ordered by their totals, so each run of equal totals gives its best.
-std::vector<Part> Deduplicate(std::vector<Part> parts, bool byUnrecorded) {
-  auto better = [byUnrecorded](const Part& p, const Part& k) {
-    if (byUnrecorded && p.unrecorded != k.unrecorded) return p.unrecorded < k.unrecorded;
+// Of the parts with the same totals only the best can be part of the best split inside
+// the window: the fewest tracks left out, then the earliest on side A. The parts come
+// ordered by their totals, so each run of equal totals gives its best.
+std::vector<Part> Deduplicate(std::vector<Part> parts) {
+  auto better = [](const Part& p, const Part& k) {
+    if (p.unrecorded != k.unrecorded) return p.unrecorded < k.unrecorded;
     return p.maskA != k.maskA ? EarlierOnA(p.maskA, k.maskA) : EarlierOnA(p.maskB, k.maskB);
   };
   size_t kept = 0;
@@ -131,27 +131,51 @@ std::vector<Part> Deduplicate(std::vector<Part> parts, bool byUnrecorded) {
   return parts;
 }
 
-// Parts of tracks 0 to bits - 1 in the order of preference of their masks, the earliest
-// track on side A first, then on side B (as Better orders equal qualities): sorted by
-// counting, by side B's mask and then, keeping that order, by side A's.
-std::vector<Part> InPreferenceOrder(const std::vector<Part>& parts, int bits) {
-  if (bits <= 0) return parts;
-  const size_t buckets = size_t{1} << bits;
-  // The rank of each mask: 0 for the most preferred.
-  std::vector<size_t> ranks(buckets);
-  for (size_t mask = 0; mask < buckets; ++mask)
-    ranks[mask] = buckets - 1 - (Reversed(static_cast<uint32_t>(mask)) >> (32 - bits));
-  auto rank = [&](uint32_t mask) { return ranks[mask]; };
-  std::vector<Part> byB(parts.size()), out(parts.size());
-  auto countingSort = [&](const std::vector<Part>& from, std::vector<Part>& to, bool sideA) {
-    std::vector<size_t> at(buckets + 1, 0);
-    for (const Part& x : from) ++at[rank(sideA ? x.maskA : x.maskB) + 1];
-    for (size_t b = 1; b <= buckets; ++b) at[b] += at[b - 1];
-    for (const Part& x : from) to[at[rank(sideA ? x.maskA : x.maskB)]++] = x;
-  };
-  countingSort(parts, byB, false);
-  countingSort(byB, out, true);
-  return out;
+// Every assignment of tracks [from, to) that the held tracks allow, in the order of
+// preference of their masks (the earliest track on side A first, then on side B, as
+// Better orders equal qualities), in no order of their totals. Side A's tracks are taken
+// from the most preferred down, and for each the tracks on side B among the rest; a mask
+// whose bits are reversed (the first track the highest bit) is the larger the more it is
+// preferred, so counting down goes in that order. With `mirrorsAside`, only the parts
+// whose earliest recorded track is on side A, and the one that records none.
+std::vector<Part> EnumerateByPreference(const std::vector<int32_t>& times, int from, int to, const SplitRules& r,
+                                        bool mirrorsAside) {
+  const int bits = to - from;
+  const uint32_t full = (1u << bits) - 1;
+  // By mask of the group's tracks: their total, how many they are, the mask reversed.
+  std::vector<int64_t> sums(size_t{1} << bits, 0);
+  std::vector<int> counts(size_t{1} << bits, 0);
+  std::vector<uint32_t> reversed(size_t{1} << bits, 0);
+  for (uint32_t mask = 1; mask <= full; ++mask) {
+    const int low = __builtin_ctz(mask);
+    sums[mask] = sums[mask & (mask - 1)] + times[static_cast<size_t>(from + low)];
+    counts[mask] = counts[mask & (mask - 1)] + 1;
+    reversed[mask] = Reversed(mask) >> (32 - bits);
+  }
+  uint32_t heldA = 0, heldB = 0;
+  for (int p = from; p < to; ++p) {
+    if (p < r.heldA) heldA |= 1u << (p - from);
+    else if (p < r.heldA + r.heldB) heldB |= 1u << (p - from);
+  }
+  size_t size = 1;
+  for (int p = 0; p < bits; ++p) size *= 3;
+  std::vector<Part> parts(size);
+  size_t made = 0;
+  for (uint32_t orderA = full;; --orderA) {
+    const uint32_t maskA = reversed[orderA];
+    if ((maskA & heldA) == heldA) {
+      const uint32_t rest = full & ~orderA;
+      for (uint32_t orderB = rest;; orderB = (orderB - 1) & rest) {
+        const uint32_t maskB = reversed[orderB], recorded = maskA | maskB;
+        if ((maskB & heldB) == heldB && (!mirrorsAside || recorded == 0 || (maskA & recorded & (0u - recorded)) != 0))
+          parts[made++] = Part{sums[maskA], sums[maskB], bits - counts[recorded], maskA << from, maskB << from};
+        if (orderB == 0) break;
+      }
+    }
+    if (orderA == 0) break;
+  }
+  parts.resize(made);
+  return parts;
 }
 
 // The parts of `sorted` (ordered by a, then b) in runs of equal a, asked for the parts in
@@ -189,12 +213,14 @@ class RunsOfA {
 // than the best found is not looked into.
 class BoxTree {
  public:
+  // `parts` holds one part at least: every group has the one that records none of it.
   explicit BoxTree(std::vector<Part> parts) : parts_(std::move(parts)) {
-    if (!parts_.empty()) nodes_.push_back(MakeNode(0, parts_.size(), 0));
+    nodes_.push_back(MakeNode(0, parts_.size(), 0));
   }
+  // Visits the parts of the boxes the bound does not prune, given the root's bound.
   template <typename Bound, typename Visit>
-  void Search(const Bound& bound, const Visit& visit) {
-    if (!nodes_.empty()) Walk(0, kUnknown, bound, visit);
+  void Search(int64_t toRoot, const Bound& bound, const Visit& visit) {
+    Walk(0, toRoot, bound, visit);
   }
   struct Node {
     int64_t a0, a1, b0, b1;  // the ranges of side A's and side B's totals
@@ -203,9 +229,13 @@ class BoxTree {
     int depth;
     int left = -1, right = -1;  // the halves, once the box has been looked into
   };
+  // The box of every part.
+  const Node& Root() const { return nodes_.front(); }
 
  private:
   static constexpr size_t kLeafParts = 32;
+  // A box of few parts, or of parts that all have the same totals, is looked through.
+  static bool IsLeaf(const Node& n) { return n.end - n.begin <= kLeafParts || (n.s0 == n.s1 && n.d0 == n.d1); }
   // The box of parts [begin, end) and its bounds.
   Node MakeNode(size_t begin, size_t end, int depth) const {
     Node n{INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN, begin, end, depth};
@@ -224,8 +254,8 @@ class BoxTree {
   }
   // A box is halved, by the sum and by the difference in turn, at the middle of its range,
   // only when a search first looks into it: the boxes that every search passes over are
-  // never made. The parts are told apart by their totals, so a box of more than one part
-  // has a range of sums or of differences to halve, and each half holds a part.
+  // never made. A box that is not a leaf has a range of sums or of differences to halve,
+  // so each half holds a part.
   void Halve(int index) {
     const Node n = nodes_[static_cast<size_t>(index)];
     const bool bySum = n.s0 != n.s1 && (n.depth % 2 == 0 || n.d0 == n.d1);
@@ -243,7 +273,7 @@ class BoxTree {
   template <typename Bound, typename Visit>
   void Walk(int index, int64_t known, const Bound& bound, const Visit& visit) {
     if ((known == kUnknown ? bound(nodes_[static_cast<size_t>(index)]) : known) == kPruned) return;
-    if (nodes_[static_cast<size_t>(index)].end - nodes_[static_cast<size_t>(index)].begin <= kLeafParts) {
+    if (IsLeaf(nodes_[static_cast<size_t>(index)])) {
       const Node& n = nodes_[static_cast<size_t>(index)];
       for (size_t i = n.begin; i < n.end; ++i) visit(parts_[i]);
       return;
@@ -406,13 +436,12 @@ BestSplit SearchPrefix(const std::vector<int32_t>& times, int m, const SplitRule
   const bool noneInside = positive < 2 * int64_t{r.low};
   if (noneInside && insideOnly) return best;
   if (noneInside && AllShortOfTheWindow(times, m, r)) return MostEvenSplit(times, m, r);
-  const std::vector<Part> first = MirrorsSetAside(Enumerate(times, 0, half, r), r),
-                          second = Enumerate(times, half, m, r);
   if (!noneInside) {
     // Every part of the first half asks the second's (ordered, one of each totals): parts
     // of equal totals ask the same, and the best of their answers is kept as any other.
     // The first half comes ordered by its totals, so its boxes' lowest a only falls.
-    const std::vector<Part> two = Deduplicate(second, true);
+    const std::vector<Part> first = MirrorsSetAside(Enumerate(times, 0, half, r), r),
+                            two = Deduplicate(Enumerate(times, half, m, r));
     RunsOfA runs(two);
     for (const Part& x : first)
       runs.EachInBox(r.low - x.a, r.high - x.a, r.low - x.b, r.high - x.b, [&](const Part& y) { consider(x, y); });
@@ -421,31 +450,42 @@ BestSplit SearchPrefix(const std::vector<int32_t>& times, int m, const SplitRule
   // The first half's parts in the order of preference of their tracks on side A, which
   // are the lowest tracks: once the best split found has another first half's side A
   // than x, a split with x's is better only if its quality is.
-  const std::vector<Part> one = InPreferenceOrder(Deduplicate(first, false), half);
+  const bool mirrorsAside = r.heldA == 0 && r.heldB == 0;
+  const std::vector<Part> one = EnumerateByPreference(times, 0, half, r, mirrorsAside);
   const uint32_t firstHalf = (1u << half) - 1;
-  BoxTree tree(Deduplicate(second, false));
+  BoxTree tree(EnumerateByPreference(times, half, m, r, false));
+  // The nearest possible distance of a split of x with a part of box n, and the least
+  // difference between its sides; or kPruned when the box cannot hold a better split.
+  auto bound = [&best, &r, firstHalf](const Part& x, const BoxTree::Node& n) -> int64_t {
+    // A side is at least low - total and at least total - high away from the window,
+    // which bounds both sides' distances through their sum and their difference too.
+    const int64_t low = r.low, high = r.high, xs = x.a + x.b, xd = x.a - x.b;
+    const int64_t d0 = xd + n.d0, d1 = xd + n.d1;
+    const int64_t sides = DistanceOfRange(x.a + n.a0, x.a + n.a1, r) + DistanceOfRange(x.b + n.b0, x.b + n.b1, r);
+    const int64_t distance = std::max(std::max(sides, 2 * low - (xs + n.s1)),
+                                      std::max(xs + n.s0 - 2 * high, std::max(d0, -d1) - (high - low)));
+    if (!best.found || distance < best.distance) return distance;
+    if (distance > best.distance) return BoxTree::kPruned;
+    const int64_t difference = std::max(std::max<int64_t>(0, d0), -d1);
+    if (difference != best.difference) return difference < best.difference ? distance : BoxTree::kPruned;
+    // Ties lose to the best found when it has another first half's side A: an earlier
+    // one, as the parts are taken in order of preference.
+    return (best.maskA & firstHalf) == x.maskA ? distance : BoxTree::kPruned;
+  };
   for (const Part& x : one) {
-    // The box's nearest possible distance, or kPruned when it cannot hold a better split.
+    // Most parts are passed over at the whole tree's box.
+    const int64_t toRoot = bound(x, tree.Root());
+    if (toRoot == BoxTree::kPruned) continue;
     tree.Search(
-        [&](const BoxTree::Node& n) -> int64_t {
-          // Ties lose to the best found when it has another first half's side A: an
-          // earlier one, as the parts are taken in order of preference.
-          const bool strict = (best.maskA & firstHalf) != x.maskA;
-          // A side is at least low - total and at least total - high away from the window,
-          // which bounds both sides' distances through their sum and their difference too.
-          const int64_t a0 = x.a + n.a0, a1 = x.a + n.a1, b0 = x.b + n.b0, b1 = x.b + n.b1;
-          const int64_t s0 = x.a + x.b + n.s0, s1 = x.a + x.b + n.s1, d0 = x.a - x.b + n.d0, d1 = x.a - x.b + n.d1;
-          const int64_t width = int64_t{r.high} - r.low;
-          const int64_t distance =
-              std::max(std::max(DistanceOfRange(a0, a1, r) + DistanceOfRange(b0, b1, r), 2 * int64_t{r.low} - s1),
-                       std::max(std::max(s0 - 2 * int64_t{r.high}, d0 - width), -d1 - width));
-          if (!best.found || distance < best.distance) return distance;
-          if (distance > best.distance) return BoxTree::kPruned;
-          const int64_t difference = std::max(std::max<int64_t>(0, d0), -d1);
-          return difference < best.difference || (!strict && difference == best.difference) ? distance
-                                                                                            : BoxTree::kPruned;
-        },
-        [&](const Part& y) { consider(x, y); });
+        toRoot, [&](const BoxTree::Node& n) { return bound(x, n); },
+        [&](const Part& y) {
+          // No split fits here, so a split further away, or as far and less even, than
+          // the best found is passed over before it is measured in full.
+          const int64_t a = x.a + y.a, b = x.b + y.b, distance = Distance(a, r) + Distance(b, r);
+          if (best.found && (distance > best.distance || (distance == best.distance && std::llabs(a - b) > best.difference)))
+            return;
+          consider(x, y);
+        });
   }
   return best;
 }
