@@ -39,6 +39,21 @@ size_t scan_ascii_run(const char* p, size_t avail, char* out) {
   return run;
 }
 
+// How many of the first `avail` bytes of p are C.
+template <char C>
+size_t byte_run(const char* p, size_t avail) {
+  size_t run = 0;
+#if defined(__SSE2__)
+  for (; run + 16 <= avail; run += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + run));
+    const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(C)))) & 0xFFFFu;
+    if (other != 0) return run + static_cast<size_t>(__builtin_ctz(other));
+  }
+#endif
+  while (run < avail && p[run] == C) ++run;
+  return run;
+}
+
 template <char... Stops>
 size_t ascii_run(const char* p, size_t avail) {
   return scan_ascii_run<false, Stops...>(p, avail, nullptr);

@@ -3,6 +3,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/text_scan.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velm {
 namespace {
 
@@ -183,10 +189,42 @@ int count_blanks(const char* text) {
   return count;
 }
 
+// The bits set in a 16-bit mask.
+int BitsSet(unsigned m) {
+  m = m - ((m >> 1) & 0x5555u);
+  m = (m & 0x3333u) + ((m >> 2) & 0x3333u);
+  m = (m + (m >> 4)) & 0x0F0Fu;
+  return static_cast<int>((m + (m >> 8)) & 0x1Fu);
+}
+
 int count_char(const char* text, char ch) {
   int count = 0;
   const char* const end = text + std::strlen(text);
-  for (const char* p = text; *p;) {
+  const char* p = text;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: the ASCII bytes before the first other one are counted at
+  // once, and that one (a lead byte and its trail, or a kana) is stepped over on its own.
+  const __m128i wanted = _mm_set1_epi8(ch);
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned other = static_cast<unsigned>(_mm_movemask_epi8(v));
+    const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted)));
+    if (other == 0) {
+      count += BitsSet(equal);
+      p += 16;
+      continue;
+    }
+    const int ascii = __builtin_ctz(other);
+    count += BitsSet(equal & ((1u << ascii) - 1));
+    p += ascii;
+    if (is_lead_byte(uchar(*p)) && p[1]) {
+      p += 2;
+    } else {
+      count += *p++ == ch;
+    }
+  }
+#endif
+  while (p < end) {
     uint64_t w;
     if (end - p >= 8 && (std::memcpy(&w, p, 8), all_ascii(w))) {  // eight single-byte characters
       count += static_cast<int>(((bytes_equal(w, uchar(ch)) >> 7) * 0x0101010101010101ull) >> 56);
@@ -215,7 +253,29 @@ char* replace_char(char* text, char ch, char replacement) {
 }
 
 char* remove_blanks(char* text) {
-  return Filter(text, [](const char* p, int length) { return length == 2 || *p != ' '; });
+  // Runs of single-byte characters other than the blank move down at once and runs of
+  // blanks are passed over at once; a double-byte character is kept whole.
+  char* out = text;
+  const char* p = text;
+  const char* const end = text + std::strlen(text);
+  while (p < end) {
+    const size_t kept = ascii_run<' '>(p, static_cast<size_t>(end - p));
+    if (out != p) std::memmove(out, p, kept);
+    out += kept;
+    p += kept;
+    if (p == end) break;
+    if (*p == ' ') {
+      p += byte_run<' '>(p, static_cast<size_t>(end - p));
+      continue;
+    }
+    const int length = is_lead_byte(uchar(*p)) && p[1] ? 2 : 1;
+    out[0] = p[0];
+    if (length == 2) out[1] = p[1];
+    out += length;
+    p += length;
+  }
+  *out = '\0';
+  return text;
 }
 
 char* remove_all_blanks(char* text) {

@@ -61,9 +61,22 @@ int CommasByTheRule(const std::string& text) {
   return n;
 }
 
+// A code field's blanks removed as the rule reads: single-byte blanks go, a double-byte
+// character stays whole.
+std::string WithoutBlanksByTheRule(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (is_lead_byte(static_cast<unsigned char>(text[i])) && i + 1 < text.size())
+      out += text.substr(i++, 2);
+    else if (text[i] != ' ')
+      out += text[i];
+  }
+  return out;
+}
+
 // Random lines of the characters that matter (quotes, blanks, comments, line ends, commas,
 // lead bytes before them, full-width blanks, kana) in runs long and short.
-TEST_F(TextIoTest, CleaningAndCountingFollowTheRuleOnAnyMix) {
+TEST_F(TextIoTest, CleaningCountingAndBlankRemovalFollowTheRuleOnAnyMix) {
   const std::string pieces[] = {"\"", " ", "        ", ";", "\r", "\n", "\t", ",", "ABCDEFGHIJ", "x",
                                 "\x81\x40", "\x81", "\x82\xA0", "\xB1\xB2", "\x81,", "\x81\"", "12345678"};
   std::mt19937 random(77);
@@ -73,6 +86,9 @@ TEST_F(TextIoTest, CleaningAndCountingFollowTheRuleOnAnyMix) {
     for (int i = 0; i < n; ++i) line += pieces[random() % std::size(pieces)];
     ASSERT_EQ(CleanCsvLine(line.c_str()), CleanedByTheRule(line)) << line;
     ASSERT_EQ(count_char(line.c_str(), ','), CommasByTheRule(line)) << line;
+    std::string blanksRemoved = line;
+    remove_blanks(blanksRemoved.data());
+    ASSERT_EQ(std::string(blanksRemoved.c_str()), WithoutBlanksByTheRule(line)) << line;
   }
 }
 
