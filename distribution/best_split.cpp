@@ -213,9 +213,12 @@ class RunsOfA {
 // than the best found is not looked into.
 class BoxTree {
  public:
-  // `parts` holds one part at least: every group has the one that records none of it.
-  explicit BoxTree(std::vector<Part> parts) : parts_(std::move(parts)) {
-    nodes_.push_back(MakeNode(0, parts_.size(), 0));
+  struct Node;
+  // `parts`, one at least, and a box that holds every one of them.
+  BoxTree(std::vector<Part> parts, const Node& root) : parts_(std::move(parts)) {
+    nodes_.push_back(root);
+    nodes_.front().begin = 0;
+    nodes_.front().end = parts_.size();
   }
   // Visits the parts of the boxes the bound does not prune, given the root's bound.
   template <typename Bound, typename Visit>
@@ -417,6 +420,25 @@ BestSplit MostEvenSplit(const std::vector<int32_t>& times, int m, const SplitRul
   return Measure(a, b, static_cast<int>(times.size()) - m, maskA, maskB, r);
 }
 
+// The box of every assignment of tracks [from, to) that the held tracks allow, from what
+// each track can add: a free track adds its time to side A, to side B or to neither
+// (exactly the box of the parts when no time is below zero).
+BoxTree::Node GroupBox(const std::vector<int32_t>& times, int from, int to, const SplitRules& r) {
+  BoxTree::Node n{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  for (int p = from; p < to; ++p) {
+    const int64_t t = times[static_cast<size_t>(p)], up = std::max<int64_t>(t, 0), down = std::min<int64_t>(t, 0);
+    if (p < r.heldA) {
+      n.a0 += t, n.a1 += t, n.s0 += t, n.s1 += t, n.d0 += t, n.d1 += t;
+    } else if (p < r.heldA + r.heldB) {
+      n.b0 += t, n.b1 += t, n.s0 += t, n.s1 += t, n.d0 -= t, n.d1 -= t;
+    } else {
+      n.a0 += down, n.a1 += up, n.b0 += down, n.b1 += up, n.s0 += down, n.s1 += up;
+      n.d0 -= std::abs(t), n.d1 += std::abs(t);
+    }
+  }
+  return n;
+}
+
 // The best split of the first m tracks (the rest not recorded): the two halves are
 // enumerated apart and joined, first through box queries inside the window, then, when
 // no split fits, through the nearest-split search of the box tree.
@@ -453,10 +475,10 @@ BestSplit SearchPrefix(const std::vector<int32_t>& times, int m, const SplitRule
   const bool mirrorsAside = r.heldA == 0 && r.heldB == 0;
   const std::vector<Part> one = EnumerateByPreference(times, 0, half, r, mirrorsAside);
   const uint32_t firstHalf = (1u << half) - 1;
-  BoxTree tree(EnumerateByPreference(times, half, m, r, false));
+  BoxTree tree(EnumerateByPreference(times, half, m, r, false), GroupBox(times, half, m, r));
   // The nearest possible distance of a split of x with a part of box n, and the least
   // difference between its sides; or kPruned when the box cannot hold a better split.
-  auto bound = [&best, &r, firstHalf](const Part& x, const BoxTree::Node& n) -> int64_t {
+  auto bound = [&best, &r, firstHalf](const Part& x, const BoxTree::Node& n) __attribute__((always_inline)) -> int64_t {
     // A side is at least low - total and at least total - high away from the window,
     // which bounds both sides' distances through their sum and their difference too.
     const int64_t low = r.low, high = r.high, xs = x.a + x.b, xd = x.a - x.b;
