@@ -2,6 +2,7 @@
 
 #include "core/sjis_decode.h"
 #include "core/sjis_literal.h"
+#include "core/text_scan.h"
 
 #include <langinfo.h>
 #include <locale.h>
@@ -161,6 +162,9 @@ Utf8Census CountUtf8(const std::string& text) {
 std::string ValidSjis(const std::string& text, int* replaced) {
   std::string out = text;
   for (size_t i = 0; i < out.size(); ++i) {
+    // ASCII bytes are valid as they are, and are passed over a run at a time.
+    i += ascii_run<>(out.data() + i, out.size() - i);
+    if (i == out.size()) break;
     const unsigned char c = static_cast<unsigned char>(out[i]);
     if (IsSjisLead(c) && i + 1 < out.size() && IsSjisTrail(static_cast<unsigned char>(out[i + 1]))) {
       ++i;

@@ -9,6 +9,7 @@
 
 #include "database/record_lists.h"
 #include "storage/file_access.h"
+#include "core/sjis_convert.h"
 #include "core/text_util.h"
 #include "tests/database/database_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -89,6 +90,38 @@ TEST_F(TextIoTest, CleaningCountingAndBlankRemovalFollowTheRuleOnAnyMix) {
     std::string blanksRemoved = line;
     remove_blanks(blanksRemoved.data());
     ASSERT_EQ(std::string(blanksRemoved.c_str()), WithoutBlanksByTheRule(line)) << line;
+  }
+}
+
+// A Shift-JIS line made valid as the rule reads, byte by byte: a lead byte and a trail
+// byte stay, a lead byte without one, 0x80, 0xA0 and 0xFD-0xFF become '?'.
+std::string ValidByTheRule(const std::string& text, int* replaced) {
+  auto lead = [](unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); };
+  auto trail = [](unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); };
+  std::string out = text;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(out[i]);
+    if (lead(c) && i + 1 < out.size() && trail(static_cast<unsigned char>(out[i + 1]))) {
+      ++i;
+    } else if (lead(c) || c == 0x80 || c == 0xA0 || c >= 0xFD) {
+      out[i] = '?';
+      ++*replaced;
+    }
+  }
+  return out;
+}
+
+TEST_F(TextIoTest, LinesAreMadeValidShiftJisOnAnyMix) {
+  const std::string pieces[] = {"ABCDEFGHIJKLMNOPQRSTU", "x", ",", "\x81", "\x81\x40", "\x82\xA0", "\xE0\x7F",
+                                "\x80", "\xA0", "\xB1", "\xFD", "\xFF", "\x9F\xFC", "\x81\x81"};
+  std::mt19937 random(11);
+  for (int t = 0; t < 3000; ++t) {
+    std::string line;
+    const int n = static_cast<int>(random() % 24);
+    for (int i = 0; i < n; ++i) line += pieces[random() % std::size(pieces)];
+    int got = 0, want = 0;
+    ASSERT_EQ(terminal::ValidSjis(line, &got), ValidByTheRule(line, &want)) << line;
+    ASSERT_EQ(got, want) << line;
   }
 }
 
