@@ -111,6 +111,36 @@ std::vector<Part> Enumerate(const std::vector<int32_t>& times, int from, int to,
   return parts;
 }
 
+// Every assignment of tracks [from, to) that the held tracks allow, in no order: each
+// track makes two copies of the parts so far, one with it on side A and one on side B,
+// and leaves it out of the parts themselves.
+std::vector<Part> EnumerateInAnyOrder(const std::vector<int32_t>& times, int from, int to, const SplitRules& r) {
+  size_t size = 1;
+  for (int p = from; p < to; ++p) size *= 3;
+  std::vector<Part> parts(size);
+  size_t n = 1;
+  for (int p = from; p < to; ++p) {
+    const bool onlyA = p < r.heldA, onlyB = !onlyA && p < r.heldA + r.heldB;
+    const int32_t t = times[static_cast<size_t>(p)];
+    const uint32_t bit = 1u << p;
+    for (size_t i = 0; i < n; ++i) {
+      Part& x = parts[i];
+      if (onlyA) {
+        x.a += t, x.maskA |= bit;
+      } else if (onlyB) {
+        x.b += t, x.maskB |= bit;
+      } else {
+        parts[n + i] = Part{x.a + t, x.b, x.unrecorded, x.maskA | bit, x.maskB};
+        parts[2 * n + i] = Part{x.a, x.b + t, x.unrecorded, x.maskA, x.maskB | bit};
+        ++x.unrecorded;
+      }
+    }
+    if (!onlyA && !onlyB) n *= 3;
+  }
+  parts.resize(n);
+  return parts;
+}
+
 // Of the parts with the same totals only the best can be part of the best split inside
 // the window: the fewest tracks left out, then the earliest on side A. The parts come
 // ordered by their totals, so each run of equal totals gives its best.
@@ -475,7 +505,7 @@ BestSplit SearchPrefix(const std::vector<int32_t>& times, int m, const SplitRule
   const bool mirrorsAside = r.heldA == 0 && r.heldB == 0;
   const std::vector<Part> one = EnumerateByPreference(times, 0, half, r, mirrorsAside);
   const uint32_t firstHalf = (1u << half) - 1;
-  BoxTree tree(EnumerateByPreference(times, half, m, r, false), GroupBox(times, half, m, r));
+  BoxTree tree(EnumerateInAnyOrder(times, half, m, r), GroupBox(times, half, m, r));
   // The nearest possible distance of a split of x with a part of box n, and the least
   // difference between its sides; or kPruned when the box cannot hold a better split.
   auto bound = [&best, &r, firstHalf](const Part& x, const BoxTree::Node& n) __attribute__((always_inline)) -> int64_t {
