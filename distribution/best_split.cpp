@@ -269,20 +269,23 @@ class BoxTree {
   static constexpr size_t kLeafParts = 32;
   // A box of few parts, or of parts that all have the same totals, is looked through.
   static bool IsLeaf(const Node& n) { return n.end - n.begin <= kLeafParts || (n.s0 == n.s1 && n.d0 == n.d1); }
-  // The box of parts [begin, end) and its bounds.
+  // The box of parts [begin, end) and its bounds: the ranges of the sum and of the
+  // difference, and from them ranges of side A (half the sum and the difference) and of
+  // side B that hold every part, though they may be wider than the parts' own.
   Node MakeNode(size_t begin, size_t end, int depth) const {
     Node n{INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN, begin, end, depth};
     for (size_t i = begin; i < end; ++i) {
       const Part& p = parts_[i];
-      n.a0 = std::min(n.a0, p.a);
-      n.a1 = std::max(n.a1, p.a);
-      n.b0 = std::min(n.b0, p.b);
-      n.b1 = std::max(n.b1, p.b);
       n.s0 = std::min(n.s0, p.a + p.b);
       n.s1 = std::max(n.s1, p.a + p.b);
       n.d0 = std::min(n.d0, p.a - p.b);
       n.d1 = std::max(n.d1, p.a - p.b);
     }
+    // Halves rounded down: the totals are whole, so no part falls outside.
+    n.a0 = (n.s0 + n.d0) >> 1;
+    n.a1 = (n.s1 + n.d1) >> 1;
+    n.b0 = (n.s0 - n.d1) >> 1;
+    n.b1 = (n.s1 - n.d0) >> 1;
     return n;
   }
   // A box is halved, by the sum and by the difference in turn, at the middle of its range,
