@@ -65,8 +65,8 @@ std::vector<Part> Enumerate(const std::vector<int32_t>& times, int from, int to,
   size_t size = 1;
   for (int p = from; p < to; ++p) size *= 3;
   std::vector<Part> parts, next;
-  parts.reserve(size);
-  next.reserve(size);
+  parts.reserve(size + 1);  // with room for the part that ends a list
+  next.reserve(size + 1);
   parts.push_back(Part{});
   for (int p = from; p < to; ++p) {
     const bool onlyA = p < r.heldA, onlyB = !onlyA && p < r.heldA + r.heldB;
@@ -82,28 +82,24 @@ std::vector<Part> Enumerate(const std::vector<int32_t>& times, int from, int to,
     // A last part past every total ends each list, so that no list needs a test of its end.
     const size_t n = parts.size();
     parts.push_back(Part{kPastEveryTotal, kPastEveryTotal});
-    next.clear();
-    size_t i = 0, j = 0, k = 0;  // the next part of the side A, side B and left-out lists
-    for (size_t made = 0; made < 3 * n; ++made) {
-      const Part &x = parts[i], &y = parts[j], &z = parts[k];
-      const int64_t xa = x.a + t, yb = y.b + t;
+    next.resize(3 * n);
+    const Part *x = parts.data(), *y = x, *z = x;  // the next of the side A, side B and left-out lists
+    for (Part *out = next.data(), *end = out + 3 * n; out != end; ++out) {
+      const int64_t xa = x->a + t, yb = y->b + t;
       // The least of (xa, x.b), (y.a, yb) and (z.a, z.b).
-      const bool yBeforeX = y.a != xa ? y.a < xa : yb < x.b;
-      const int64_t la = yBeforeX ? y.a : xa, lb = yBeforeX ? yb : x.b;
-      if (z.a != la ? z.a < la : z.b < lb) {
-        next.push_back(z);
-        ++next.back().unrecorded;
-        ++k;
+      const bool yBeforeX = y->a != xa ? y->a < xa : yb < x->b;
+      const int64_t la = yBeforeX ? y->a : xa, lb = yBeforeX ? yb : x->b;
+      if (z->a != la ? z->a < la : z->b < lb) {
+        *out = *z++;
+        ++out->unrecorded;
       } else if (yBeforeX) {
-        next.push_back(y);
-        next.back().b = yb;
-        next.back().maskB |= bit;
-        ++j;
+        *out = *y++;
+        out->b = yb;
+        out->maskB |= bit;
       } else {
-        next.push_back(x);
-        next.back().a = xa;
-        next.back().maskA |= bit;
-        ++i;
+        *out = *x++;
+        out->a = xa;
+        out->maskA |= bit;
       }
     }
     parts.swap(next);
