@@ -28,55 +28,76 @@ std::string Printf(const char* format, auto... args) {
 
 bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
-// Leading blanks and tabs, an optional sign, then digits up to the first other byte;
-// no digits gives 0. Values beyond the 32-bit range stick at its ends.
-int64_t ReadDecimal(const char* p) {
-  while (*p == ' ' || *p == '\t') ++p;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = (*p++ == '-');
-  int64_t value = 0;
-  while (*p >= '0' && *p <= '9') {
-    if (value <= INT32_MAX) value = value * 10 + (*p - '0');
-    ++p;
-  }
-  if (value > INT32_MAX) value = negative ? -int64_t{INT32_MIN} : INT32_MAX;
-  return negative ? -value : value;
-}
-
 int32_t ClampToInt32(int64_t v) {
   if (v > INT32_MAX) return INT32_MAX;
   if (v < INT32_MIN) return INT32_MIN;
   return static_cast<int32_t>(v);
 }
 
-// Copies text into a work buffer of 255 bytes, turns every `from` byte that is not the
-// trail byte of a double-byte character into `to`, and records where each separator
-// starts a new part. Returns the number of separators.
-struct SplitText {
-  char buffer[kParseBufferBytes + 1];
-  int starts[kParseBufferBytes + 2];
-  int separators = 0;
+// The number a part of a time or date text reads as: leading blanks and tabs, an
+// optional sign, then digits up to the first other byte; no digits gives 0.
+class PartReader {
+ public:
+  void Take(char c) {
+    switch (state_) {
+      case kLeading:
+        if (c == ' ' || c == '\t') return;
+        if (c == '+' || c == '-') {
+          negative_ = c == '-';
+          state_ = kDigits;
+          return;
+        }
+        [[fallthrough]];
+      case kDigits:
+        if (c >= '0' && c <= '9') {
+          if (value_ <= INT32_MAX) value_ = value_ * 10 + (c - '0');
+          state_ = kDigits;
+        } else {
+          state_ = kDone;
+        }
+        return;
+      case kDone:
+        return;
+    }
+  }
+  void Stop() { state_ = kDone; }
+  // Values beyond the 32-bit range stick at its ends.
+  int64_t Value() const {
+    const int64_t v = value_ > INT32_MAX ? (negative_ ? -int64_t{INT32_MIN} : INT32_MAX) : value_;
+    return negative_ ? -v : v;
+  }
+
+ private:
+  enum State { kLeading, kDigits, kDone };
+  State state_ = kLeading;
+  bool negative_ = false;
+  int64_t value_ = 0;
 };
 
-void Split(const char* text, char separator, char alias, SplitText* s) {
-  // At most 255 bytes and their end (not the whole buffer zeroed, as strncpy would).
+// The first 255 bytes of a time or date text split at every `separator` (and `alias`)
+// that is not the second byte of a double-byte character, each part read as a number, in
+// one pass over the text. Returns the number of separators, or -1 past two (the rest is
+// not read then); values[i] is part i.
+int ReadParts(const char* text, char separator, char alias, int64_t values[3]) {
   const size_t n = text ? strnlen(text, kParseBufferBytes) : 0;
-  if (n) std::memcpy(s->buffer, text, n);
-  s->buffer[n] = '\0';
-  s->starts[0] = 0;
-  s->separators = 0;
-  for (int i = 0; s->buffer[i] != '\0'; ++i) {
-    unsigned char c = static_cast<unsigned char>(s->buffer[i]);
-    if (IsLeadByte(c) && s->buffer[i + 1] != '\0') {
+  int separators = 0;
+  PartReader part;
+  for (size_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    if (IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < n) {
+      part.Stop();
       ++i;
-      continue;
+    } else if (c == separator || (alias != 0 && c == alias)) {
+      values[separators] = part.Value();
+      if (++separators > 2) return -1;
+      part = PartReader{};
+    } else {
+      part.Take(c);
     }
-    if (alias != 0 && s->buffer[i] == alias) s->buffer[i] = separator;
-    if (s->buffer[i] == separator) s->starts[++s->separators] = i + 1;
   }
+  values[separators] = part.Value();
+  return separators;
 }
-
-int64_t PartValue(const SplitText& s, int index) { return ReadDecimal(s.buffer + s.starts[index]); }
 
 int YearLength(int year) { return IsLeapYear(year) ? 366 : 365; }
 
@@ -188,13 +209,12 @@ PlayingTime MinuteSecondToSeconds(MinuteSecond n) {
 }
 
 int ParseTimeText(const char* text, PlayingTime* out) {
-  SplitText s;
-  Split(text, ':', 0, &s);
+  int64_t part[3];
   int64_t value;
-  switch (s.separators) {
-    case 0: value = PartValue(s, 0); break;
-    case 1: value = PartValue(s, 0) * 60 + PartValue(s, 1); break;
-    case 2: value = PartValue(s, 0) * 3600 + PartValue(s, 1) * 60 + PartValue(s, 2); break;
+  switch (ReadParts(text, ':', 0, part)) {
+    case 0: value = part[0]; break;
+    case 1: value = part[0] * 60 + part[1]; break;
+    case 2: value = part[0] * 3600 + part[1] * 60 + part[2]; break;
     default:
       *out = 0;
       ReportError("時間(秒)文字が異常です。"_sj, text ? text : "");
@@ -205,13 +225,12 @@ int ParseTimeText(const char* text, PlayingTime* out) {
 }
 
 int ParseDateText(const char* text, CalendarDate* out) {
-  SplitText s;
-  Split(text, '/', '-', &s);
+  int64_t part[3];
   int64_t value;
-  switch (s.separators) {
-    case 0: value = PartValue(s, 0); break;
-    case 1: value = PartValue(s, 0) * 100 + PartValue(s, 1); break;
-    case 2: value = PartValue(s, 0) * 10000 + PartValue(s, 1) * 100 + PartValue(s, 2); break;
+  switch (ReadParts(text, '/', '-', part)) {
+    case 0: value = part[0]; break;
+    case 1: value = part[0] * 100 + part[1]; break;
+    case 2: value = part[0] * 10000 + part[1] * 100 + part[2]; break;
     default:
       *out = 0;
       ReportError("日付文字が異常です。"_sj, text ? text : "");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,56 @@ TEST_F(ReporterFixture, ParseDateText) {
   ASSERT_EQ(reporter.lines.size(), 2u);
   EXPECT_EQ(reporter.lines[0].first, "日付文字が異常です。"_sj);
   EXPECT_EQ(reporter.lines[1].second, "1-2-3-4");
+}
+
+// A time or date text read as its rule says, from a copy: its first 255 bytes, split at
+// each separator (or alias) that is not the second byte of a double-byte character, each
+// part read as strtol would read it but sticking at the 32-bit range's ends.
+int PartsByTheRule(const std::string& text, char separator, char alias, int64_t base, int64_t* value) {
+  const std::string copy = text.substr(0, std::min<size_t>(text.size(), 255));
+  std::vector<size_t> starts = {0};
+  for (size_t i = 0; i < copy.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(copy[i]);
+    if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < copy.size())
+      ++i;
+    else if (copy[i] == separator || (alias && copy[i] == alias))
+      starts.push_back(i + 1);
+  }
+  if (starts.size() > 3) return -1;
+  auto read = [&](size_t p) {
+    while (p < copy.size() && (copy[p] == ' ' || copy[p] == '\t')) ++p;
+    bool negative = false;
+    if (p < copy.size() && (copy[p] == '+' || (copy[p] == '-' && alias != '-'))) negative = copy[p++] == '-';
+    int64_t v = 0;
+    for (; p < copy.size() && copy[p] >= '0' && copy[p] <= '9'; ++p)
+      if (v <= INT32_MAX) v = v * 10 + (copy[p] - '0');
+    if (v > INT32_MAX) v = negative ? 2147483648LL : INT32_MAX;
+    return negative ? -v : v;
+  };
+  int64_t total = 0;  // the parts as digits of the base: 60 for times, 100 for dates
+  for (size_t start : starts) total = total * base + read(start);
+  *value = std::clamp<int64_t>(total, INT32_MIN, INT32_MAX);
+  return static_cast<int>(starts.size()) - 1;
+}
+
+TEST_F(ReporterFixture, TimesAndDatesReadAsTheRuleOnAnyMix) {
+  const std::string pieces[] = {"0", "7", "12", "99999999999", " ", "\t", "+", "-", ":", "/", "x",
+                                "\x81", "\x81:", "\x81/", "\x81-", "\xE0", std::string(120, ' ')};
+  std::mt19937 random(3);
+  for (int t = 0; t < 5000; ++t) {
+    std::string text;
+    const int n = static_cast<int>(random() % 12);
+    for (int i = 0; i < n; ++i) text += pieces[random() % std::size(pieces)];
+    int64_t want = 0;
+    PlayingTime time = 1;
+    const int timeParts = PartsByTheRule(text, ':', 0, 60, &want);
+    ASSERT_EQ(ParseTimeText(text.c_str(), &time), timeParts < 0 ? -1 : 0) << text;
+    ASSERT_EQ(time, timeParts < 0 ? 0 : want) << text;
+    CalendarDate date = 1;
+    const int dateParts = PartsByTheRule(text, '/', '-', 100, &want);
+    ASSERT_EQ(ParseDateText(text.c_str(), &date), dateParts < 0 ? -1 : 0) << text;
+    ASSERT_EQ(date, dateParts < 0 ? 0 : want) << text;
+  }
 }
 
 TEST_F(ReporterFixture, HostileTextsGiveDefinedAnswers) {
