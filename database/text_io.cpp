@@ -123,11 +123,15 @@ std::string Cleaned(const char* raw) {
   const char* const end = raw + length;
   for (const char* p = raw; *p;) {
     // ASCII characters none of which is cut, dropped or switches the quotes (nor a blank
-    // outside quotes) go over as they are, a run at a time.
-    const size_t avail = static_cast<size_t>(end - p);
-    const size_t run = quoted ? copy_ascii_run<';', '"', '\r', '\n', '\t'>(p, avail, out)
-                              : copy_ascii_run<';', '"', '\r', '\n', '\t', ' '>(p, avail, out);
-    if (run > 0) {
+    // outside quotes) go over as they are, a run at a time. A run is looked for only
+    // when one begins here: blanks and quotes often come one after another, and each
+    // would start a search that finds nothing.
+    const unsigned char first = static_cast<unsigned char>(*p);
+    if (first < 0x80 && first != ';' && first != '"' && first != '\r' && first != '\n' && first != '\t' &&
+        (quoted || first != ' ')) {
+      const size_t avail = static_cast<size_t>(end - p);
+      const size_t run = quoted ? copy_ascii_run<';', '"', '\r', '\n', '\t'>(p, avail, out)
+                                : copy_ascii_run<';', '"', '\r', '\n', '\t', ' '>(p, avail, out);
       out += run;
       p += run;
       continue;
