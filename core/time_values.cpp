@@ -270,14 +270,20 @@ void SetClockForTesting(std::function<time_t()> now) { g_clock = std::move(now);
 
 time_t ClockSeconds() { return g_clock ? g_clock() : std::time(nullptr); }
 
-CivilTime LocalClockNow() {
-  time_t now = ClockSeconds();
+namespace {
+
+CivilTime LocalClockAt(time_t seconds) {
   struct tm tm {};
-  if (!localtime_r(&now, &tm)) return CivilTime{1970, 1, 1, 0, 0, 0, 4};
+  if (!localtime_r(&seconds, &tm)) return CivilTime{1970, 1, 1, 0, 0, 0, 4};
   return CivilFromTm(tm);
 }
 
-DateTimeStamp StampNow() { return StampFromCivil(LocalClockNow()); }
+}  // namespace
+
+CivilTime LocalClockNow() { return LocalClockAt(ClockSeconds()); }
+
+DateTimeStamp StampNow() { return StampAt(ClockSeconds()); }
+DateTimeStamp StampAt(time_t seconds) { return StampFromCivil(LocalClockAt(seconds)); }
 
 DateTimeStamp StampFromCivil(const CivilTime& c) {
   struct tm tm = TmFromCivil(c);

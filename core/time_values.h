@@ -59,8 +59,10 @@ struct CivilTime {
 
 // The local clock: the machine's own wall-clock reading.
 CivilTime LocalClockNow();
-// The local clock as a stamp under the program's zone.
+// The local clock as a stamp under the program's zone; StampAt gives the stamp of a
+// reading of the clock.
 DateTimeStamp StampNow();
+DateTimeStamp StampAt(time_t seconds);
 // Wall time to stamp and back under the program's zone.
 DateTimeStamp StampFromCivil(const CivilTime& c);
 bool CivilFromStamp(DateTimeStamp s, CivilTime* out);

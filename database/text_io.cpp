@@ -32,6 +32,10 @@ CsvImportState g_import;
 struct ImportBatch {
   std::vector<CdRecord> records;
   int room = 0;  // insertions before the list's last slot would be pushed out
+  // The registration stamp of the last clock reading: records read in the same second
+  // share it.
+  time_t stampSecond = -1;
+  DateTimeStamp stamp = 0;
 };
 ImportBatch* g_batch = nullptr;
 
@@ -263,7 +267,12 @@ int parse_csv_line(const char* raw) {
   }
   if (CheckRecord(r) != 0) return AskContinue();
   if (g_batch) {
-    r.registeredAt = StampNow();
+    const time_t now = ClockSeconds();
+    if (now != g_batch->stampSecond) {
+      g_batch->stampSecond = now;
+      g_batch->stamp = StampAt(now);
+    }
+    r.registeredAt = g_batch->stamp;
     g_batch->records.push_back(r);
   } else if (add_to_addition_list(r) != 0) {
     return -1;

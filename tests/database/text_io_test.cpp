@@ -338,6 +338,24 @@ TEST_F(TextIoTest, ImportedLinesGoAboveTheEntriesAlreadyThere) {
   EXPECT_EQ(Get(ADD_, 5).inUse, 0);
 }
 
+// Every imported record is stamped with the clock as its line is read: lines read in the
+// same second share a stamp, and a later import gets the later one.
+TEST_F(TextIoTest, ImportedRecordsAreStampedWithTheClock) {
+  dir.Write("IN.TXT", "1,,,A,B,1,0,0,0,1,1,0\n2,,,A,B,1,0,0,0,1,1,0\n");
+  time_t now = 900000000;
+  SetClockForTesting([&now] { return now; });
+  ASSERT_EQ(read_csv("IN.TXT"), 0);
+  EXPECT_EQ(Get(ADD_, 0).registeredAt, StampNow());
+  EXPECT_EQ(Get(ADD_, 1).registeredAt, StampNow());
+  now += 3600;
+  ClearListFrom(ADD_, 0);
+  ASSERT_EQ(read_csv("IN.TXT"), 0);
+  SetClockForTesting(nullptr);
+  EXPECT_EQ(Get(ADD_, 0).registeredAt, StampAt(900003600));
+  EXPECT_EQ(Get(ADD_, 1).registeredAt, StampAt(900003600));
+  EXPECT_NE(StampAt(900003600), StampAt(900000000));
+}
+
 // Bytes from outside are stored as valid Shift-JIS: a lead byte never takes a quote or a
 // comma as its second byte, and a UTF-8 file with a few bad sequences is still UTF-8.
 TEST_F(TextIoTest, OutsideTextIsStoredAsValidShiftJis) {
