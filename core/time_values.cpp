@@ -34,69 +34,31 @@ int32_t ClampToInt32(int64_t v) {
   return static_cast<int32_t>(v);
 }
 
-// The number a part of a time or date text reads as: leading blanks and tabs, an
-// optional sign, then digits up to the first other byte; no digits gives 0.
-class PartReader {
- public:
-  void Take(char c) {
-    switch (state_) {
-      case kLeading:
-        if (c == ' ' || c == '\t') return;
-        if (c == '+' || c == '-') {
-          negative_ = c == '-';
-          state_ = kDigits;
-          return;
-        }
-        [[fallthrough]];
-      case kDigits:
-        if (c >= '0' && c <= '9') {
-          if (value_ <= INT32_MAX) value_ = value_ * 10 + (c - '0');
-          state_ = kDigits;
-        } else {
-          state_ = kDone;
-        }
-        return;
-      case kDone:
-        return;
-    }
-  }
-  void Stop() { state_ = kDone; }
-  // Values beyond the 32-bit range stick at its ends.
-  int64_t Value() const {
-    const int64_t v = value_ > INT32_MAX ? (negative_ ? -int64_t{INT32_MIN} : INT32_MAX) : value_;
-    return negative_ ? -v : v;
-  }
-
- private:
-  enum State { kLeading, kDigits, kDone };
-  State state_ = kLeading;
-  bool negative_ = false;
-  int64_t value_ = 0;
-};
-
 // The first 255 bytes of a time or date text split at every `separator` (and `alias`)
-// that is not the second byte of a double-byte character, each part read as a number, in
-// one pass over the text. Returns the number of separators, or -1 past two (the rest is
-// not read then); values[i] is part i.
+// that is not the second byte of a double-byte character, each part read as a number
+// (leading blanks and tabs, an optional sign, then digits up to the first other byte; no
+// digits gives 0, and values beyond the 32-bit range stick at its ends), in one pass over
+// the text. Returns the number of separators, or -1 past two (the rest is not read then);
+// values[i] is part i.
 int ReadParts(const char* text, char separator, char alias, int64_t values[3]) {
   const size_t n = text ? strnlen(text, kParseBufferBytes) : 0;
-  int separators = 0;
-  PartReader part;
-  for (size_t i = 0; i < n; ++i) {
-    const char c = text[i];
-    if (IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < n) {
-      part.Stop();
-      ++i;
-    } else if (c == separator || (alias != 0 && c == alias)) {
-      values[separators] = part.Value();
-      if (++separators > 2) return -1;
-      part = PartReader{};
-    } else {
-      part.Take(c);
-    }
+  auto isSeparator = [separator, alias](char c) { return c == separator || (alias != 0 && c == alias); };
+  size_t i = 0;
+  for (int part = 0;; ++part) {
+    while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-') && !isSeparator(text[i])) negative = text[i++] == '-';
+    int64_t value = 0;
+    for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i)
+      if (value <= INT32_MAX) value = value * 10 + (text[i] - '0');
+    if (value > INT32_MAX) value = negative ? -int64_t{INT32_MIN} : INT32_MAX;
+    values[part] = negative ? -value : value;
+    // The rest of the part, up to its separator.
+    while (i < n && !isSeparator(text[i])) i += IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < n ? 2 : 1;
+    if (i >= n) return part;
+    if (part == 2) return -1;
+    ++i;
   }
-  values[separators] = part.Value();
-  return separators;
 }
 
 int YearLength(int year) { return IsLeapYear(year) ? 366 : 365; }
