@@ -78,11 +78,38 @@ LineFields SplitFields(const std::string& line) {
   return f;
 }
 
-std::string Removed(std::string_view view, char* (*removal)(char*)) {
-  std::string text(view);
-  removal(text.data());
-  text.resize(std::strlen(text.c_str()));
-  return text;
+// A code field without its single-byte blanks (a double-byte character stays whole, and
+// the field ends at a NUL byte as a C string would): its first bytes and its whole length,
+// which is all the length checks ask for.
+struct CodeText {
+  char bytes[32];
+  size_t size = 0;
+  std::string_view text() const { return std::string_view(bytes, std::min(size, sizeof bytes)); }
+};
+CodeText WithoutBlanks(std::string_view field) {
+  CodeText code;
+  auto keep = [&code](const char* from, size_t n) {
+    if (code.size < sizeof code.bytes) std::memcpy(code.bytes + code.size, from, std::min(n, sizeof code.bytes - code.size));
+    code.size += n;
+  };
+  const char* p = field.data();
+  const char* const end = p + field.size();
+  while (p < end && *p) {
+    if (*p == ' ') {
+      p += byte_run<' '>(p, static_cast<size_t>(end - p));
+      continue;
+    }
+    const size_t plain = ascii_run<' ', '\0'>(p, static_cast<size_t>(end - p));
+    if (plain > 0) {
+      keep(p, plain);
+      p += plain;
+      continue;
+    }
+    const size_t n = is_lead_byte(static_cast<unsigned char>(*p)) && p + 1 < end && p[1] ? 2 : 1;
+    keep(p, n);
+    p += n;
+  }
+  return code;
 }
 
 // `text` into a field of `size` bytes, blank-padded to `fill` columns, always ended by a NUL.
@@ -219,12 +246,12 @@ bool ParseCsvRecord(const std::string& line, CdRecord* out, CsvFieldError* error
     error->rest = starts[index] < line.size() ? line.substr(starts[index]) : "";
     return false;
   };
-  const std::string barcode = Removed(fields[0], remove_blanks);
-  if (barcode.size() > 14) return fail(0, "ﾊﾞｰｺｰﾄﾞ文字数が異常です。"_sj);
-  const std::string userCode = Removed(fields[1], remove_blanks);
-  if (userCode.size() > 14) return fail(1, "ﾕｰｻﾞｰｺｰﾄﾞ文字数が異常です。"_sj);
-  const std::string artistCode = Removed(fields[2], remove_blanks);
-  if (artistCode.size() > 30) return fail(2, "ｱｰﾁｽﾄｺｰﾄﾞ文字数が異常です。"_sj);
+  const CodeText barcode = WithoutBlanks(fields[0]);
+  if (barcode.size > 14) return fail(0, "ﾊﾞｰｺｰﾄﾞ文字数が異常です。"_sj);
+  const CodeText userCode = WithoutBlanks(fields[1]);
+  if (userCode.size > 14) return fail(1, "ﾕｰｻﾞｰｺｰﾄﾞ文字数が異常です。"_sj);
+  const CodeText artistCode = WithoutBlanks(fields[2]);
+  if (artistCode.size > 30) return fail(2, "ｱｰﾁｽﾄｺｰﾄﾞ文字数が異常です。"_sj);
   if (fields[3].size() > 40) return fail(3, "タイトル名文字数が異常です。"_sj);
   if (fields[4].size() > 40) return fail(4, "アーチスト名文字数が異常です。"_sj);
   if (fields[5].size() > 8) return fail(5, "時間(秒)文字数が異常です。"_sj);
@@ -242,9 +269,9 @@ bool ParseCsvRecord(const std::string& line, CdRecord* out, CsvFieldError* error
   r.trackPosition = static_cast<int16_t>(Decimal(fields[10]));
   r.kind = static_cast<int16_t>(Decimal(fields[11]));
   r.infoAttribute = static_cast<int16_t>(Decimal(fields[12]));
-  PutText(r.barcode, sizeof r.barcode, barcode, 14);
-  PutText(r.userCode, sizeof r.userCode, userCode, 14);
-  PutText(r.artistCode, sizeof r.artistCode, artistCode, 30);
+  PutText(r.barcode, sizeof r.barcode, barcode.text(), 14);
+  PutText(r.userCode, sizeof r.userCode, userCode.text(), 14);
+  PutText(r.artistCode, sizeof r.artistCode, artistCode.text(), 30);
   PutText(r.title, sizeof r.title, fields[3], 40);
   PutText(r.artist, sizeof r.artist, fields[4], 40);
   r.inUse = 1;

@@ -93,6 +93,29 @@ TEST_F(TextIoTest, CleaningCountingAndBlankRemovalFollowTheRuleOnAnyMix) {
   }
 }
 
+// A code field loses its single-byte blanks as the rule reads, then must fit its 14 bytes.
+TEST_F(TextIoTest, CodeFieldsLoseTheirBlanksOnAnyMix) {
+  // (No lead byte at a field's end: it would take the comma after it as its second byte.)
+  const std::string pieces[] = {" ", "                ", "A", "12345", "\x82\xA0", "\x81 ", "\xB1"};
+  std::mt19937 random(23);
+  for (int t = 0; t < 3000; ++t) {
+    std::string code;
+    const int n = static_cast<int>(random() % 9);
+    for (int i = 0; i < n; ++i) code += pieces[random() % std::size(pieces)];
+    const std::string want = WithoutBlanksByTheRule(code);
+    CdRecord r;
+    CsvFieldError error;
+    const bool parsed = ParseCsvRecord(code + ",,,ABC,DEF,4:30,0,0,0,1,1,0,0", &r, &error);
+    if (want.size() > 14) {
+      ASSERT_FALSE(parsed) << code;
+      ASSERT_EQ(error.field, 0) << code;
+    } else {
+      ASSERT_TRUE(parsed) << code;
+      ASSERT_EQ(std::string(r.barcode), want + std::string(14 - want.size(), ' ')) << code;
+    }
+  }
+}
+
 // A Shift-JIS line made valid as the rule reads, byte by byte: a lead byte and a trail
 // byte stay, a lead byte without one, 0x80, 0xA0 and 0xFD-0xFF become '?'.
 std::string ValidByTheRule(const std::string& text, int* replaced) {
