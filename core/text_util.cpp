@@ -304,6 +304,17 @@ char* remove_line_breaks(char* text) {
   return Filter(text, [](const char* p, int length) { return length == 2 || (*p != '\r' && *p != '\n'); });
 }
 
+char* put_number(char* out, int value, int width) {
+  char digits[12];
+  int n = 0;
+  // Negative values are counted down from zero, so that the least int has its digits too.
+  for (int v = value; n == 0 || v != 0; v /= 10) digits[n++] = static_cast<char>('0' + (value < 0 ? -(v % 10) : v % 10));
+  if (value < 0) digits[n++] = '-';
+  for (int pad = width - n; pad > 0; --pad) *out++ = ' ';
+  while (n > 0) *out++ = digits[--n];
+  return out;
+}
+
 char half_width_from_jis(unsigned code) {
   unsigned row = code >> 8, low = code & 0xFF;
   if (row == 0x29 && low >= 0x21 && low <= 0x7E) return static_cast<char>(low);

@@ -30,6 +30,9 @@ char* remove_blanks_unquoted(char* text);
 char* remove_tabs(char* text);
 char* remove_line_breaks(char* text);
 char half_width_from_jis(unsigned code);
+// The number right-aligned in `width` columns (wider when it needs more), as printf's %*d
+// writes it, at out; returns the end of what it wrote (no NUL is added).
+char* put_number(char* out, int value, int width);
 // The JIS X 0208 code (row << 8 | cell) of a Shift-JIS double-byte character.
 unsigned jis_from_sjis(unsigned char lead, unsigned char trail);
 

@@ -472,8 +472,16 @@ int ReadCsvLines(const char* path, std::FILE* f, ImportBatch& batch) {
       ReportError("すべてのﾃﾞｰﾀを登録出来ませんでした！"_sj, nullptr);
       break;
     }
+    // "ﾃﾞｰﾀ行位置=[%5d](%5d)", put together without printf as it is shown for every line.
+    static const std::string kProgressHead = "ﾃﾞｰﾀ行位置=["_sj;
     char progress[64];
-    std::snprintf(progress, sizeof progress, "ﾃﾞｰﾀ行位置=[%5d](%5d)"_sj, g_import.validLines + 1, g_import.imported + 1);
+    char* end = std::copy(kProgressHead.begin(), kProgressHead.end(), progress);
+    end = put_number(end, g_import.validLines + 1, 5);
+    *end++ = ']';
+    *end++ = '(';
+    end = put_number(end, g_import.imported + 1, 5);
+    *end++ = ')';
+    *end = '\0';
     User().ShowText(2, 22, progress);
     int parsed = parse_csv_line(line.c_str());
     ++g_import.validLines;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
+
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
 
@@ -62,6 +64,18 @@ TEST(TextUtilTest, EditingHelpers) {
   EXPECT_STREQ(to_upper_ascii(text), "AB漢C"_sj);
   char replaced[16] = "a-b-c";
   EXPECT_STREQ(replace_char(replaced, '-', '/'), "a/b/c");
+}
+
+TEST(TextUtilTest, NumbersAreRightAlignedAsPrintfAlignsThem) {
+  const int values[] = {0, 7, -7, 12345, 99999, 100000, -1234, INT_MAX, INT_MIN};
+  for (int width : {0, 1, 5, 12}) {
+    for (int value : values) {
+      char want[32], got[32];
+      std::snprintf(want, sizeof want, "%*d", width, value);
+      *put_number(got, value, width) = '\0';
+      EXPECT_STREQ(got, want) << value << " in " << width;
+    }
+  }
 }
 
 TEST(TextUtilTest, Removals) {

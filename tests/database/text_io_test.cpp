@@ -361,6 +361,26 @@ TEST_F(TextIoTest, ImportedLinesGoAboveTheEntriesAlreadyThere) {
   EXPECT_EQ(Get(ADD_, 5).inUse, 0);
 }
 
+// The import shows where it is for every line it reads: the line and the record to come.
+TEST_F(TextIoTest, TheImportShowsTheLineItReads) {
+  struct ShownPort : QuietUserPort {
+    std::vector<std::string> shown;
+    void ShowText(int column, int row, const char* text) override {
+      if (column == 2 && row == 22) shown.push_back(text);
+    }
+  } port;
+  dir.Write("IN.TXT", "1,,,A,B,1,0,0,0,1,1,0\n; a comment\n2,,,A,B,1,0,0,0,1,1,0\n");
+  SetUserPort(&port);
+  SetErrorReporter(&reporter);
+  const int result = read_csv("IN.TXT");
+  SetUserPort(nullptr);
+  SetErrorReporter(&reporter);
+  ASSERT_EQ(result, 0);
+  ASSERT_EQ(port.shown.size(), 2u);
+  EXPECT_EQ(port.shown[0], "ﾃﾞｰﾀ行位置=[    1](    1)"_sj);
+  EXPECT_EQ(port.shown[1], "ﾃﾞｰﾀ行位置=[    2](    2)"_sj);
+}
+
 // Every imported record is stamped with the clock as its line is read: lines read in the
 // same second share a stamp, and a later import gets the later one.
 TEST_F(TextIoTest, ImportedRecordsAreStampedWithTheClock) {
