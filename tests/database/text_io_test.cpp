@@ -77,14 +77,21 @@ std::string WithoutBlanksByTheRule(const std::string& text) {
 
 // Random lines of the characters that matter (quotes, blanks, comments, line ends, commas,
 // lead bytes before them, full-width blanks, kana) in runs long and short.
+// Fewer than `most` pieces drawn at random, one after another.
+template <size_t N>
+std::string RandomMix(std::mt19937& random, const std::string (&pieces)[N], int most) {
+  std::string text;
+  const int n = static_cast<int>(random() % static_cast<unsigned>(most));
+  for (int i = 0; i < n; ++i) text += pieces[random() % N];
+  return text;
+}
+
 TEST_F(TextIoTest, CleaningCountingAndBlankRemovalFollowTheRuleOnAnyMix) {
   const std::string pieces[] = {"\"", " ", "        ", ";", "\r", "\n", "\t", ",", "ABCDEFGHIJ", "x",
                                 "\x81\x40", "\x81", "\x82\xA0", "\xB1\xB2", "\x81,", "\x81\"", "12345678"};
   std::mt19937 random(77);
   for (int t = 0; t < 3000; ++t) {
-    std::string line;
-    const int n = static_cast<int>(random() % 30);
-    for (int i = 0; i < n; ++i) line += pieces[random() % std::size(pieces)];
+    const std::string line = RandomMix(random, pieces, 30);
     ASSERT_EQ(CleanCsvLine(line.c_str()), CleanedByTheRule(line)) << line;
     ASSERT_EQ(count_char(line.c_str(), ','), CommasByTheRule(line)) << line;
     std::string blanksRemoved = line;
@@ -99,9 +106,7 @@ TEST_F(TextIoTest, CodeFieldsLoseTheirBlanksOnAnyMix) {
   const std::string pieces[] = {" ", "                ", "A", "12345", "\x82\xA0", "\x81 ", "\xB1"};
   std::mt19937 random(23);
   for (int t = 0; t < 3000; ++t) {
-    std::string code;
-    const int n = static_cast<int>(random() % 9);
-    for (int i = 0; i < n; ++i) code += pieces[random() % std::size(pieces)];
+    const std::string code = RandomMix(random, pieces, 9);
     const std::string want = WithoutBlanksByTheRule(code);
     CdRecord r;
     CsvFieldError error;
@@ -139,9 +144,7 @@ TEST_F(TextIoTest, LinesAreMadeValidShiftJisOnAnyMix) {
                                 "\x80", "\xA0", "\xB1", "\xFD", "\xFF", "\x9F\xFC", "\x81\x81"};
   std::mt19937 random(11);
   for (int t = 0; t < 3000; ++t) {
-    std::string line;
-    const int n = static_cast<int>(random() % 24);
-    for (int i = 0; i < n; ++i) line += pieces[random() % std::size(pieces)];
+    const std::string line = RandomMix(random, pieces, 24);
     int got = 0, want = 0;
     ASSERT_EQ(terminal::ValidSjis(line, &got), ValidByTheRule(line, &want)) << line;
     ASSERT_EQ(got, want) << line;
@@ -156,8 +159,7 @@ TEST_F(TextIoTest, NumberFieldsReadAsStrtolReadsThem) {
   for (int t = 0; t < 3000; ++t) {
     std::string numbers[4], line = "1234,,,ABC,DEF,4:30,1997/02/24,1997/02/24,0/00/00";
     for (std::string& number : numbers) {
-      const int n = static_cast<int>(random() % 4);
-      for (int i = 0; i < n; ++i) number += pieces[random() % std::size(pieces)];
+      number = RandomMix(random, pieces, 4);
       line += "," + number;
     }
     CdRecord r;
