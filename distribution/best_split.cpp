@@ -385,11 +385,10 @@ std::vector<Lean> LeansInOrder(const std::vector<int32_t>& times, const std::vec
   return leans;
 }
 
-// When every track of the prefix is longer than nothing and all of them together do not
-// pass the window's low end, every side is short of the window whatever the split: the
-// distance is twice the low end less both sides, so the nearest split records every track
-// and is the most even one. The earlier half of the free tracks is taken in the order of
-// preference of its side A, each with the nearest difference of the later half's.
+// Whether every track of the prefix is longer than nothing and all of them together do
+// not pass the window's low end: then every side is short of the window whatever the
+// split, the distance is twice the low end less both sides, and the nearest split records
+// every track.
 bool AllShortOfTheWindow(const std::vector<int32_t>& times, int m, const SplitRules& r) {
   if (r.low > r.high) return false;
   int64_t sum = 0;
@@ -400,6 +399,9 @@ bool AllShortOfTheWindow(const std::vector<int32_t>& times, int m, const SplitRu
   return sum <= r.low;
 }
 
+// The best split of the prefix that records every track: the most even one, and of those
+// the earliest tracks on side A. The earlier half of the free tracks is taken in the order
+// of preference of its side A, each with the nearest difference of the later half's.
 BestSplit MostEvenSplit(const std::vector<int32_t>& times, int m, const SplitRules& r) {
   const int heldA = std::min(r.heldA, m), heldB = std::min(r.heldB, m - heldA);
   int64_t held = 0;  // side A's held total less side B's
