@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/text_scan.h"
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -253,29 +251,7 @@ char* replace_char(char* text, char ch, char replacement) {
 }
 
 char* remove_blanks(char* text) {
-  // Runs of single-byte characters other than the blank move down at once and runs of
-  // blanks are passed over at once; a double-byte character is kept whole.
-  char* out = text;
-  const char* p = text;
-  const char* const end = text + std::strlen(text);
-  while (p < end) {
-    const size_t kept = ascii_run<' '>(p, static_cast<size_t>(end - p));
-    if (out != p) std::memmove(out, p, kept);
-    out += kept;
-    p += kept;
-    if (p == end) break;
-    if (*p == ' ') {
-      p += byte_run<' '>(p, static_cast<size_t>(end - p));
-      continue;
-    }
-    const int length = is_lead_byte(uchar(*p)) && p[1] ? 2 : 1;
-    out[0] = p[0];
-    if (length == 2) out[1] = p[1];
-    out += length;
-    p += length;
-  }
-  *out = '\0';
-  return text;
+  return Filter(text, [](const char* p, int length) { return length == 2 || *p != ' '; });
 }
 
 char* remove_all_blanks(char* text) {

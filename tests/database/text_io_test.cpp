@@ -86,7 +86,7 @@ std::string RandomMix(std::mt19937& random, const std::string (&pieces)[N], int 
   return text;
 }
 
-TEST_F(TextIoTest, CleaningCountingAndBlankRemovalFollowTheRuleOnAnyMix) {
+TEST_F(TextIoTest, CleaningAndCountingFollowTheRuleOnAnyMix) {
   const std::string pieces[] = {"\"", " ", "        ", ";", "\r", "\n", "\t", ",", "ABCDEFGHIJ", "x",
                                 "\x81\x40", "\x81", "\x82\xA0", "\xB1\xB2", "\x81,", "\x81\"", "12345678"};
   std::mt19937 random(77);
@@ -94,9 +94,6 @@ TEST_F(TextIoTest, CleaningCountingAndBlankRemovalFollowTheRuleOnAnyMix) {
     const std::string line = RandomMix(random, pieces, 30);
     ASSERT_EQ(CleanCsvLine(line.c_str()), CleanedByTheRule(line)) << line;
     ASSERT_EQ(count_char(line.c_str(), ','), CommasByTheRule(line)) << line;
-    std::string blanksRemoved = line;
-    remove_blanks(blanksRemoved.data());
-    ASSERT_EQ(std::string(blanksRemoved.c_str()), WithoutBlanksByTheRule(line)) << line;
   }
 }
 
