@@ -25,6 +25,13 @@ bool EarlierOnA(uint32_t x, uint32_t y) {
   return d != 0 && (x & d & (0u - d)) != 0;
 }
 
+// Whether the earliest track recorded is on side A (or no track is): of a split and its
+// mirror (the sides swapped), which are as good, the one preferred.
+bool EarliestRecordedOnA(uint32_t maskA, uint32_t maskB) {
+  const uint32_t recorded = maskA | maskB;
+  return (maskB & recorded & (0u - recorded)) == 0;
+}
+
 // A mask's bits reversed: the lowest track becomes the highest bit, so that of two masks
 // the one with the earlier track on its side is the larger number.
 uint32_t Reversed(uint32_t m) {
@@ -192,9 +199,9 @@ std::vector<Part> EnumerateByPreference(const std::vector<int32_t>& times, int f
     if ((maskA & heldA) == heldA) {
       const uint32_t rest = full & ~orderA;
       for (uint32_t orderB = rest;; orderB = (orderB - 1) & rest) {
-        const uint32_t maskB = reversed[orderB], recorded = maskA | maskB;
-        if ((maskB & heldB) == heldB && (!mirrorsAside || recorded == 0 || (maskA & recorded & (0u - recorded)) != 0))
-          parts[made++] = Part{sums[maskA], sums[maskB], bits - counts[recorded], maskA << from, maskB << from};
+        const uint32_t maskB = reversed[orderB];
+        if ((maskB & heldB) == heldB && (!mirrorsAside || EarliestRecordedOnA(maskA, maskB)))
+          parts[made++] = Part{sums[maskA], sums[maskB], bits - counts[maskA | maskB], maskA << from, maskB << from};
         if (orderB == 0) break;
       }
     }
@@ -345,10 +352,8 @@ int64_t DistanceOfRange(int64_t lo, int64_t hi, const SplitRules& r) {
 std::vector<Part> MirrorsSetAside(std::vector<Part> parts, const SplitRules& r) {
   if (r.heldA != 0 || r.heldB != 0) return parts;
   size_t kept = 0;
-  for (const Part& x : parts) {
-    const uint32_t recorded = x.maskA | x.maskB;
-    if ((x.maskB & recorded & (0u - recorded)) == 0) parts[kept++] = x;
-  }
+  for (const Part& x : parts)
+    if (EarliestRecordedOnA(x.maskA, x.maskB)) parts[kept++] = x;
   parts.resize(kept);
   return parts;
 }

@@ -93,7 +93,7 @@ TEST(BestSplitTest, AgreesWithEveryAssignmentTried) {
   for (const Case& c : cases) {
     for (int n = 1; n <= 12; ++n) {
       for (int round = n <= 10 ? 0 : 4; round < 7; ++round) {
-        // The last two rounds draw from two lengths only: many splits tie in quality and
+        // The last three rounds draw from two lengths only: many splits tie in quality and
         // the order of the tracks on side A decides.
         std::vector<int32_t> times;
         for (int i = 0; i < n; ++i) times.push_back(round >= 4 ? (next(2) ? 150 : 300) : 120 + next(300));
