@@ -9,6 +9,7 @@
 #include "storage/data_file_format.h"
 #include "storage/file_access.h"
 #include "storage/record_store.h"
+#include "storage/save_guard.h"
 #include "storage/scrambler.h"
 #include "storage/system_control.h"
 #include "core/text_util.h"
@@ -188,7 +189,10 @@ int ReadRecords(std::FILE* f, const char* path, int kind, const DataFileHeader& 
 }  // namespace
 
 DataFileState& data_file_state() { return g_data; }
-void ResetDataFileStateForTesting() { g_data = DataFileState{}; }
+void ResetDataFileStateForTesting() {
+  g_data = DataFileState{};
+  ForgetKnownFiles();
+}
 
 int ListCapacity(int kind) {
   if (kind < 0 || kind >= DATA_KIND_COUNT) return 0;
@@ -361,16 +365,73 @@ int LoadList(int kind, const char* path, int* loaded) {
   }
   SetFileError(0);
   SetLoaded(kind, loaded, 1);
+  NoteFileKnown(file.c_str());
   return 0;
 }
 
-int SaveList(int kind, const char* path) {
-  if (!HasList(kind)) return -1;
-  std::string file = path ? path : DataFilePath(kind);
-  uint8_t headerBytes[DATA_FILE_HEADER_BYTES];
-  EncodeHeader(MakeDataFileHeader(DATA_FILE_KINDS[kind].title, "", static_cast<int16_t>(kind + 1)),
-               headerBytes);
+namespace {
 
+// The records in use of a list as the file holds them (scrambled when the run scrambles),
+// and their count; false after the store's error box.
+bool ListRecordImages(int kind, std::vector<uint8_t>* records, int* count) {
+  records->reserve(static_cast<size_t>(ListCapacity(kind)) * CD_RECORD_SIZE);
+  *count = 0;
+  for (int i = 0; i < ListCapacity(kind); ++i) {
+    CdRecord r;
+    if (GetStoreCdRecord(kind, i, &r) != 0) {
+      ShowStoreError(kind);
+      return false;
+    }
+    if (!r.inUse) continue;
+    uint8_t image[CD_RECORD_SIZE];
+    EncodeRecord(r, image);
+    if (g_data.scramble) ScrambleRecordImage(image, kind);
+    records->insert(records->end(), image, image + CD_RECORD_SIZE);
+    ++*count;
+  }
+  return true;
+}
+
+// The header and information block of a list's file before its records; `info` brings
+// the creation stamp and the memo.
+std::vector<uint8_t> ListFileHead(int kind, DataFileInfo info, int count) {
+  std::vector<uint8_t> head(DATA_FILE_HEADER_BYTES + DATA_FILE_INFO_BYTES);
+  EncodeHeader(MakeDataFileHeader(DATA_FILE_KINDS[kind].title, "", static_cast<int16_t>(kind + 1)), head.data());
+  info.recordCount = static_cast<int16_t>(count);
+  info.scrambleFlag = g_data.scramble ? 1 : 0;
+  info.scrambledKind = static_cast<int16_t>(g_data.scramble ? kind : 0);
+  std::strncpy(reinterpret_cast<char*>(info.userIdentifier), system_control().userIdentifier(), 15);
+  EncodeInfo(info, head.data() + DATA_FILE_HEADER_BYTES);
+  if (g_data.scramble) ScrambleInfoBlock(head.data() + DATA_FILE_HEADER_BYTES, kind);
+  return head;
+}
+
+// Writes a list to `file` (crash-safe) with the creation stamp and memo of `info`. 0, or
+// the file error after its box.
+int WriteListFile(int kind, const std::string& file, const DataFileInfo& info) {
+  // The records first, into memory (counted as they come), then the file in one write.
+  std::vector<uint8_t> records;
+  int count = 0;
+  if (!ListRecordImages(kind, &records, &count)) return -1;
+  const std::vector<uint8_t> head = ListFileHead(kind, info, count);
+  std::FILE* f = OpenWriteBinary(file.c_str());
+  if (!f) return Shown(LastFileError());
+  WriteBlock(head.data(), head.size(), f, file.c_str());
+  if (LastFileError() == 0 && !records.empty()) WriteBlock(records.data(), records.size(), f, file.c_str());
+  int writeError = LastFileError();
+  int closeError = CloseFile(f, file.c_str());
+  int error = writeError != 0 ? writeError : closeError;
+  if (error != 0) {
+    SetFileError(error);
+    return Shown(error);
+  }
+  NoteFileKnown(file.c_str());
+  return 0;
+}
+
+// The save of a list once it may go ahead: the questions of the creation stamp and the
+// memo, then the file.
+int SaveListNow(int kind, const std::string& file) {
   DataFileInfo info;
   bool keepStamp = false;
   if (User().Held(HELD_SHIFT) && FileExists(file.c_str()) &&
@@ -396,50 +457,97 @@ int SaveList(int kind, const char* path) {
     std::memset(info.comment, 0, sizeof info.comment);
     std::strncpy(info.comment, g_data.comment.c_str(), 60);
   }
-  // The records first, into memory (counted as they come), then the file in one write.
-  std::vector<uint8_t> records;
-  records.reserve(static_cast<size_t>(ListCapacity(kind)) * CD_RECORD_SIZE);
-  int count = 0;
-  for (int i = 0; i < ListCapacity(kind); ++i) {
-    CdRecord r;
-    if (GetStoreCdRecord(kind, i, &r) != 0) {
-      ShowStoreError(kind);
-      return -1;
-    }
-    if (!r.inUse) continue;
-    uint8_t image[CD_RECORD_SIZE];
-    EncodeRecord(r, image);
-    if (g_data.scramble) ScrambleRecordImage(image, kind);
-    records.insert(records.end(), image, image + CD_RECORD_SIZE);
-    ++count;
-  }
-
-  std::FILE* f = OpenWriteBinary(file.c_str());
-  if (!f) return Shown(LastFileError());
-  WriteBlock(headerBytes, sizeof headerBytes, f, file.c_str());
-  info.recordCount = static_cast<int16_t>(count);
   if (!keepStamp) info.createdAt = StampNow();
-  info.scrambleFlag = g_data.scramble ? 1 : 0;
-  info.scrambledKind = static_cast<int16_t>(g_data.scramble ? kind : 0);
-  std::strncpy(reinterpret_cast<char*>(info.userIdentifier), system_control().userIdentifier(), 15);
-  uint8_t infoBytes[DATA_FILE_INFO_BYTES];
-  EncodeInfo(info, infoBytes);
-  if (g_data.scramble) ScrambleInfoBlock(infoBytes, kind);
-  if (LastFileError() == 0) WriteBlock(infoBytes, sizeof infoBytes, f, file.c_str());
-  if (LastFileError() == 0 && !records.empty()) WriteBlock(records.data(), records.size(), f, file.c_str());
-  int writeError = LastFileError();
-  int closeError = CloseFile(f, file.c_str());
-  int error = writeError != 0 ? writeError : closeError;
-  if (error != 0) {
-    SetFileError(error);
-    return Shown(error);
+  return WriteListFile(kind, file, info);
+}
+
+}  // namespace
+
+int SaveList(int kind, const char* path) {
+  if (!HasList(kind)) return -1;
+  std::string file = path ? path : DataFilePath(kind);
+  if (ConfirmSave(file.c_str()) != 0) return -1;
+  return SaveListNow(kind, file);
+}
+
+std::vector<uint8_t> ListFileBytes(int kind) {
+  std::vector<uint8_t> records;
+  int count = 0;
+  if (!HasList(kind) || !ListRecordImages(kind, &records, &count)) return {};
+  DataFileInfo info;
+  info.createdAt = StampNow();
+  if (g_data.commentFlag) std::strncpy(info.comment, g_data.comment.c_str(), 60);
+  std::vector<uint8_t> bytes = ListFileHead(kind, info, count);
+  bytes.insert(bytes.end(), records.begin(), records.end());
+  return bytes;
+}
+
+namespace {
+
+// The record image of a slot as a save would store it, unscrambled: decoded and encoded
+// again, so that two images of one record compare equal.
+void NormalImage(const uint8_t* image, uint8_t* out) {
+  CdRecord r;
+  DecodeRecord(image, &r);
+  EncodeRecord(r, out);
+}
+
+}  // namespace
+
+bool ListMatchesFile(int kind, const char* path) {
+  if (!HasList(kind)) return true;
+  std::FILE* f = std::fopen(WriteTargetOf(HostPath(path)).c_str(), "rb");
+  std::vector<uint8_t> inUse;  // the list's records in use, in order
+  for (int i = 0; i < ListCapacity(kind); ++i) {
+    const uint8_t* image = StoreImage(kind, i);
+    CdRecord r;
+    if (!image) break;
+    DecodeRecord(image, &r);
+    if (!r.inUse) continue;
+    uint8_t normal[CD_RECORD_SIZE];
+    EncodeRecord(r, normal);
+    inUse.insert(inUse.end(), normal, normal + CD_RECORD_SIZE);
   }
-  return 0;
+  if (!f) return inUse.empty();  // no file: only an empty list is nothing new
+  uint8_t headerBytes[DATA_FILE_HEADER_BYTES], infoBytes[DATA_FILE_INFO_BYTES];
+  bool same = std::fread(headerBytes, sizeof headerBytes, 1, f) == 1 && std::fread(infoBytes, sizeof infoBytes, 1, f) == 1;
+  DataFileHeader header;
+  DataFileInfo info;
+  if (same) {
+    DecodeHeader(headerBytes, &header);
+    DecodeInfo(infoBytes, &info);
+    if (info.scrambleFlag != 0) {
+      UnscrambleInfoBlock(infoBytes, info.scrambledKind);
+      DecodeInfo(infoBytes, &info);
+    }
+    same = header.mark == DATA_FILE_MARK && info.recordCount >= 0 &&
+           static_cast<size_t>(info.recordCount) * CD_RECORD_SIZE == inUse.size();
+  }
+  const RecordUnscrambler unscramble = RecordUnscramblerFor(info.scrambledKind, header.formatVersion == 2);
+  for (int i = 0; same && i < info.recordCount; ++i) {
+    uint8_t image[CD_RECORD_SIZE], plain[CD_RECORD_SIZE], normal[CD_RECORD_SIZE];
+    if (std::fread(image, sizeof image, 1, f) != 1) {
+      same = false;
+      break;
+    }
+    if (info.scrambleFlag != 0) {
+      const unsigned zeros = unscramble(image, plain);
+      TerminateUnscrambledTexts(plain, image, zeros);
+    } else {
+      std::memcpy(plain, image, sizeof plain);
+      TerminateImageTexts(plain);
+    }
+    NormalImage(plain, normal);
+    same = std::memcmp(normal, inUse.data() + static_cast<size_t>(i) * CD_RECORD_SIZE, CD_RECORD_SIZE) == 0;
+  }
+  std::fclose(f);
+  return same;
 }
 
 int CreateDataFile(int kind) {
   if (!HasList(kind)) return -1;
   std::string file = DataFilePath(kind);
+  if (ConfirmSave(file.c_str()) != 0) return -1;
   uint8_t headerBytes[DATA_FILE_HEADER_BYTES], infoBytes[DATA_FILE_INFO_BYTES] = {};
   EncodeHeader(MakeDataFileHeader(DATA_FILE_KINDS[kind].title, "", static_cast<int16_t>(kind + 1)),
                headerBytes);
@@ -461,17 +569,19 @@ int CreateDataFile(int kind) {
     SetFileError(error);
     return Shown(error);
   }
+  NoteFileKnown(file.c_str());
   return ClearListFrom(kind, 0);
 }
 
 int SaveListWithBackup(int kind, int direct) {
   std::string file = DataFilePath(kind);
   if (direct == 1) return SaveList(kind, nullptr);
-  // SaveList shows its own failures; a refused or failed backup is shown here.
+  if (!HasList(kind) || ConfirmSave(file.c_str()) != 0) return -1;
+  // The save shows its own failures; a refused or failed backup is shown here.
   bool saveRan = false;
   int r = SaveThroughBackup(file.c_str(), [&] {
     saveRan = true;
-    return SaveList(kind, nullptr);
+    return SaveListNow(kind, file);
   });
   if (r != 0 && !saveRan) return Shown(LastFileError());
   if (r != 0 && LastFileError() == 42) ShowFileError();  // saved, but the .BAK not renewed

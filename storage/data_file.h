@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/cd_record.h"
 
@@ -54,6 +55,13 @@ int CompactList(int kind);
 // path nullptr: the kind's default file.
 int LoadList(int kind, const char* path, int* loaded);
 int SaveList(int kind, const char* path);
+// The bytes SaveList would write for a list now, without a question (the memo of the
+// run, a new creation stamp); empty when the list cannot be read.
+std::vector<uint8_t> ListFileBytes(int kind);
+// Whether the list holds exactly the records of the file at `path` (its records in use,
+// in order, as a save would write them); a missing or unreadable file matches only an
+// empty list. Shows nothing.
+bool ListMatchesFile(int kind, const char* path);
 int CreateDataFile(int kind);
 int SaveListWithBackup(int kind, int direct);
 int LoadDefaultList(int kind, int* loaded);

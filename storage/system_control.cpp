@@ -6,7 +6,9 @@
 #include "storage/data_file.h"
 #include "storage/data_file_format.h"
 #include "storage/file_access.h"
+#include "storage/save_guard.h"
 #include "storage/scrambler.h"
+#include "storage/unsaved_work.h"
 #include "core/user_port.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
@@ -165,13 +167,19 @@ int LoadSystemControl(int fatal) {
   s.SetWord(sysoff::RESERVED_140, kept140);
   s.SetWord(sysoff::CLOCK_MODE, 1);
   HandOnSettings(s);
+  if (result == 0) {
+    NoteFileKnown(SYSTEM_CONTROL_FILE);
+    MarkSettingsSaved();
+  }
   return result;
 }
 
-int SaveSystemControl() {
-  SystemControl& s = system_control();
-  const int16_t keptNoExit = s.noExitMessage();
-  const int16_t kept140 = s.Word(sysoff::RESERVED_140);
+namespace {
+
+// The settings file's image of the record: the words that live only for the run cleared,
+// the user identifier scrambled where the run scrambles. The record is left as it is.
+void EncodeSettingsFile(const SystemControl& record, uint8_t* out) {
+  SystemControl s = record;
   s.SetWord(sysoff::QUIET_SCREEN, 0);
   s.SetWord(sysoff::NO_EXIT_MESSAGE, 0);
   s.SetWord(sysoff::RESERVED_140, 0);
@@ -182,25 +190,51 @@ int SaveSystemControl() {
     s.SetWord(sysoff::IDENTIFIER_SCRAMBLED, 1);
     ScrambleIdentifier(s.bytes + sysoff::USER_IDENTIFIER);
   }
-  int result = WriteWholeFile(SYSTEM_CONTROL_FILE, s.bytes, SYSTEM_CONTROL_BYTES);
-  if (s.Word(sysoff::IDENTIFIER_SCRAMBLED) != 0) {
-    UnscrambleIdentifier(s.bytes + sysoff::USER_IDENTIFIER);
-    s.SetWord(sysoff::IDENTIFIER_SCRAMBLED, 0);
+  std::memcpy(out, s.bytes, SYSTEM_CONTROL_BYTES);
+}
+
+// The save once it may go ahead.
+int SaveSystemControlNow() {
+  SystemControl& s = system_control();
+  // A save leaves these in the record as the file has them.
+  s.SetWord(sysoff::QUIET_SCREEN, 0);
+  s.SetWord(sysoff::CLOCK_MODE, 1);
+  s.CorrectionToBytes();
+  WriteHeader(s);
+  uint8_t image[SYSTEM_CONTROL_BYTES];
+  EncodeSettingsFile(s, image);
+  const int result = WriteWholeFile(SYSTEM_CONTROL_FILE, image, SYSTEM_CONTROL_BYTES);
+  if (result != 0) {
+    ShowFileError();
+  } else {
+    NoteFileKnown(SYSTEM_CONTROL_FILE);
+    MarkSettingsSaved();
   }
-  if (result != 0) ShowFileError();
-  s.SetWord(sysoff::NO_EXIT_MESSAGE, keptNoExit);
-  s.SetWord(sysoff::RESERVED_140, kept140);
   HandOnSettings(s);
   return result;
 }
 
+}  // namespace
+
+std::vector<uint8_t> SettingsFileBytes() {
+  std::vector<uint8_t> image(SYSTEM_CONTROL_BYTES);
+  EncodeSettingsFile(system_control(), image.data());
+  return image;
+}
+
+int SaveSystemControl() {
+  if (ConfirmSave(SYSTEM_CONTROL_FILE) != 0) return -1;
+  return SaveSystemControlNow();
+}
+
 int SaveSystemControlSafely(int direct) {
   if (direct == 1) return SaveSystemControl();
-  // SaveSystemControl shows its own failures; a refused or failed backup is shown here.
+  if (ConfirmSave(SYSTEM_CONTROL_FILE) != 0) return -1;
+  // The save shows its own failures; a refused or failed backup is shown here.
   bool saveRan = false;
   int result = SaveThroughBackup(SYSTEM_CONTROL_FILE, [&] {
     saveRan = true;
-    return SaveSystemControl();
+    return SaveSystemControlNow();
   });
   if (result != 0 && (!saveRan || LastFileError() == 42)) ShowFileError();
   return result;

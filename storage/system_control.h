@@ -7,6 +7,7 @@
 // modules travel unchanged.
 
 #include <cstdint>
+#include <vector>
 
 #include "core/correction.h"
 
@@ -74,6 +75,8 @@ int SetSystemDefaults();
 int LoadSystemControl(int fatal);
 int SaveSystemControl();
 int SaveSystemControlSafely(int direct);
+// The bytes a save would write now, without a question.
+std::vector<uint8_t> SettingsFileBytes();
 // The record with every default, without writing it.
 void FillSystemDefaults(SystemControl* s);
 

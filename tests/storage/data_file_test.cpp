@@ -1,4 +1,5 @@
 #include "storage/data_file.h"
+#include "storage/save_guard.h"
 
 #include <cstring>
 #include <filesystem>
@@ -219,6 +220,7 @@ TEST_F(DataFileTest, DamagedFilesEndInAMessageWithTheFileUntouched) {
 
   // Text fields without their NUL are cut inside their slots.
   data_file_state().scramble = false;
+  ForgetKnownFiles();  // the damaged file is not one to keep
   ASSERT_EQ(SaveList(DEL_, nullptr), 0);
   std::string garbage = dir.Read("CD_SYS/CD_DEL.VLM");
   std::memset(&garbage[384], 0x81, 192 - 8);
@@ -252,6 +254,7 @@ TEST_F(DataFileTest, CreationStampIsKeptWithShift) {
   ASSERT_EQ(SaveList(SHUF, nullptr), 0);
   PatchWord("CD_SYS/CD_SHUF.VLM", 128 + 64, 1234);
   PatchWord("CD_SYS/CD_SHUF.VLM", 128 + 66, 0);
+  ForgetKnownFiles();  // the patched stamp stands for one of an earlier save
   device.PushKey('a', shift::SHIFT);
   read_key(0);
   device.PushKey('y');

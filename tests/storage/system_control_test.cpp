@@ -1,4 +1,5 @@
 #include "storage/system_control.h"
+#include "storage/save_guard.h"
 
 #include <cstring>
 
@@ -119,6 +120,7 @@ TEST_F(SystemControlTest, WrongMarkAndWrongVersionShowBothMessages) {
 
   // A short file is a read error; the record in memory stays as it was.
   system_control().SetText(sysoff::SYSTEM_DATA_PATH, 64, "KEPT");
+  ForgetKnownFiles();  // the damaged file is not one to keep
   ASSERT_EQ(SetSystemDefaults(), 0);
   system_control().SetText(sysoff::SYSTEM_DATA_PATH, 64, "KEPT");
   dir.Write("DAXOMSYS.DAT", dir.Read("DAXOMSYS.DAT").substr(0, 1000));
