@@ -8,6 +8,7 @@
 #include "app/options.h"
 #include "app/velm_program.h"
 #include "core/sjis_convert.h"
+#include "storage/unsaved_work.h"
 #include "ui/console/terminal_device.h"
 
 namespace {
@@ -46,5 +47,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::fputs(velm::terminal::TextForOutput(sjis).c_str(), stderr);
   };
+  // The terminal closed or SIGTERM: what is not saved goes to recovery files first.
+  velm::terminal::SetEndRequestHandler([] { velm::KeepUnsavedWork(); });
   return velm::RunVelm(args, console);
 }

@@ -70,6 +70,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
       if (!SetPdfOffset(o.pdfOffset))
         o.error = "velm: -pdf-offset takes X,Y in millimetres (at most 100): " + o.pdfOffset + "\n";
       pdf_options() = probe;
+    } else if (option == "R") {
+      o.readOnly = true;
     } else if (option == "PDF-NOMARKS") {
       o.pdfMarks = false;
     } else if (option == "TZ1") {
@@ -109,6 +111,7 @@ std::string UsageText() {
   text += "            : -pdf-offset=X,Y * PDFのﾗﾍﾞﾙ位置をずらす (mm)\n"_sj;
   text += "            : -pdf-nomarks * PDFのﾄﾝﾎﾞと折り線を付けない\n"_sj;
   text += "            : -C ﾌｫﾙﾀﾞ   * ﾃﾞｰﾀﾌｫﾙﾀﾞ (既定 起動したﾌｫﾙﾀﾞ. 無いﾌｫﾙﾀﾞは作成しない)\n"_sj;
+  text += "            : -r     * 読み出し専用 (保存しない. 他のvelmが使用中のﾌｫﾙﾀﾞも開ける)\n"_sj;
   text += "            : --version  * ﾊﾞｰｼﾞｮﾝ表示.\n"_sj;
   return text;
 }

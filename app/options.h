@@ -19,6 +19,7 @@ struct Options {
   std::string pdfPaper;   // -PDF-PAPER=a4|letter (empty: A4)
   std::string pdfOffset;  // -PDF-OFFSET=X,Y in millimetres
   bool pdfMarks = true;   // -PDF-NOMARKS: no crop and fold marks
+  bool readOnly = false;  // -R: save nothing (another run may hold the folder)
   std::string error;  // a command line that cannot be followed: the line for standard error
 };
 

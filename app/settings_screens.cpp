@@ -12,6 +12,7 @@
 #include "storage/file_access.h"
 #include "storage/record_store.h"
 #include "storage/system_control.h"
+#include "storage/unsaved_work.h"
 #include "ui/dialog.h"
 #include "ui/key_table.h"
 #include "ui/line_editor.h"
@@ -171,14 +172,16 @@ int EditModeSettings() {
     form.fields.push_back(f);
   }
   bool saveFailed = false;
+  auto apply = [&] { std::memcpy(sc.bytes + 128, work, sizeof work); };
   form.keys = form_keys("ｼｽﾃﾑｺﾝﾄﾛｰﾙﾓｰﾄﾞの設定"_sj, true, false, [&] {
     return LeaveStep(AskLeave(13, &saveFailed, [&] {
-      std::memcpy(sc.bytes + 128, work, sizeof work);
+      apply();
       return SaveSystemControlSafely(sc.backupFiles());
     }));
   });
   form.wrap = false;
   key_table_bars(form.keys, attr::COMMAND_BAR, attr::COMMAND_BAR2);
+  PendingSettingsEdits pending(apply);
   const int result = run_form(form);
   clear_from_row(1);
   return result;
@@ -233,12 +236,16 @@ int EditPathSettings() {
     form.fields.push_back(f);
   }
   bool saveFailed = false;
+  auto apply = [&] {
+    for (int i = 0; i < 4; ++i) sc.SetText(offsets[i], sysoff::PATH_BYTES, paths[i].c_str());
+  };
   form.keys = form_keys("ｼｽﾃﾑｺﾝﾄﾛｰﾙﾊﾟｽの変更"_sj, false, true, [&] {
     return LeaveStep(AskLeave(12, &saveFailed, [&] {
-      for (int i = 0; i < 4; ++i) sc.SetText(offsets[i], sysoff::PATH_BYTES, paths[i].c_str());
+      apply();
       return SaveSystemControlSafely(sc.backupFiles());
     }));
   });
+  PendingSettingsEdits pending(apply);
   form.select = [&](int* current) {
     text_wind_exit_keys0(1);
     text_wind_hot_keys0(0);
@@ -294,6 +301,7 @@ int EditCorrectionSettings() {
       return SaveSystemControlSafely(sc.backupFiles());
     }));
   });
+  PendingSettingsEdits pending([&] { sc.correction = work; });
   key_table_bars(form.keys, attr::COMMAND_BAR, attr::COMMAND_BAR2);
   const int result = run_form(form);
   clear_from_row(1);
@@ -340,6 +348,11 @@ int EditPrinterSettings() {
       StorePrinterSettings(work);
       return SaveSystemControlSafely(system_control().backupFiles());
     }));
+  });
+  PendingSettingsEdits pending([&] {
+    PrinterSettings kept = work;
+    if (kept.paperLines < kept.linesPerPage) kept.linesPerPage = kept.paperLines;
+    StorePrinterSettings(kept);
   });
   key_table_bars(form.keys, attr::COMMAND_BAR, attr::COMMAND_BAR2);
   const int result = run_form(form);

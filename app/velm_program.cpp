@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "app/folder_guard.h"
 #include "app/main_menu.h"
 #include "app/options.h"
 #include "app/settings_screens.h"
@@ -13,6 +14,8 @@
 #include "storage/data_file.h"
 #include "storage/file_access.h"
 #include "storage/record_store.h"
+#include "storage/run_lock.h"
+#include "storage/unsaved_work.h"
 #include "storage/system_control.h"
 #include "ui/dialog.h"
 #include "ui/screen_user_port.h"
@@ -24,6 +27,17 @@ namespace velm {
 namespace {
 
 ScreenUserPort g_screenPort;
+
+// Saves that were killed part-way may have left their temporary files, and saves of
+// earlier versions a .BAK that is only a second name of its file.
+void CleanUpFolders() {
+  RemoveStaleSaveFiles(".");
+  RemoveLinkedBackups(".");
+  for (int n = 1; n <= 3; ++n) {
+    RemoveStaleSaveFiles(DataDirectory(n).c_str());
+    RemoveLinkedBackups(DataDirectory(n).c_str());
+  }
+}
 
 void EndSystem() {
   ReleaseRecordStore(9);
@@ -54,6 +68,8 @@ int RunVelm(const std::vector<std::string>& args, const ProgramConsole& console)
     return 1;
   }
   ApplyOptions(options);
+  // One run per folder: a second run is told before anything is drawn.
+  if (GuardSettingsFolder(options.readOnly, printError) == GuardStep::END) return 1;
 
   // The store is laid out before anything is drawn, so that its failures are plain lines.
   std::string message;
@@ -73,21 +89,26 @@ int RunVelm(const std::vector<std::string>& args, const ProgramConsole& console)
   list_printer_state().labelSettingsScreen = [] { EditLabelSettings(1, &distribution_state().working); };
 
   title_bar_draw(1);
+  ShowReadOnlyNotice();
   bool runMenu = true;
   if (OpenSystemControl() != 0) {
     ApplyOptions(ParseOptions(args));
     runMenu = false;
   } else {
+    if (OfferRecoveredWork(true)) LoadSystemControl(1);
     ApplyOptions(ParseOptions(args));
+    MarkSettingsSaved();  // the options' words are the run's, not edits to keep
     if (CheckDataDirectories() == 3) runMenu = false;
-    // Saves that were killed part-way may have left their temporary files, and saves of
-    // earlier versions a .BAK that is only a second name of its file.
-    RemoveStaleSaveFiles(".");
-    RemoveLinkedBackups(".");
-    for (int n = 1; n <= 3; ++n) {
-      RemoveStaleSaveFiles(DataDirectory(n).c_str());
-      RemoveLinkedBackups(DataDirectory(n).c_str());
+    std::string held;
+    if (runMenu && GuardDataFolders(options.readOnly, &held) == GuardStep::END) {
+      EndSystem();
+      SetUserPort(nullptr);
+      printError(held);
+      return 1;
     }
+    ShowReadOnlyNotice();
+    if (!ReadOnlyRun()) CleanUpFolders();
+    if (runMenu) OfferRecoveredWork(false);
   }
   const bool noExitMessage = system_control().noExitMessage() != 0;
   if (runMenu) {
@@ -100,6 +121,7 @@ int RunVelm(const std::vector<std::string>& args, const ProgramConsole& console)
   }
   EndSystem();
   SetUserPort(nullptr);
+  if (!FileExists(SYSTEM_CONTROL_FILE)) RemoveLockFileMadeHere(".");
   console.print("\n");
   return 0;
 }

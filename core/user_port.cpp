@@ -13,6 +13,7 @@ int QuietUserPort::Ask(Question question, int, const char*, const char*) {
     case Question::ContinueStop: return 6;
     case Question::IgnoreCancel:
     case Question::RetryIgnoreCancel: return 3;
+    case Question::RestoreKeepDiscard: return 2;
   }
   return 27;
 }

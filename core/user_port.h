@@ -17,6 +17,7 @@ enum class Question {
   ContinueStop,       // 5 continue, 6 stop; ESC 6
   IgnoreCancel,       // 2 ignore, 3 cancel; ESC 3
   RetryIgnoreCancel,  // 1 retry, 2 ignore, 3 cancel; ESC 3
+  RestoreKeepDiscard, // 1 restore, 2 keep for later, 3 throw away; ESC 2
 };
 
 // The key that stops a long run, as ReadWaitingKey gives it (ESC).

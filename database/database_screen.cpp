@@ -209,7 +209,9 @@ int AskLeave(int* status) {
   q.confirmDiscard = true;
   q.save = SaveAll;
   q.discard = [status] {
-    data_file_state().loaded[DATA] = 0;
+    // Discarded: the next use reads the three files again, and nothing of them is kept
+    // as unsaved work.
+    for (int kind : {DATA, DEL_, NEW_}) data_file_state().loaded[kind] = 0;
     if (g_state.saveTried) {
       int loaded = 0;
       *status = LoadList(DATA, nullptr, &loaded);

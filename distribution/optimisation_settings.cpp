@@ -6,6 +6,7 @@
 #include "database/screen_stack.h"
 #include "storage/record_store.h"
 #include "storage/system_control.h"
+#include "storage/unsaved_work.h"
 #include "ui/dialog.h"
 #include "ui/line_editor.h"
 #include "ui/screen_lines.h"
@@ -123,6 +124,8 @@ int EditOptimisationSettings() {
   });
   key_table_bars(form.keys, attr::COMMAND_BAR, attr::COMMAND_BAR2);
   form.current = &g_field;
+  // Edits not yet saved are kept if the program must end now.
+  PendingSettingsEdits pending([&work] { EncodeDistributionSettings(work, system_control().DistributionSettings()); });
   run_form(form);
   PopScreen();
   return status;

@@ -20,6 +20,7 @@ class AnsweringPort : public velm::QuietUserPort {
       case velm::Question::ContinueStop: return 5;
       case velm::Question::IgnoreCancel:
       case velm::Question::RetryIgnoreCancel: return 2;
+      case velm::Question::RestoreKeepDiscard: return 1;
     }
     return 1;
   }

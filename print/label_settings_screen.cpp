@@ -10,6 +10,7 @@
 #include "database/screen_stack.h"
 #include "storage/record_store.h"
 #include "storage/system_control.h"
+#include "storage/unsaved_work.h"
 #include "ui/dialog.h"
 #include "ui/line_editor.h"
 #include "ui/screen_lines.h"
@@ -317,6 +318,8 @@ int EditLabelSettings(int fromPrintQuestion, const DistributionResult* result) {
         },
         true);
   };
+  // Edits not yet saved are kept if the program must end now.
+  PendingSettingsEdits pending([&e] { EncodeLabelSettings(e.work, system_control().LabelSettings()); });
   bool draw = true;
   for (;;) {
     const KeyCode k = e.Run(draw, askLeave);

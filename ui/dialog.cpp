@@ -36,6 +36,9 @@ const QuestionKind kYesNoSettings = {"Y.はい  N.いいえ  S.設定"_sj,
 const QuestionKind kRetryIgnoreCancel = {"R.もう一度  I.無視  C.中止"_sj,
                                          {{1, 10, 'r', 0xBD, 1}, {13, 6, 'i', 0xC6, 2}, {21, 6, 'c', 0xBF, 3}},
                                          3, 3};
+const QuestionKind kRestoreKeepDiscard = {"R.復元  K.後で  D.破棄"_sj,
+                                          {{1, 6, 'r', 0xBD, 1}, {9, 6, 'k', 0xC9, 2}, {17, 6, 'd', 0xBC, 3}},
+                                          3, 2};
 const QuestionKind kConfirm = {"よろしいですか？  Y.はい  N.いいえ"_sj,
                                {{19, 6, 'y', 0xDD, 1}, {27, 8, 'n', 0xD0, 0}}, 2, 27};
 const QuestionKind kExitSave = {"終了します  S.登録終了  Q.破棄終了"_sj,
@@ -186,6 +189,9 @@ void dialog_allow_escape(int flag) { g_dialog.escapeAllowed = flag != 0; }
 
 int ask_yes_no_settings(DialogStyle& s, const char* m, const char* m2) { return QuestionBox(s, kYesNoSettings, m, m2, false); }
 int ask_retry_ignore_cancel(DialogStyle& s, const char* m, const char* m2) { return QuestionBox(s, kRetryIgnoreCancel, m, m2, false); }
+int ask_restore_keep_discard(DialogStyle& s, const char* m, const char* m2) {
+  return QuestionBox(s, kRestoreKeepDiscard, m, m2, false);
+}
 int ask_confirm(DialogStyle& s, const char* m, const char* m2) { return QuestionBox(s, kConfirm, m, m2, false); }
 int ask_confirm_short(DialogStyle& s, const char* m) { return QuestionBox(s, kConfirm, m, nullptr, false); }
 int ask_exit_save(DialogStyle& s) { return QuestionBox(s, kExitSave, nullptr, nullptr, true); }

@@ -44,6 +44,7 @@ void dialog_allow_escape(int flag);
 int ask_yes_no_settings(DialogStyle& s, const char* message, const char* message2);  // 1 yes, 0 no, 4 settings; ESC 0
 int ask_retry_ignore_cancel(DialogStyle& s, const char* message, const char* message2);  // 1, 2, 3; ESC 3
 int ask_confirm(DialogStyle& s, const char* message, const char* message2);  // 1 yes, 0 no; ESC 27
+int ask_restore_keep_discard(DialogStyle& s, const char* message, const char* message2);  // 1, 2, 3; ESC 2
 int ask_confirm_short(DialogStyle& s, const char* message);                  // 1 yes, 0 no; ESC 27
 int ask_exit_save(DialogStyle& s);  // 1 save and leave, 0 discard and leave; ESC 27
 int ask_continue_stop(DialogStyle& s, const char* message, const char* message2);  // 5, 6; ESC 6

@@ -29,6 +29,7 @@ int ScreenUserPort::Ask(Question question, int row, const char* line1, const cha
     case Question::ContinueStop: answer = ask_continue_stop(s, line1, line2); break;
     case Question::IgnoreCancel: answer = ask_ignore_cancel(s, line1, line2); break;
     case Question::RetryIgnoreCancel: answer = ask_retry_ignore_cancel(s, line1, line2); break;
+    case Question::RestoreKeepDiscard: answer = ask_restore_keep_discard(s, line1, line2); break;
   }
   dialog_style_reset();
   return answer;

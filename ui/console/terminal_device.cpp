@@ -43,6 +43,34 @@ extern "C" void OnFatalSignal(int sig) {
   raise(sig);
 }
 
+// SIGHUP and SIGTERM: what the program must keep is written from its key wait, not from
+// here (a signal can come in the middle of anything). A second such signal, or a program
+// that does not come back to its key wait within 10 seconds, ends it at once.
+void (*g_endHandler)() = nullptr;
+volatile sig_atomic_t g_endRequested = 0;
+
+extern "C" void OnEndSignal(int sig) {
+  if (!g_endHandler || g_endRequested) {
+    OnFatalSignal(sig);
+    return;
+  }
+  g_endRequested = sig;
+  if (g_wakePipe[1] >= 0) {
+    char c = 'e';
+    [[maybe_unused]] ssize_t n = write(g_wakePipe[1], &c, 1);
+  }
+  alarm(10);
+}
+
+// Ends the program as the pending SIGHUP or SIGTERM asks, once the handler has run.
+void EndAsRequested() {
+  const int sig = g_endRequested;
+  void (*handler)() = g_endHandler;
+  g_endHandler = nullptr;
+  if (handler) handler();
+  OnFatalSignal(sig);
+}
+
 extern "C" void OnResize(int) {
   g_resized = 1;
   if (g_wakePipe[1] >= 0) {
@@ -78,10 +106,12 @@ void InstallSignalHandlers() {
   sa.sa_handler = OnResize;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGWINCH, &sa, nullptr);
+  sa.sa_handler = OnEndSignal;
+  for (int sig : {SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
   sa.sa_handler = OnFatalSignal;
   sa.sa_flags = SA_RESETHAND;
-  // Every signal whose default action ends the process hands the terminal back first.
-  for (int sig : {SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGUSR1, SIGUSR2, SIGALRM,
+  // Every other signal whose default action ends the process hands the terminal back first.
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGUSR1, SIGUSR2, SIGALRM,
                   SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS, SIGIO, SIGPWR, SIGSTKFLT})
     sigaction(sig, &sa, nullptr);
   std::atexit(RestoreTerminalNow);
@@ -125,6 +155,8 @@ int Elapsed(std::chrono::steady_clock::time_point since) {
 }
 
 }  // namespace
+
+void SetEndRequestHandler(void (*handler)()) { g_endHandler = handler; }
 
 void RestoreTerminalNow() {
   if (!g_active) return;
@@ -342,6 +374,7 @@ bool TerminalDevice::FetchKeys(int timeoutMs, KeyQueue* keys) {
   const auto start = std::chrono::steady_clock::now();
   const size_t before = keys->size();
   for (;;) {
+    if (g_endRequested) EndAsRequested();
     if (g_resized) {
       g_resized = 0;
       CheckSize();

@@ -52,6 +52,11 @@ class TerminalDevice : public ConsoleDevice {
   KeyDecoderOptions options_;
 };
 
+// What the program does before it ends on SIGHUP (the terminal closed) or SIGTERM: run
+// once from the key wait, never inside the signal handler, with the terminal still set up;
+// then the terminal is handed back and the signal ends the program.
+void SetEndRequestHandler(void (*handler)());
+
 // Hands the terminal back (attributes, cursor, alternate screen, modes) from a signal
 // handler or an exit path; safe to call more than once.
 void RestoreTerminalNow();
