@@ -19,9 +19,10 @@ namespace {
 
 const char* const kInUse = "このﾌｫﾙﾀﾞは他のvelmが使用中です。"_sj;
 
-// The start's state: whether the read-only notice is still to be shown.
+// The start's state: whether the read-only notice is still to be shown (it is shown once).
 struct FolderGuardState {
   bool noticePending = false;
+  bool noticeShown = false;
 };
 FolderGuardState g_guard;
 
@@ -87,8 +88,9 @@ GuardStep GuardDataFolders(bool readOnly, std::string* message) {
 }
 
 void ShowReadOnlyNotice() {
-  if (!g_guard.noticePending) return;
+  if (!g_guard.noticePending || g_guard.noticeShown) return;
   g_guard.noticePending = false;
+  g_guard.noticeShown = true;
   const RunLockState& s = run_lock_state();
   User().Inform(s.readOnlyLine1.c_str(), s.readOnlyLine2.c_str());
 }
