@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -99,6 +100,34 @@ TEST_F(NeverLoseWorkWalk, ASecondRunIsToldWhoHoldsTheFolderAndWithRSavesNothing)
   EXPECT_EQ(Minutes(dir + "/CD_SYS/CD_SHUF.VLM"), (std::vector<int>{3, 3}));
   second.Signal(SIGTERM);
   EXPECT_TRUE(second.WaitForExit(nullptr));
+}
+
+// A user who may read a folder but not write it (another user's) gets it read-only, told
+// why, instead of a run whose saves would all fail.
+TEST_F(NeverLoseWorkWalk, AFolderThatTakesNoLockFileIsOpenedReadOnly) {
+  if (geteuid() != 0 || !fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs root and setpriv";
+  const std::string dir = FolderWithWorkingSet("nolock");
+  for (fs::path p = dir; p != p.root_path(); p = p.parent_path())
+    if (p.string().rfind("/tmp", 0) == 0 && p != "/tmp") fs::permissions(p, fs::perms(0755));
+  const std::string before = ReadBytes(dir + "/CD_SYS/CD_SHUF.VLM");
+  t = std::make_unique<TerminalSession>(
+      "/usr/bin/setpriv",
+      std::vector<std::string>{"--reuid=nobody", "--regid=nogroup", "--clear-groups", VELM_PATH, "-END", "-NOTCIPHER"},
+      dir);
+  ASSERT_TRUE(t->WaitForText("ﾛｯｸﾌｧｲﾙを作れません。読み出し専用で起動します。")) << t->Screen();
+  t->Settle();
+  EXPECT_TRUE(Shows("Permission denied"));
+  Type("y");
+  ASSERT_TRUE(t->WaitForText("最適化処理"));
+  t->Settle();
+  OpenDistribution();
+  ASSERT_TRUE(Shows("FIRST"));
+  LeaveWithS();
+  ASSERT_TRUE(t->WaitForText("ﾛｯｸﾌｧｲﾙを作れません。読み出し専用で起動します。"));
+  t->Settle();
+  Enter();
+  EXPECT_EQ(ReadBytes(dir + "/CD_SYS/CD_SHUF.VLM"), before);
+  EXPECT_FALSE(fs::exists(dir + "/velm-run.lock"));
 }
 
 TEST_F(NeverLoseWorkWalk, AFileChangedByAnotherProgramIsOverwrittenOnlyWhenTheUserSaysSo) {
