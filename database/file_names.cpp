@@ -139,6 +139,7 @@ int LoadOrSaveByName(int kind, bool ask, int mode, int* key) {
   data_file_state().commentFlag = true;
   int result = SaveList(kind, path.c_str());
   data_file_state().commentFlag = false;
+  ShowSaveWarnings();
   return result;
 }
 

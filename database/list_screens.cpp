@@ -13,6 +13,7 @@
 #include "database/record_screen.h"
 #include "print/list_printer.h"
 #include "storage/data_file.h"
+#include "storage/file_access.h"
 #include "database/screen_stack.h"
 #include "storage/record_store.h"
 #include "ui/dialog.h"
@@ -355,6 +356,7 @@ void ConvertToAdditionFile() {
   wait_box(0, 0, 1, attr::NOTICE_BOX, 4);
   int saved = SaveList(ADD_, name.c_str());
   wait_box(0, 0, 0, 0, 0);
+  ShowSaveWarnings();
   if (saved == 0) data_file_state().loaded[ADD_] = 1;
 }
 

@@ -47,6 +47,7 @@ int write_distribution_text(const char* path, const DistributionResult& result) 
     ShowFileError();
     return error;
   }
+  ShowSaveWarnings();
   return 0;
 }
 

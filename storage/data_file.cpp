@@ -54,6 +54,12 @@ int Shown(int error) {
   return error;
 }
 
+// A save's result, after the boxes of what the save could not do as well.
+int WithSaveWarnings(int result) {
+  ShowSaveWarnings();
+  return result;
+}
+
 // The header tests shared by data files and the settings file.
 // The tests of a data file's header bytes, with their messages; 0 when it may be read.
 int CheckHeaderBytes(const uint8_t* bytes, const char* path, bool kindTest, int expectedKindWord,
@@ -575,17 +581,17 @@ int CreateDataFile(int kind) {
 
 int SaveListWithBackup(int kind, int direct) {
   std::string file = DataFilePath(kind);
-  if (direct == 1) return SaveList(kind, nullptr);
+  if (direct == 1) return WithSaveWarnings(SaveList(kind, nullptr));
   if (!HasList(kind) || ConfirmSave(file.c_str()) != 0) return -1;
-  // The save shows its own failures; a refused or failed backup is shown here.
+  // The save shows its own failures; a refused or failed backup is shown here, and what a
+  // save that was done could not do after it.
   bool saveRan = false;
   int r = SaveThroughBackup(file.c_str(), [&] {
     saveRan = true;
     return SaveListNow(kind, file);
   });
   if (r != 0 && !saveRan) return Shown(LastFileError());
-  if (r != 0 && LastFileError() == 42) ShowFileError();  // saved, but the .BAK not renewed
-  return r;
+  return WithSaveWarnings(r);
 }
 
 int LoadDefaultList(int kind, int* loaded) {
@@ -599,7 +605,7 @@ int LoadDefaultList(int kind, int* loaded) {
   } else {
     User().HideWait();
     std::string question = std::string(DATA_FILE_KINDS[kind].title) + "ﾃﾞｰﾀﾌｧｲﾙを新規作成します。"_sj;
-    if (AskYesNo(question.c_str(), file.c_str()) && CreateDataFile(kind) == 0) result = 0;
+    if (AskYesNo(question.c_str(), file.c_str()) && WithSaveWarnings(CreateDataFile(kind)) == 0) result = 0;
   }
   User().HideWait();
   SetLoaded(kind, loaded, result == 0 ? 1 : 0);

@@ -62,6 +62,12 @@ struct PendingWrite {
   bool failed = false;
 };
 
+// A folder flush still to come, for the file of that program path.
+struct DeferredSync {
+  std::string host;
+  std::string path;
+};
+
 // The state of the file layer, in one place.
 struct FileLayerState {
   int error = 0;
@@ -74,8 +80,10 @@ struct FileLayerState {
   // While a save through a backup runs, the folder of the renamed file is flushed once,
   // together with the backup's rename, instead of after each rename.
   bool deferDirectorySync = false;
-  std::vector<std::string> deferredSyncs;
+  std::vector<DeferredSync> deferredSyncs;
+  std::vector<SaveWarning> warnings;  // what saves that were done could not do, not yet shown
   int64_t failWritesAfter = -1;  // -1: never
+  int failDirectorySyncs = 0;    // errno of every folder flush; 0: they run
   uint8_t workArea[WORK_AREA_BYTES];
 };
 FileLayerState g_files;
@@ -99,6 +107,19 @@ int Succeed() {
   g_files.error = 0;
   return 0;
 }
+
+const char* const kNotCommitted = "保存を確定できませんでした。"_sj;
+const char* const kNoNewBackup = "ﾊﾞｯｸｱｯﾌﾟを作れませんでした。"_sj;
+
+// Something a save that was done could not do, for the box after it (once per file and text).
+void Warn(const char* path, const char* message, const std::string& reason) {
+  SaveWarning w{path ? path : "", message};
+  if (!reason.empty()) w.text += " (" + reason + ")";
+  for (const SaveWarning& seen : g_files.warnings)
+    if (seen.name == w.name && seen.text == w.text) return;
+  g_files.warnings.push_back(w);
+}
+
 
 bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
@@ -354,14 +375,21 @@ void MarkFailed(std::FILE* handle) {
   if (it != g_files.pending.end()) it->second.failed = true;
 }
 
-void SyncDirectoryOf(const std::string& host) {
+int SyncDirectoryOf(const std::string& host) {
+  if (g_files.failDirectorySyncs != 0) return g_files.failDirectorySyncs;
   std::string dir, name;
   SplitDirectory(host, &dir, &name);
-  int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd >= 0) {
-    fsync(fd);
-    close(fd);
-  }
+  int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int error = fsync(fd) == 0 ? 0 : errno;
+  close(fd);
+  return error;
+}
+
+// The folder of a file just renamed into place flushed; a failure is a save done that may
+// not survive a power cut.
+void CommitDirectoryOf(const std::string& host, const char* path) {
+  if (int error = SyncDirectoryOf(host)) Warn(path, kNotCommitted, SystemErrorText(error));
 }
 
 uint16_t PackDate(const struct tm& tm) {
@@ -640,9 +668,9 @@ int CloseFile(std::FILE* handle, const char* path) {
     return Fail(25, path, e);
   }
   if (g_files.deferDirectorySync) {
-    g_files.deferredSyncs.push_back(pending.final);
+    g_files.deferredSyncs.push_back(DeferredSync{pending.final, path ? path : ""});
   } else {
-    SyncDirectoryOf(pending.final);
+    CommitDirectoryOf(pending.final, path);
   }
   return Succeed();
 }
@@ -1007,7 +1035,7 @@ int CommitBackup(PendingBackup* backup, const char* path) {
     unlink(temporary.c_str());
     return Fail(42, path, e);
   }
-  SyncDirectoryOf(backup->final);
+  CommitDirectoryOf(backup->final, path);
   return Succeed();
 }
 
@@ -1035,10 +1063,10 @@ int SaveThroughBackup(const char* path, const std::function<int()>& save) {
   auto syncDeferred = [&](bool backupFlushed) {
     std::string backupDir, name;
     SplitDirectory(backup.final, &backupDir, &name);
-    for (const std::string& file : g_files.deferredSyncs) {
+    for (const DeferredSync& file : g_files.deferredSyncs) {
       std::string dir;
-      SplitDirectory(file, &dir, &name);
-      if (!backupFlushed || dir != backupDir) SyncDirectoryOf(file);
+      SplitDirectory(file.host, &dir, &name);
+      if (!backupFlushed || dir != backupDir) CommitDirectoryOf(file.host, file.path.c_str());
     }
     g_files.deferredSyncs.clear();
   };
@@ -1051,9 +1079,12 @@ int SaveThroughBackup(const char* path, const std::function<int()>& save) {
     g_files.error = error;
     return r;
   }
+  // The file is saved: a backup that cannot take its name is said after the save, and the
+  // earlier .BAK stays.
   const int committed = CommitBackup(&backup, path);
+  if (committed != 0) Warn(path, kNoNewBackup, g_files.reason);
   syncDeferred(committed == 0);
-  return committed;
+  return Succeed();
 }
 
 int MakeBackup(const char* path) {
@@ -1082,6 +1113,20 @@ uint8_t* WorkArea(size_t size) {
 }
 
 void FailWritesAfterForTesting(int64_t bytes) { g_files.failWritesAfter = bytes; }
+
+void FailDirectorySyncsForTesting(int error) { g_files.failDirectorySyncs = error; }
+
+const std::vector<SaveWarning>& SaveWarnings() { return g_files.warnings; }
+
+void ShowSaveWarnings() {
+  std::vector<SaveWarning> warnings;
+  warnings.swap(g_files.warnings);
+  for (const SaveWarning& w : warnings) {
+    char cut[2 * ERROR_BOX_COLUMNS + 2];
+    copy_columns(cut, w.text.c_str(), ERROR_BOX_COLUMNS);
+    ReportError(w.name.c_str(), cut);
+  }
+}
 
 void RemoveStaleSaveFiles(const char* directory) {
   RemoveStaleTemporaries(HostPath(directory), "");

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace velm {
 
@@ -117,7 +118,9 @@ int CommitBackup(PendingBackup* backup, const char* path);
 void DiscardBackup(PendingBackup* backup);
 // Saves a file through a backup: `save` writes the file (crash-safe, so a failure leaves
 // it untouched); on success the old file becomes the .BAK, on failure the file and the old
-// .BAK stay as they were. A missing file is saved without a backup.
+// .BAK stay as they were. A missing file is saved without a backup. Once the file is saved
+// the save is done (0): an old file that cannot become the .BAK is a warning, and the
+// earlier .BAK stays.
 int SaveThroughBackup(const char* path, const std::function<int()>& save);
 
 constexpr size_t WORK_AREA_BYTES = 10240;
@@ -126,6 +129,20 @@ uint8_t* WorkArea(size_t size);
 
 // Tests: the write that goes past so many more bytes fails as on a full disk (-1: never).
 void FailWritesAfterForTesting(int64_t bytes);
+// What a save that was done could not do as well: the folder not flushed (the save may not
+// survive a power cut), no new .BAK, the old owner or group not kept. `name` is the file's
+// path, `text` the message with its reason, for the error box's two lines.
+struct SaveWarning {
+  std::string name;
+  std::string text;
+};
+// The warnings of the saves since they were last shown.
+const std::vector<SaveWarning>& SaveWarnings();
+// Shows each warning in the error box (the file, then the text) and forgets them. Every
+// caller of a save calls it once the save is over.
+void ShowSaveWarnings();
+// Tests: every flush of a folder fails with this errno from now on (0: they succeed).
+void FailDirectorySyncsForTesting(int error);
 
 // Removes the temporary files that saves killed part-way left in a directory.
 void RemoveStaleSaveFiles(const char* directory);

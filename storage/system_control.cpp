@@ -130,6 +130,7 @@ int OpenSystemControl() {
     int answer = User().Ask(Question::YesNo, 10, "ｼｽﾃﾑｺﾝﾄﾛｰﾙﾌｧｲﾙがありません。作成します。"_sj, SYSTEM_CONTROL_FILE);
     if (answer == 1) {
       int r = SetSystemDefaults();
+      ShowSaveWarnings();
       if (r != 0) return r;
     }
   }
@@ -228,15 +229,21 @@ int SaveSystemControl() {
 }
 
 int SaveSystemControlSafely(int direct) {
-  if (direct == 1) return SaveSystemControl();
-  if (ConfirmSave(SYSTEM_CONTROL_FILE) != 0) return -1;
-  // The save shows its own failures; a refused or failed backup is shown here.
-  bool saveRan = false;
-  int result = SaveThroughBackup(SYSTEM_CONTROL_FILE, [&] {
-    saveRan = true;
-    return SaveSystemControlNow();
-  });
-  if (result != 0 && (!saveRan || LastFileError() == 42)) ShowFileError();
+  int result = 0;
+  if (direct == 1) {
+    result = SaveSystemControl();
+  } else {
+    if (ConfirmSave(SYSTEM_CONTROL_FILE) != 0) return -1;
+    // The save shows its own failures; a refused or failed backup is shown here.
+    bool saveRan = false;
+    result = SaveThroughBackup(SYSTEM_CONTROL_FILE, [&] {
+      saveRan = true;
+      return SaveSystemControlNow();
+    });
+    if (result != 0 && !saveRan) ShowFileError();
+  }
+  // What a save that was done could not do as well.
+  ShowSaveWarnings();
   return result;
 }
 

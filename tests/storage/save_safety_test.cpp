@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -269,6 +270,74 @@ TEST_F(SaveSafetyTest, AWriteStoppedByTheFileSizeLimitSaysFileTooLarge) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_FALSE(dir.Exists("CD_SYS/CD_DATA.VLM"));
   EXPECT_EQ(Temporaries("CD_SYS"), 0);
+}
+
+// A save that is on disk but whose folder could not be flushed is a save done: it says that
+// it may not survive a power cut, with the reason, and nothing is left behind.
+TEST_F(SaveSafetyTest, AFailedFolderFlushIsASaveDoneThatSaysSo) {
+  ASSERT_EQ(SetSystemDefaults(), 0);
+  Fill(3);
+  ASSERT_EQ(SaveList(DATA, nullptr), 0);
+  struct Case {
+    const char* file;
+    std::function<int()> save;
+  };
+  const Case cases[] = {
+      {"DAXOMSYS.DAT", [] { return SaveSystemControlSafely(0); }},
+      {"DAXOMSYS.DAT", [] { return SaveSystemControlSafely(1); }},
+      {"CD_SYS/CD_DATA.VLM", [] { return SaveListWithBackup(DATA, 0); }},
+      {"CD_SYS/CD_DATA.VLM", [] { return SaveListWithBackup(DATA, 1); }},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " case " + std::to_string(round));
+    system_control().SetWord(sysoff::CRT_MODE, static_cast<int16_t>(++round % 2));
+    Fill(4 + round);
+    const std::string before = dir.Read(c.file);
+    device.frames.clear();
+    device.PushKey('\r');
+    FailDirectorySyncsForTesting(EIO);
+    EXPECT_EQ(c.save(), 0);
+    FailDirectorySyncsForTesting(0);
+    EXPECT_EQ(LastFileError(), 0);
+    EXPECT_NE(dir.Read(c.file), before);
+    EXPECT_TRUE(Shown("保存を確定できませんでした。 (Input/output error)"_sj));
+    EXPECT_EQ(Temporaries(fs::path(c.file).parent_path().empty() ? "." : fs::path(c.file).parent_path().string()), 0);
+  }
+}
+
+// When the new backup cannot take the .BAK name after the file was replaced, the save is
+// done: it says why there is no new backup, and leaves no temporary file.
+TEST_F(SaveSafetyTest, ABackupThatCannotTakeItsNameIsASaveDoneThatSaysSo) {
+  ASSERT_EQ(SetSystemDefaults(), 0);
+  Fill(3);
+  ASSERT_EQ(SaveList(DATA, nullptr), 0);
+  struct Case {
+    const char* file;
+    const char* backup;
+    std::function<int()> save;
+  };
+  const Case cases[] = {
+      {"DAXOMSYS.DAT", "DAXOMSYS.BAK", [] { return SaveSystemControlSafely(0); }},
+      {"CD_SYS/CD_DATA.VLM", "CD_SYS/CD_DATA.BAK", [] { return SaveListWithBackup(DATA, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    // A folder in the backup's place: the rename onto it fails.
+    fs::create_directory(c.backup);
+    dir.Write(std::string(c.backup) + "/inside", "x");
+    system_control().SetWord(sysoff::CRT_MODE, 1);
+    Fill(7);
+    const std::string before = dir.Read(c.file);
+    device.frames.clear();
+    device.PushKey('\r');
+    EXPECT_EQ(c.save(), 0);
+    EXPECT_EQ(LastFileError(), 0);
+    EXPECT_NE(dir.Read(c.file), before);
+    EXPECT_TRUE(Shown("ﾊﾞｯｸｱｯﾌﾟを作れませんでした。 (Is a directory)"_sj));
+    EXPECT_EQ(dir.Read(std::string(c.backup) + "/inside"), "x");
+    EXPECT_EQ(Temporaries(fs::path(c.file).parent_path().empty() ? "." : fs::path(c.file).parent_path().string()), 0);
+  }
 }
 
 }  // namespace
