@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <limits.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -60,6 +62,7 @@ struct PendingWrite {
   std::string temporary;
   std::string final;
   bool failed = false;
+  std::string ownerLost;  // the warning text when the old file's owner or group could not be kept
 };
 
 // A folder flush still to come, for the file of that program path.
@@ -120,6 +123,41 @@ void Warn(const char* path, const char* message, const std::string& reason) {
   g_files.warnings.push_back(w);
 }
 
+std::string UserName(uid_t uid) {
+  std::vector<char> buffer(4096);
+  struct passwd pw, *found = nullptr;
+  if (getpwuid_r(uid, &pw, buffer.data(), buffer.size(), &found) == 0 && found) return found->pw_name;
+  return std::to_string(uid);
+}
+
+std::string GroupName(gid_t gid) {
+  std::vector<char> buffer(4096);
+  struct group gr, *found = nullptr;
+  if (getgrgid_r(gid, &gr, buffer.data(), buffer.size(), &found) == 0 && found) return found->gr_name;
+  return std::to_string(gid);
+}
+
+// The new file `fd` gets the old file's owner, group and mode, as far as this user may give
+// them: only root may give a file away, but a member of the old file's group may give it
+// that group. The mode comes last, as a change of owner clears the set-id bits. Returns the
+// warning text for what could not be kept, or "".
+std::string KeepOwnerGroupAndMode(int fd, const struct stat& old) {
+  if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    // Not a member of the old group either: the file takes this user's group.
+  }
+  fchmod(fd, old.st_mode & 07777);
+  struct stat now;
+  if (fstat(fd, &now) != 0) return "";
+  const bool ownerKept = now.st_uid == old.st_uid, groupKept = now.st_gid == old.st_gid;
+  if (ownerKept && groupKept) return "";
+  std::string text = !groupKept && !ownerKept ? "所有者とグループを保つことができませんでした。"_sj
+                     : ownerKept              ? "グループを保つことができませんでした。"_sj
+                                              : "所有者を保つことができませんでした。"_sj;
+  std::string who = ownerKept ? GroupName(old.st_gid)
+                    : groupKept ? UserName(old.st_uid)
+                                : UserName(old.st_uid) + ":" + GroupName(old.st_gid);
+  return text + " (" + who + ")";
+}
 
 bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
@@ -311,13 +349,11 @@ std::FILE* OpenForWriting(const char* path, const char* mode, int error) {
     Fail(DiskFullErrno() ? 31 : error, path, errno);
     return nullptr;
   }
-  // The new file takes the old one's permission bits (and owner, where allowed); a new
-  // file gets the usual permissions.
+  // The new file takes the old one's owner, group and permission bits, as far as allowed;
+  // a new file gets the usual permissions.
+  std::string ownerLost;
   if (exists) {
-    fchmod(fd, old.st_mode & 07777);
-    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-      // Not allowed for another user's file: it becomes ours, as rewriting it would not.
-    }
+    ownerLost = KeepOwnerGroupAndMode(fd, old);
   } else {
     mode_t mask = umask(0);
     umask(mask);
@@ -331,7 +367,7 @@ std::FILE* OpenForWriting(const char* path, const char* mode, int error) {
     Fail(error, path, e);
     return nullptr;
   }
-  g_files.pending[f] = PendingWrite{buffer.data(), host, false};
+  g_files.pending[f] = PendingWrite{buffer.data(), host, false, ownerLost};
   Succeed();
   return f;
 }
@@ -667,6 +703,7 @@ int CloseFile(std::FILE* handle, const char* path) {
     unlink(pending.temporary.c_str());
     return Fail(25, path, e);
   }
+  if (!pending.ownerLost.empty()) g_files.warnings.push_back(SaveWarning{path ? path : "", pending.ownerLost});
   if (g_files.deferDirectorySync) {
     g_files.deferredSyncs.push_back(DeferredSync{pending.final, path ? path : ""});
   } else {

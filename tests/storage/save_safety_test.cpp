@@ -340,5 +340,47 @@ TEST_F(SaveSafetyTest, ABackupThatCannotTakeItsNameIsASaveDoneThatSaysSo) {
   }
 }
 
+// A save by another member of the file's group (as root: a child process that takes such a
+// user's ids) keeps the file's group and mode; the owner, which only root may give, becomes
+// the saver's, and the save says so with the old owner.
+TEST_F(SaveSafetyTest, ASaveByAMemberOfTheGroupKeepsGroupAndModeAndSaysWhoOwnedIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to switch users";
+  constexpr uid_t kOwner = 47101, kSaver = 47102;
+  constexpr gid_t kGroup = 47150, kSaverGroup = 47102;
+  ASSERT_EQ(SetSystemDefaults(), 0);
+  ASSERT_EQ(chown("DAXOMSYS.DAT", kOwner, kGroup), 0);
+  ASSERT_EQ(chmod("DAXOMSYS.DAT", 0664), 0);
+  ASSERT_EQ(chmod(".", 0777), 0);
+  const std::string before = dir.Read("DAXOMSYS.DAT");
+  device.PushKey('\r');
+  pid_t pid = fork();
+  if (pid == 0) {
+    int r = 98;
+    try {
+      const gid_t groups[] = {kGroup};
+      if (setgroups(1, groups) != 0 || setgid(kSaverGroup) != 0 || setuid(kSaver) != 0) _exit(90);
+      system_control().SetWord(sysoff::CRT_MODE, 1);
+      if (SaveSystemControlSafely(0) != 0) _exit(1);
+      r = Shown("所有者を保つことができませんでした。 (47101)"_sj) ? 0 : 2;
+    } catch (...) {
+    }
+    _exit(r);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  struct stat st;
+  ASSERT_EQ(stat("DAXOMSYS.DAT", &st), 0);
+  EXPECT_NE(dir.Read("DAXOMSYS.DAT"), before);
+  EXPECT_EQ(st.st_uid, kSaver);
+  EXPECT_EQ(st.st_gid, kGroup);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  // The backup is the old file itself, with its owner.
+  ASSERT_EQ(stat("DAXOMSYS.BAK", &st), 0);
+  EXPECT_EQ(st.st_uid, kOwner);
+  EXPECT_EQ(dir.Read("DAXOMSYS.BAK"), before);
+}
+
 }  // namespace
 }  // namespace velm
