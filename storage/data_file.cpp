@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -315,7 +316,8 @@ int ReadDataFileHeader(const char* path, int expectedKindWord) {
 
 int CheckSettingsHeader(const char* path) { return CheckHeader(path, false, 0, true); }
 
-int LoadList(int kind, const char* path, int* loaded) {
+namespace {
+int ReadList(int kind, const char* path, int* loaded) {
   std::string file = path ? path : DataFilePath(kind);
   // The header is tested as ReadDataFileHeader tests it, from the same opening of the
   // file that the records are then read from.
@@ -373,6 +375,59 @@ int LoadList(int kind, const char* path, int* loaded) {
   SetLoaded(kind, loaded, 1);
   NoteFileKnown(file.c_str());
   return 0;
+}
+
+}  // namespace
+
+FileState ExamineDataFile(const char* path, int expectedKindWord) {
+  uint8_t bytes[DATA_FILE_HEADER_BYTES + DATA_FILE_INFO_BYTES];
+  int32_t size = 0;
+  const int error = LastFileError();
+  const bool there = FileExists(path) && FileSize(path, &size) == 0;
+  const bool read = there && size >= static_cast<int32_t>(sizeof bytes) && ReadAt(path, bytes, sizeof bytes, 0) == 0;
+  SetFileError(error);
+  if (!there) return FileState::Unreadable;
+  if (!read) return size < static_cast<int32_t>(sizeof bytes) ? FileState::Damaged : FileState::Unreadable;
+  DataFileHeader header;
+  DecodeHeader(bytes, &header);
+  if (header.mark != DATA_FILE_MARK || (header.formatVersion != 2 && header.formatVersion != 3) ||
+      (expectedKindWord != 0 && header.kindWord != expectedKindWord))
+    return FileState::Damaged;
+  uint8_t* infoBytes = bytes + DATA_FILE_HEADER_BYTES;
+  DataFileInfo info;
+  DecodeInfo(infoBytes, &info);
+  if (info.scrambleFlag != 0) {
+    UnscrambleInfoBlock(infoBytes, info.scrambledKind);
+    DecodeInfo(infoBytes, &info);
+  }
+  const int64_t needed = static_cast<int64_t>(sizeof bytes) + static_cast<int64_t>(info.recordCount) * CD_RECORD_SIZE;
+  return info.recordCount < 0 || size < needed ? FileState::Damaged : FileState::Whole;
+}
+
+bool OfferBackupInstead(const char* path, const std::function<FileState(const char*)>& examine) {
+  const std::string backup = BackupName(path);
+  if (examine(path) != FileState::Damaged || examine(backup.c_str()) != FileState::Whole) return false;
+  if (!AskYesNo("ﾌｧｲﾙが壊れています。代わりにﾊﾞｯｸｱｯﾌﾟを開きますか？"_sj, backup.c_str())) return false;
+  std::string aside;
+  if (TakeBackupInstead(path, &aside) != 0) {
+    ShowFileError();
+    return false;
+  }
+  User().Inform("壊れたﾌｧｲﾙは次の名前で残しました。"_sj, aside.c_str());
+  return true;
+}
+
+int LoadList(int kind, const char* path, int* loaded) {
+  // A file that fails its checks, with a whole .BAK beside it, may be replaced by the
+  // .BAK's contents and read again, with the same kind test.
+  const bool kindTest = g_data.kindTest;
+  const std::string file = path ? path : DataFilePath(kind);
+  const int r = ReadList(kind, file.c_str(), loaded);
+  const int kindWord = kindTest ? kind + 1 : 0;
+  if (r == 0 || !OfferBackupInstead(file.c_str(), [&](const char* p) { return ExamineDataFile(p, kindWord); }))
+    return r;
+  g_data.kindTest = kindTest;
+  return ReadList(kind, file.c_str(), loaded);
 }
 
 namespace {

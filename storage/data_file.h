@@ -4,6 +4,7 @@
 // file, the start-up test of the data directories and the test of a chosen file name.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,8 @@ int CountInUse(int kind, int* count);
 int ClearListFrom(int kind, int start);
 int CompactList(int kind);
 
-// path nullptr: the kind's default file.
+// path nullptr: the kind's default file. A file that fails its checks, with a whole .BAK
+// beside it, comes with the offer to open the .BAK instead (OfferBackupInstead).
 int LoadList(int kind, const char* path, int* loaded);
 int SaveList(int kind, const char* path);
 // The bytes SaveList would write for a list now, without a question (the memo of the
@@ -71,6 +73,20 @@ int ReadDataFileHeader(const char* path, int expectedKindWord);
 // message when both are wrong.
 int CheckSettingsHeader(const char* path);
 int CheckUserFileName(const char* name, bool askOverwrite, bool showMessages);
+
+// What a data or settings file looks like, without loading it or showing anything.
+enum class FileState {
+  Whole,
+  Damaged,     // it fails its header, mark, version, kind, count or length checks
+  Unreadable,  // missing, not a regular file, or refused
+};
+// expectedKindWord 0: any kind.
+FileState ExamineDataFile(const char* path, int expectedKindWord);
+// After a file failed to load: when `examine` finds it damaged and its .BAK whole, asks
+// whether to open the .BAK instead; yes keeps the damaged file aside and makes the .BAK's
+// contents the file (TakeBackupInstead), and says where the damaged file went. True when
+// the file was replaced and may be read again; no changes nothing.
+bool OfferBackupInstead(const char* path, const std::function<FileState(const char*)>& examine);
 
 // A record image read from a file: every text slot ends inside itself.
 void TerminateRecordTexts(CdRecord* r);

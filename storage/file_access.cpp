@@ -26,6 +26,7 @@
 #include "storage/record_store.h"
 #include "core/user_port.h"
 #include "core/text_util.h"
+#include "core/time_values.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
 
@@ -1121,6 +1122,67 @@ int SaveThroughBackup(const char* path, const std::function<int()>& save) {
   const int committed = CommitBackup(&backup, path);
   if (committed != 0) Warn(path, kNoNewBackup, g_files.reason);
   syncDeferred(committed == 0);
+  return Succeed();
+}
+
+namespace {
+
+// The name a damaged file is kept under: its own name, ".DAMAGED-" and today's date in the
+// program's zone, with a number after it where that name is taken.
+std::string DamagedName(const std::string& host) {
+  CivilTime today;
+  if (!CivilFromStamp(StampNow(), &today)) today = CivilTime{1980, 1, 1};
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d%02d%02d", today.year, today.month, today.day);
+  const std::string base = host + ".DAMAGED-" + date;
+  std::string name = base;
+  for (int n = 2; Exists(name) && n < 1000; ++n) name = base + "-" + std::to_string(n);
+  return name;
+}
+
+}  // namespace
+
+int TakeBackupInstead(const char* path, std::string* aside) {
+  if (CheckDrive(path, true) != 0) return g_files.error;
+  const std::string backup = HostPath(BackupName(path).c_str());
+  const std::string host = WriteTarget(HostPath(path));
+  if (!IsRegularFile(backup)) return Fail(29, BackupName(path).c_str());
+  std::string dir, name;
+  SplitDirectory(host, &dir, &name);
+  // The copy is made beside the file under a temporary name first, so that the rename
+  // below puts it in place in one step.
+  std::string temporary;
+  for (int attempt = 0; attempt < 100 && temporary.empty(); ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "-%06d", (static_cast<int>(getpid()) * 37 + attempt) % 1000000);
+    std::string candidate = JoinPath(dir, "." + name + ".velm-" + std::to_string(getpid()) + suffix);
+    int error = CopyHostFile(backup, candidate);
+    if (error == EEXIST) continue;
+    if (error != 0) return Fail(DiskFullErrno() ? 31 : 42, path, error);
+    temporary = candidate;
+  }
+  if (temporary.empty()) return Fail(42, path, EEXIST);
+  const std::string kept = DamagedName(host);
+  // A second name keeps the damaged file while the copy takes its name; where links are
+  // refused the damaged file is moved aside first.
+  const bool linked = link(host.c_str(), kept.c_str()) == 0;
+  if (!linked && rename(host.c_str(), kept.c_str()) != 0) {
+    const int e = errno;
+    unlink(temporary.c_str());
+    return Fail(41, path, e);
+  }
+  if (rename(temporary.c_str(), host.c_str()) != 0) {
+    const int e = errno;
+    unlink(temporary.c_str());
+    if (linked) {
+      unlink(kept.c_str());
+    } else {
+      rename(kept.c_str(), host.c_str());
+    }
+    return Fail(41, path, e);
+  }
+  SyncDirectoryOf(host);
+  *aside = kept;
   return Succeed();
 }
 

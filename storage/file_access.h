@@ -123,6 +123,14 @@ void DiscardBackup(PendingBackup* backup);
 // earlier .BAK stays.
 int SaveThroughBackup(const char* path, const std::function<int()>& save);
 
+// A damaged file replaced by a copy of its .BAK: the file is kept aside under its name
+// plus ".DAMAGED-" and the date (with "-2", "-3"... when that name is taken; longer than
+// 12 characters, so the data-file browser never lists it), and the .BAK's contents take
+// the file's name, so that the next save's backup never copies the damaged file over the
+// .BAK, which stays as it is. The file's name is never without a file. 0 and the host path
+// of the kept file in *aside, or the file error (42 for the copy, 41 for the names).
+int TakeBackupInstead(const char* path, std::string* aside);
+
 constexpr size_t WORK_AREA_BYTES = 10240;
 // The one shared 10 KB work area; nullptr (after a notice) for a larger request.
 uint8_t* WorkArea(size_t size);

@@ -137,7 +137,8 @@ int OpenSystemControl() {
   return LoadSystemControl(1);
 }
 
-int LoadSystemControl(int fatal) {
+namespace {
+int ReadSystemControl(int fatal) {
   SystemControl& s = system_control();
   const int16_t keptNoExit = s.noExitMessage();
   const int16_t kept140 = s.Word(sysoff::RESERVED_140);
@@ -172,6 +173,36 @@ int LoadSystemControl(int fatal) {
     NoteFileKnown(SYSTEM_CONTROL_FILE);
     MarkSettingsSaved();
   }
+  return result;
+}
+
+}  // namespace
+
+// The settings file as ExamineDataFile sees a data file: the header's mark and version
+// (no kind), and its whole length.
+FileState ExamineSettingsFile(const char* path) {
+  int32_t size = 0;
+  const int error = LastFileError();
+  const bool there = FileExists(path) && FileSize(path, &size) == 0;
+  SetFileError(error);
+  if (!there) return FileState::Unreadable;
+  if (size < SYSTEM_CONTROL_BYTES) return FileState::Damaged;
+  uint8_t bytes[DATA_FILE_HEADER_BYTES];
+  const bool read = ReadAt(path, bytes, sizeof bytes, 0) == 0;
+  SetFileError(error);
+  if (!read) return FileState::Unreadable;
+  DataFileHeader header;
+  DecodeHeader(bytes, &header);
+  const bool whole = header.mark == DATA_FILE_MARK && (header.formatVersion == 2 || header.formatVersion == 3);
+  return whole ? FileState::Whole : FileState::Damaged;
+}
+
+int LoadSystemControl(int fatal) {
+  // A damaged file with a whole .BAK beside it may be replaced by the .BAK's contents and
+  // read again before the run gives up on its settings.
+  int result = ReadSystemControl(0);
+  if (result != 0 && OfferBackupInstead(SYSTEM_CONTROL_FILE, ExamineSettingsFile)) result = ReadSystemControl(0);
+  if (result != 0 && fatal) ShowNotValidNotice();
   return result;
 }
 

@@ -16,7 +16,9 @@
 
 #include "storage/data_file.h"
 #include "storage/file_access.h"
+#include "storage/save_guard.h"
 #include "storage/system_control.h"
+#include "core/time_values.h"
 #include "tests/support/store_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "core/sjis_literal.h"
@@ -380,6 +382,83 @@ TEST_F(SaveSafetyTest, ASaveByAMemberOfTheGroupKeepsGroupAndModeAndSaysWhoOwnedI
   ASSERT_EQ(stat("DAXOMSYS.BAK", &st), 0);
   EXPECT_EQ(st.st_uid, kOwner);
   EXPECT_EQ(dir.Read("DAXOMSYS.BAK"), before);
+}
+
+// A damaged data or settings file (a flipped byte in its header) with a whole .BAK beside
+// it: the load offers the .BAK. Yes keeps the damaged file aside under a dated name that
+// the browser never lists, makes the .BAK's contents the file and loads them, and leaves
+// the .BAK as it was; no changes nothing.
+TEST_F(SaveSafetyTest, ADamagedFileOffersItsBackupInstead) {
+  SetClockForTesting([] { return time_t{1797822000}; });  // 2026-12-21 12:00 in Japan
+  struct Case {
+    const char* file;
+    const char* backup;
+    std::function<void(int)> save;  // the file saved with `n` as its mark
+    std::function<int()> load;
+    std::function<int()> loaded;  // the mark that the load put in memory
+    std::vector<int> keysAfterNo;  // the boxes that follow a no
+  };
+  const Case cases[] = {
+      {"DAXOMSYS.DAT", "DAXOMSYS.BAK",
+       [](int n) {
+         system_control().SetWord(sysoff::CRT_MODE, static_cast<int16_t>(n));
+         ASSERT_EQ(SaveSystemControl(), 0);
+       },
+       [] { return LoadSystemControl(1); }, [] { return int{system_control().crtMode()}; }, {'\r'}},
+      {"CD_SYS/CD_DATA.VLM", "CD_SYS/CD_DATA.BAK",
+       [this](int n) {
+         Fill(n);
+         ASSERT_EQ(SaveList(DATA, nullptr), 0);
+       },
+       [] {
+         int loaded = 0;
+         return LoadList(DATA, nullptr, &loaded);
+       },
+       [] {
+         int count = 0;
+         CountInUse(DATA, &count);
+         return count;
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string aside = std::string(c.file) + ".DAMAGED-20261221";
+    c.save(1);
+    fs::copy_file(c.file, c.backup, fs::copy_options::overwrite_existing);
+    c.save(5);
+    std::string damaged = dir.Read(c.file);
+    damaged[96] = static_cast<char>(damaged[96] ^ 0x40);  // the header mark
+    dir.Write(c.file, damaged);
+    const FileFacts file = Facts(c.file), backup = Facts(c.backup);
+
+    device.frames.clear();
+    device.PushKey('\r');  // the header's error
+    device.PushKey('n');
+    for (int k : c.keysAfterNo) device.PushKey(k);
+    EXPECT_NE(c.load(), 0);
+    EXPECT_TRUE(Shown(fs::path(c.backup).filename().string()));
+    EXPECT_EQ(Facts(c.file), file);
+    EXPECT_EQ(Facts(c.backup), backup);
+    EXPECT_FALSE(dir.Exists(aside));
+
+    ForgetKnownFiles();  // the damage stands for a fault, not another program's version
+    c.save(3);  // something else in memory
+    dir.Write(c.file, damaged);
+    device.frames.clear();
+    device.PushKey('\r');
+    device.PushKey('y');
+    device.PushKey('\r');  // the notice of where the damaged file went
+    EXPECT_EQ(c.load(), 0);
+    EXPECT_EQ(c.loaded(), 1);
+    EXPECT_EQ(dir.Read(c.file), backup.bytes);
+    EXPECT_EQ(Facts(c.backup), backup);
+    EXPECT_EQ(dir.Read(aside), damaged);
+    EXPECT_GT(fs::path(aside).filename().string().size(), 12u);
+    EXPECT_TRUE(Shown(fs::path(aside).filename().string()));
+    EXPECT_EQ(Temporaries(fs::path(c.file).parent_path().empty() ? "." : fs::path(c.file).parent_path().string()), 0);
+  }
+  SetClockForTesting({});
 }
 
 }  // namespace
