@@ -196,12 +196,66 @@ int CountCommas(const std::string& line) { return count_char(line.c_str(), ',');
 
 CsvImportState& csv_import_state() { return g_import; }
 
-std::string FormatCsvLine(const CdRecord& r) {
+namespace {
+
+// The bytes of a text that the import's length test counts: a code field loses its
+// half-width blanks first.
+size_t CountedLength(const std::string& text, bool code) {
+  return code ? text.size() - static_cast<size_t>(std::count(text.begin(), text.end(), ' ')) : text.size();
+}
+
+// A text as the export writes it: ',', ';' and '"' (which would end the field, start a
+// comment or be dropped on import) become their full-width forms. A text that then no
+// longer fits the import's width loses its trailing blanks, then its last characters.
+std::string ExportedText(const char* field, size_t size, size_t width, bool code, CsvExportCounts* counts) {
+  std::string text = Text(field, size);
+  if (text.find_first_of(",;\"") == std::string::npos) return text;
+  static const std::string kComma = "，"_sj, kSemicolon = "；"_sj, kQuote = "＂"_sj;
+  std::string out;
+  int replaced = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (is_lead_byte(static_cast<unsigned char>(c)) && i + 1 < text.size()) {
+      out += text.substr(i++, 2);
+    } else if (c == ',' || c == ';' || c == '"') {
+      out += c == ',' ? kComma : c == ';' ? kSemicolon : kQuote;
+      ++replaced;
+    } else {
+      out += c;
+    }
+  }
+  if (replaced == 0) return text;  // each was the second byte of a double-byte code
+  if (counts) counts->replaced += replaced;
+  if (CountedLength(out, code) <= width) return out;
+  out.erase(out.find_last_not_of(' ') + 1);
+  if (CountedLength(out, code) > width) {
+    // Whole characters only: the cut is made at the last character start that fits.
+    size_t keep = 0, counted = 0;
+    for (size_t i = 0; i < out.size();) {
+      const size_t n = is_lead_byte(static_cast<unsigned char>(out[i])) && i + 1 < out.size() ? 2 : 1;
+      const size_t add = code && out[i] == ' ' ? 0 : n;
+      if (counted + add > width) break;
+      counted += add;
+      i += n;
+      keep = i;
+    }
+    out.resize(keep);
+    if (counts) ++counts->shortened;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string FormatCsvLine(const CdRecord& r, CsvExportCounts* counts) {
   char line[512];
   std::snprintf(line, sizeof line,
                 "\"%-*s\",\"%-*s\",\"%-*s\",\"%-*s\",\"%-*s\",%-*s,%-*s,%-*s,%-*s,%2d,%2d,%2d,%2d,%-*s,%-*s", 14,
-                Text(r.barcode, 16).c_str(), 14, Text(r.userCode, 16).c_str(), 30, Text(r.artistCode, 32).c_str(),
-                40, Text(r.title, 42).c_str(), 40, Text(r.artist, 42).c_str(), 8, FormatClockTime(r.time).c_str(),
+                ExportedText(r.barcode, 16, 14, true, counts).c_str(), 14,
+                ExportedText(r.userCode, 16, 14, true, counts).c_str(), 30,
+                ExportedText(r.artistCode, 32, 30, true, counts).c_str(), 40,
+                ExportedText(r.title, 42, 40, false, counts).c_str(), 40,
+                ExportedText(r.artist, 42, 40, false, counts).c_str(), 8, FormatClockTime(r.time).c_str(),
                 10, FormatDate(r.releaseDate).c_str(), 10, FormatDate(r.dataRegistrationDate).c_str(), 10,
                 FormatDate(r.rentalStartDate).c_str(), r.trackCount, r.trackPosition, r.kind, r.infoAttribute, 16,
                 FormatStamp(r.registeredAt).c_str(), 16, FormatStamp(r.deletedAt).c_str());
@@ -214,6 +268,7 @@ int write_csv(const char* path, int kind, int count) {
     ShowFileError();
     return -1;
   }
+  CsvExportCounts changed;
   for (int i = 0; i < count && i < ListCapacity(kind); ++i) {
     CdRecord r;
     if (GetListRecord(kind, i, &r) != 0) {
@@ -221,7 +276,7 @@ int write_csv(const char* path, int kind, int count) {
       return -1;
     }
     if (r.inUse != 1) continue;
-    if (WriteCrLfLine(f, path, FormatCsvLine(r)) != 0) {
+    if (WriteCrLfLine(f, path, FormatCsvLine(r, &changed)) != 0) {
       int error = LastFileError();
       CloseFile(f, path);
       SetFileError(error);
@@ -232,6 +287,14 @@ int write_csv(const char* path, int kind, int count) {
   if (CloseFile(f, path) != 0) {
     ShowFileError();
     return LastFileError();
+  }
+  ShowSaveWarnings();
+  if (changed.replaced > 0) {
+    char counts[96];
+    int n = std::snprintf(counts, sizeof counts, "置き換えた文字数=[%5d]"_sj, changed.replaced);
+    if (changed.shortened > 0)
+      std::snprintf(counts + n, sizeof counts - static_cast<size_t>(n), "  切り詰めた項目数=[%5d]"_sj, changed.shortened);
+    User().Inform("ﾃｷｽﾄ内の , ; \" を全角文字にしました。"_sj, counts);
   }
   return 0;
 }

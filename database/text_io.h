@@ -8,8 +8,16 @@
 
 namespace velm {
 
-// One record as a CSV line, without the line end.
-std::string FormatCsvLine(const CdRecord& r);
+// What an export changed so that the import reads every line back: the commas,
+// semicolons and quotes inside texts written full-width, and the texts that then had to
+// be cut to their width.
+struct CsvExportCounts {
+  int replaced = 0;
+  int shortened = 0;
+};
+// One record as a CSV line, without the line end. The format has no escape, so a ',', ';'
+// or '"' inside a text is written as its full-width form (counted in *counts).
+std::string FormatCsvLine(const CdRecord& r, CsvExportCounts* counts = nullptr);
 int write_csv(const char* path, int kind, int count);
 // Imports into the addition list; 0, or -1 when the file cannot be read or the user stops.
 int read_csv(const char* path);

@@ -271,6 +271,44 @@ TEST_F(TextIoTest, ExportThenImportGivesTheSameRecords) {
   }
 }
 
+// A comma, semicolon or quote inside a text, which the format cannot hold, is exported as
+// its full-width form: the import reads every line back, and the box at the end of the
+// export says how many characters it changed. A text that no longer fits its width loses
+// its trailing blanks, then its last characters, and is counted too.
+TEST_F(TextIoTest, CommasSemicolonsAndQuotesAreExportedFullWidthAndReadBack) {
+  struct Case {
+    std::string title, artist, readBack;
+  };
+  const std::string fortyA(39, 'A');
+  const Case cases[] = {
+      {"Hello, Goodbye", "A, B", "Hello， Goodbye"_sj},
+      {"Prelude; Fugue", "", "Prelude； Fugue"_sj},
+      {"Say \"Hi\"", "", "Say ＂Hi＂"_sj},
+      {"Blanks, after" + std::string(27, ' '), "", "Blanks， after"_sj},
+      {fortyA + ",", "", fortyA},  // the full-width comma does not fit in 40 bytes
+  };
+  int slot = 0;
+  for (const Case& c : cases) {
+    CdRecord r = Record(std::to_string(100 + slot).c_str());
+    std::strcpy(r.title, c.title.c_str());
+    std::strcpy(r.artist, c.artist.c_str());
+    Put(DATA, slot++, r);
+  }
+  device.PushKey('\r');
+  ASSERT_EQ(write_csv("OUT.TXT", DATA, slot), 0);
+  EXPECT_TRUE(Shown("置き換えた文字数=[    7]  切り詰めた項目数=[    1]"_sj));
+  ASSERT_EQ(read_csv("OUT.TXT"), 0);
+  ASSERT_EQ(csv_import_state().imported, slot);
+  for (int i = 0; i < slot; ++i) {
+    SCOPED_TRACE(i);
+    const CdRecord in = Get(ADD_, slot - 1 - i);
+    std::string title = in.title;
+    title.erase(title.find_last_not_of(' ') + 1);
+    EXPECT_EQ(title, cases[i].readBack);
+  }
+  EXPECT_EQ(std::string(Get(ADD_, slot - 1).artist).substr(0, 5), "A， B"_sj);
+}
+
 TEST_F(TextIoTest, AFullAdditionListStopsTheImportAndKeepsItsEntries) {
   for (int i = 0; i < 195; ++i) ASSERT_EQ(add_to_addition_list(Record("OLD")), 0);
   std::string lines;
