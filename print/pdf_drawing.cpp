@@ -6,8 +6,12 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 
 #include <algorithm>
 #include <cmath>
@@ -20,36 +24,73 @@ namespace {
 constexpr double kMargin = 36;
 const char kFont[] = "IPAGothic";  // monospaced: a half-width character is half an em
 
-// A temporary name beside the file; renamed over it once the document is complete.
-std::string TemporaryName(const std::string& path) { return path + ".velm-" + std::to_string(getpid()) + ".tmp"; }
+// The pages go to a new file of a random name beside the target (made with O_EXCL, so no
+// link or file planted there is followed or written), which is renamed over the target
+// once the document is complete.
+int CreateTemporaryBeside(const std::string& target, std::string* temporary) {
+  const size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string pattern = dir + "." + name + ".velm-" + std::to_string(getpid()) + "-XXXXXX";
+  const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd >= 0) *temporary = pattern;
+  return fd;
+}
+
+cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned int length) {
+  const int fd = static_cast<int>(reinterpret_cast<intptr_t>(closure));
+  while (length > 0) {
+    const ssize_t n = write(fd, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return CAIRO_STATUS_WRITE_ERROR;
+    data += n;
+    length -= static_cast<unsigned int>(n);
+  }
+  return CAIRO_STATUS_SUCCESS;
+}
 
 }  // namespace
 
 PdfDocument OpenPdfDocument(const std::string& target, const PdfOptions& options) {
   PdfDocument d;
   d.target = target;
-  d.temporary = TemporaryName(d.target);
+  d.fd = CreateTemporaryBeside(d.target, &d.temporary);
+  if (d.fd < 0) return d;
   cairo_surface_t* surface =
-      cairo_pdf_surface_create(d.temporary.c_str(), options.paperWidth, options.paperHeight);
+      cairo_pdf_surface_create_for_stream(WriteToFile, reinterpret_cast<void*>(static_cast<intptr_t>(d.fd)),
+                                          options.paperWidth, options.paperHeight);
   if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
     d.surface = surface;
   } else {
     cairo_surface_destroy(surface);
-    std::remove(d.temporary.c_str());
+    close(d.fd);
+    d.fd = -1;
+    unlink(d.temporary.c_str());
   }
   return d;
 }
 
 bool CompletePdfDocument(PdfDocument& d) {
   cairo_surface_finish(d.surface);
-  const bool ok = cairo_surface_status(d.surface) == CAIRO_STATUS_SUCCESS;
+  bool ok = cairo_surface_status(d.surface) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(d.surface);
   d.surface = nullptr;
-  // An existing document keeps its permission bits.
+  // An existing document keeps its permission bits; a new one gets the usual ones (the
+  // temporary file is made private).
   struct stat old;
-  if (ok && stat(d.target.c_str(), &old) == 0) chmod(d.temporary.c_str(), old.st_mode & 07777);
+  mode_t mode = 0;
+  if (stat(d.target.c_str(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  ok = ok && fchmod(d.fd, mode) == 0 && fsync(d.fd) == 0;
+  ok = close(d.fd) == 0 && ok;
+  d.fd = -1;
   if (ok && std::rename(d.temporary.c_str(), d.target.c_str()) == 0) return true;
-  std::remove(d.temporary.c_str());
+  unlink(d.temporary.c_str());
   return false;
 }
 

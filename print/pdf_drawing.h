@@ -30,9 +30,11 @@ struct PdfBackend {
 // The module, loaded on first use; nullptr (and *error) when it cannot be loaded.
 const PdfBackend* LoadPdfBackend(std::string* error);
 
-// A document being written: its pages go to a temporary file beside the target, which takes the target's name only when it is complete.
+// A document being written: its pages go to a new file of a random name beside the target,
+// which takes the target's name only when it is complete.
 struct PdfDocument {
   std::string target, temporary;
+  int fd = -1;  // the temporary file
   cairo_surface_t* surface = nullptr;
 };
 // nullptr surface (and no file) when it cannot be made.

@@ -68,7 +68,7 @@ TEST_F(PdfTest, AListJobOfTwoPagesOnA4WithItsLinesInOrder) {
   ASSERT_EQ(PrintRecordList(DATA, 5, 0), 0);
   EXPECT_TRUE(std::filesystem::exists(dir.path() + "/LIST-2.pdf"));
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-    EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+    EXPECT_EQ(e.path().filename().string().find(".velm-"), std::string::npos) << e.path();
 }
 
 TEST_F(PdfTest, AFileThatCannotBeWrittenLeavesNothing) {
@@ -125,6 +125,33 @@ TEST_F(PdfTest, OnlyRegularFilesAreWrittenAndLinksAreWrittenThrough) {
   EXPECT_TRUE(fs::is_symlink(d + "/link.pdf"));
   EXPECT_EQ(dir.Read("real.pdf").substr(0, 5), "%PDF-");
   EXPECT_EQ(fs::status(d + "/real.pdf").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// The document is drawn into a new file of a random name beside its target, made without
+// following links: a link planted where a temporary name could be guessed is left as it
+// is, and the file it points to is not written. A new document gets the usual mode.
+TEST_F(PdfTest, ALinkPlantedAtAGuessableTemporaryNameIsNotFollowed) {
+  namespace fs = std::filesystem;
+  Put(DATA, 0, Record("1"));
+  const std::string d = dir.path();
+  dir.Write("victim", "only for root");
+  chmod((d + "/victim").c_str(), 0600);
+  const std::string planted = d + "/doc.pdf.velm-" + std::to_string(getpid()) + ".tmp";
+  fs::create_symlink(d + "/victim", planted);
+  printer_targets().list = ParsePrinterTarget("pdf:" + d + "/doc.pdf");
+  device.PushKey(key::RETURN);
+  const mode_t mask = umask(022);
+  ASSERT_EQ(PrintRecordList(DATA, 1, 0), 0);
+  umask(mask);
+  EXPECT_EQ(dir.Read("victim"), "only for root");
+  EXPECT_TRUE(fs::is_symlink(planted));
+  EXPECT_EQ(fs::read_symlink(planted), d + "/victim");
+  EXPECT_EQ(dir.Read("doc.pdf").substr(0, 5), "%PDF-");
+  EXPECT_EQ(fs::status(d + "/doc.pdf").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  int others = 0;
+  for (const auto& e : fs::directory_iterator(d)) others += e.path().filename().string().find(".velm-") != std::string::npos;
+  EXPECT_EQ(others, 1);  // the planted link only
 }
 
 // "%n" never overwrites an earlier run's document: each job takes the lowest number from
