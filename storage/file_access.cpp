@@ -1215,8 +1215,6 @@ void FailWritesAfterForTesting(int64_t bytes) { g_files.failWritesAfter = bytes;
 
 void FailDirectorySyncsForTesting(int error) { g_files.failDirectorySyncs = error; }
 
-const std::vector<SaveWarning>& SaveWarnings() { return g_files.warnings; }
-
 void ShowSaveWarnings() {
   std::vector<SaveWarning> warnings;
   warnings.swap(g_files.warnings);

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace velm {
 
@@ -144,8 +143,6 @@ struct SaveWarning {
   std::string name;
   std::string text;
 };
-// The warnings of the saves since they were last shown.
-const std::vector<SaveWarning>& SaveWarnings();
 // Shows each warning in the error box (the file, then the text) and forgets them. Every
 // caller of a save calls it once the save is over.
 void ShowSaveWarnings();
