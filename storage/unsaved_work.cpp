@@ -95,9 +95,11 @@ int RestoreRecoveryFile(const RecoveryFile& r) {
   const int direct = system_control().backupFiles();
   auto write = [&] { return WriteWholeFile(r.file.c_str(), bytes.data(), bytes.size()); };
   int result = direct == 1 || !FileExists(r.file.c_str()) ? write() : SaveThroughBackup(r.file.c_str(), write);
-  if (result == 42) result = 0;  // restored; only the .BAK was not renewed (said below)
-  if (LastFileError() != 0) ShowFileError();
-  if (result != 0) return result;
+  if (result != 0) {
+    ShowFileError();
+    return result;
+  }
+  ShowSaveWarnings();  // restored, but perhaps without a new .BAK or a flushed folder
   return DiscardRecoveryFile(r);
 }
 
