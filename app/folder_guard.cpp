@@ -87,6 +87,27 @@ GuardStep GuardDataFolders(bool readOnly, std::string* message) {
   return GuardStep::GO_ON;
 }
 
+void GuardDataFoldersAfterChange() {
+  if (ReadOnlyRun()) return;
+  for (int n = 1; n <= 3; ++n) {
+    const std::string dir = DataDirectory(n);
+    if (!DirectoryExists(dir.c_str())) continue;
+    const std::string host = dir.empty() ? "." : HostPath(dir.c_str());
+    LockHolder holder;
+    std::string reason;
+    switch (LockFolder(host, &holder, &reason)) {
+      case LockOutcome::LOCKED: continue;
+      case LockOutcome::HELD: SetReadOnlyRun(kInUse, LockHolderText(Shown(host), holder) + "  読み出し専用"_sj); break;
+      case LockOutcome::CANNOT_LOCK:
+        SetReadOnlyRun("ﾛｯｸﾌｧｲﾙを作れません。読み出し専用で動きます。"_sj, Shown(host) + " (" + reason + ")");
+        break;
+    }
+    const RunLockState& s = run_lock_state();
+    User().Inform(s.readOnlyLine1.c_str(), s.readOnlyLine2.c_str());
+    return;
+  }
+}
+
 void ShowReadOnlyNotice() {
   if (!g_guard.noticePending || g_guard.noticeShown) return;
   g_guard.noticePending = false;

@@ -17,6 +17,10 @@ GuardStep GuardSettingsFolder(bool readOnly, const std::function<void(const std:
 // The three data folders, once the settings say where they are: END with the line for
 // standard error in *message when another run holds one of them.
 GuardStep GuardDataFolders(bool readOnly, std::string* message);
+// After the path settings changed: each data folder this run does not hold yet is locked;
+// one that another run holds, or that takes no lock file, makes the run read-only, and
+// the user is told.
+void GuardDataFoldersAfterChange();
 // The notice of a run that became read-only at start, on the screen (once).
 void ShowReadOnlyNotice();
 // Asks, for each recovery file there is (the settings file's, or the lists'), whether to

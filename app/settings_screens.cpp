@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/folder_guard.h"
 #include "core/correction.h"
 #include "database/screen_stack.h"
 #include "print/label_settings_screen.h"
@@ -258,6 +259,8 @@ int EditPathSettings() {
   text_wind_open(w);
   text_wind_data_print(w, l);
   const int result = run_form(form);
+  // Data folders the new paths name are this run's from now on, or it saves nothing.
+  GuardDataFoldersAfterChange();
   clear_from_row(1);
   return result;
 }

@@ -20,6 +20,7 @@
 #include "storage/run_lock.h"
 #include "storage/save_guard.h"
 #include "storage/system_control.h"
+#include "tests/support/locking_child.h"
 #include "tests/support/store_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "core/sjis_literal.h"
@@ -148,42 +149,11 @@ TEST_F(UnsavedWorkTest, AReadOnlyRunSavesNothing) {
 
 // ---- the lock ----
 
-// A child process that locks `dir` and holds it until told to end.
-struct LockingChild {
-  pid_t pid = -1;
-  int release[2] = {-1, -1};
-  explicit LockingChild(const std::string& dir) {
-    int ready[2];
-    EXPECT_EQ(pipe(ready), 0);
-    EXPECT_EQ(pipe(release), 0);
-    pid = fork();
-    if (pid == 0) {
-      LockHolder h;
-      std::string reason;
-      char c = LockFolder(dir, &h, &reason) == LockOutcome::LOCKED ? 'L' : 'F';
-      [[maybe_unused]] ssize_t n = write(ready[1], &c, 1);
-      n = read(release[0], &c, 1);
-      _exit(0);
-    }
-    char c = 0;
-    EXPECT_EQ(read(ready[0], &c, 1), 1);
-    EXPECT_EQ(c, 'L');
-    close(ready[0]);
-    close(ready[1]);
-  }
-  ~LockingChild() {
-    [[maybe_unused]] ssize_t n = write(release[1], "x", 1);
-    waitpid(pid, nullptr, 0);
-    close(release[0]);
-    close(release[1]);
-  }
-};
-
 TEST_F(UnsavedWorkTest, ASecondRunMeetsTheLockAndLearnsWhoHoldsIt) {
   LockHolder holder;
   std::string reason;
   {
-    LockingChild other("CD_SYS");
+    test::LockingChild other("CD_SYS");
     EXPECT_EQ(LockFolder("CD_SYS", &holder, &reason), LockOutcome::HELD);
     EXPECT_EQ(holder.pid, other.pid);
     EXPECT_FALSE(holder.terminal.empty());
