@@ -53,7 +53,7 @@ void BM_MusicImportAgainstTagLib(benchmark::State& state) {
   for (auto _ : state) {
     const double t0 = Seconds();
     velm::MusicImport m;
-    velm::ReadAudioFiles(dir + "/album", &m, nullptr);
+    velm::ReadAudioFiles(dir + "/album", &m);
     const double t1 = Seconds();
     int seconds = 0;
     for (const std::string& path : files) {

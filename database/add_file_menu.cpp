@@ -71,14 +71,33 @@ bool AskPath(const char* title, std::string* sjis) {
   return true;
 }
 
-// Files seen and tracks read, on row 22 while the music is read; ESC asks to stop.
-bool ShowMusicProgress(const MusicImport& m) {
-  char line[80];
-  std::snprintf(line, sizeof line, "ﾌｧｲﾙ=[%5d]  曲=[%5d]"_sj, m.filesSeen, m.filesSeen - m.unreadable);
-  put_text_at(2, 22, line);
-  console_flush();
-  return !User().StopRequested(20, 12);
-}
+// The keyboard during an import: ESC, heard while a reader works, ends that reader at
+// once; the question whether to stop follows with the counts.
+struct ImportKeys {
+  bool escape = false;
+
+  // Reads the keys typed; true when one of them is ESC.
+  bool StopKey() {
+    while (!escape && User().KeyWaiting()) escape = User().ReadWaitingKey() == ABORT_KEY;
+    return escape;
+  }
+
+  // The counts on row 22 (folders and files found during the folder walk, then files seen
+  // and tracks read); after ESC, "処理を中止します。": false when the user says yes.
+  bool ShowProgress(const MusicImport& m) {
+    char line[80];
+    if (m.walking) {
+      std::snprintf(line, sizeof line, "ﾌｫﾙﾀﾞ=[%5d]  ﾌｧｲﾙ=[%5d]"_sj, m.foldersWalked, m.filesFound);
+    } else {
+      std::snprintf(line, sizeof line, "ﾌｧｲﾙ=[%5d]  曲=[%5d]"_sj, m.filesSeen, m.filesSeen - m.unreadable);
+    }
+    put_text_at(2, 22, line);
+    console_flush();
+    if (!StopKey()) return true;
+    escape = false;
+    return ask_yes_no_at(20, 12, "処理を中止します。"_sj) != 1;
+  }
+};
 
 // The records read go to the top of the addition list in their order, as many as it
 // takes; the list is saved as the text import saves it. The counts are shown at the end.
@@ -96,7 +115,16 @@ int TakeMusic(MusicImport& m) {
   char counts[80];
   std::snprintf(counts, sizeof counts, "曲=[%4d]  読めないﾌｧｲﾙ=[%4d]  置き換えた文字=[%4d]"_sj, tracks, m.unreadable,
                 m.replaced);
-  message_box(20, 10, attr::NOTICE_BOX, 4, "追加ﾃﾞｰﾀに読み込みました。"_sj, counts);
+  // With unreadable files, the first one's reason and how many more follow the heading.
+  char heading[100];
+  if (m.unreadable > 1) {
+    std::snprintf(heading, sizeof heading, "追加ﾃﾞｰﾀに読み込みました。 (%s 他%d)"_sj, m.firstReason.c_str(), m.unreadable - 1);
+  } else if (m.unreadable == 1) {
+    std::snprintf(heading, sizeof heading, "追加ﾃﾞｰﾀに読み込みました。 (%s)"_sj, m.firstReason.c_str());
+  } else {
+    std::snprintf(heading, sizeof heading, "%s", "追加ﾃﾞｰﾀに読み込みました。"_sj);
+  }
+  message_box(20, 10, attr::NOTICE_BOX, 4, heading, counts);
   return SaveListWithBackup(ADD_, system_control().backupFiles());
 }
 
@@ -120,9 +148,13 @@ int MusicImportEntry(bool disc) {
   wait_box(0, 0, 1, attr::NOTICE_BOX, 4);
   std::unique_ptr<SavedArea> row22 = save_area(0, 22, SCREEN_COLUMNS, 1);
   MusicImport m;
+  ImportKeys keys;
+  MusicPort port;
+  port.progress = [&keys](const MusicImport& now) { return keys.ShowProgress(now); };
+  port.stopKey = [&keys] { return keys.StopKey(); };
   std::string failure;
   try {
-    failure = disc ? ReadDisc(path, &m) : ReadAudioFiles(path, &m, ShowMusicProgress);
+    failure = disc ? ReadDisc(path, &m, port) : ReadAudioFiles(path, &m, port);
   } catch (const std::bad_alloc&) {
     // A playlist or folder too large for memory: what was read is dropped, velm goes on.
     if (row22) restore_area(*row22);

@@ -1,18 +1,24 @@
 #include "database/music_import.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <climits>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <fstream>
+#include <cerrno>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "core/error_reporter.h"
+#include "database/music_readers.h"
 #include "database/music_sources.h"
 #include "core/time_values.h"
 #include "core/sjis_convert.h"
@@ -92,13 +98,56 @@ CalendarDate DateOfTag(const std::string& text) {
   return CheckDate(d) == 0 ? d : parts[0] * 10000;
 }
 
-// An audio file's tags and length; false when it is no audio file the readers know or
-// its length cannot be read.
-bool ReadTrack(const MusicSources& sources, const std::string& path, TrackInfo* t) {
-  TrackTags tags;
-  if (!sources.readTags(path, &tags)) return false;
+// The longest track a record takes: 99:59.
+constexpr int kMostSeconds = 99 * 60 + 59;
+
+// The name of the folder a file lies in, as the file system names it ("Music" for a
+// file named "song.flac" in the folder velm works in, not ".").
+std::string RealFolderName(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  char real[PATH_MAX];
+  if (realpath(folder.c_str(), real)) return BaseName(real);
+  return BaseName(folder);
+}
+
+// Why a file gave no track, as the counts box says it.
+const char* ReasonText(ReadFailure why) {
+  switch (why) {
+    case ReadFailure::MISSING: return "ﾌｧｲﾙがない"_sj;
+    case ReadFailure::NOT_REGULAR: return "通常のﾌｧｲﾙでない"_sj;
+    case ReadFailure::NOT_AUDIO: return "音楽ﾌｧｲﾙでない"_sj;
+    case ReadFailure::BAD_LENGTH: return "長さが確かでない"_sj;
+    case ReadFailure::NO_DATA: return "ｲﾒｰｼﾞにﾃﾞｰﾀがない"_sj;
+    case ReadFailure::TOO_DEEP: return "ﾊﾟｽが長すぎる"_sj;
+    case ReadFailure::CRASHED: return "読込ﾌﾟﾛｾｽが異常終了"_sj;
+    case ReadFailure::TIMED_OUT: return "2秒で読めない"_sj;
+    case ReadFailure::OUT_OF_MEMORY: return "ﾒﾓﾘが足りない"_sj;
+    case ReadFailure::STOPPED: return "ESCで中止"_sj;
+    case ReadFailure::NONE: break;
+  }
+  return "";
+}
+
+void CountUnreadable(MusicImport* out, ReadFailure why) {
+  ++out->unreadable;
+  if (out->firstReason.empty()) out->firstReason = ReasonText(why);
+}
+
+// A file as the import may open it: without blocking, and only a regular file.
+ReadFailure CheckFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadFailure::MISSING : ReadFailure::NOT_REGULAR;
+  struct stat st;
+  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  close(fd);
+  return regular ? ReadFailure::NONE : ReadFailure::NOT_REGULAR;
+}
+
+// A file's tags as a track; NONE, or why they give none.
+ReadFailure TrackOfTags(const std::string& path, const TrackTags& tags, TrackInfo* t) {
   t->seconds = (tags.milliseconds + 500) / 1000;
-  if (t->seconds <= 0) return false;
+  if (t->seconds <= 0) return ReadFailure::NOT_AUDIO;
+  if (t->seconds > kMostSeconds) return ReadFailure::BAD_LENGTH;
   t->title = tags.title;
   t->artist = tags.artist;
   t->album = tags.album;
@@ -113,38 +162,112 @@ bool ReadTrack(const MusicSources& sources, const std::string& path, TrackInfo* 
     t->title = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
   }
   if (t->artist.empty()) t->artist = t->albumArtist;
-  t->folder = BaseName(FolderOf(path));
-  return true;
+  t->folder = RealFolderName(path);
+  return ReadFailure::NONE;
 }
 
-// The audio files and playlists under a folder, walked in natural name order; hidden
-// names are skipped and a folder already walked (through a link) is not walked again.
-void Walk(const std::string& folder, std::set<std::pair<dev_t, ino_t>>* seen, std::vector<std::string>* files) {
-  struct stat st;
-  if (stat(folder.c_str(), &st) != 0 || !seen->insert({st.st_dev, st.st_ino}).second) return;
-  DIR* d = opendir(folder.c_str());
-  if (!d) return;
-  std::vector<std::string> names;
-  while (struct dirent* e = readdir(d))
-    if (e->d_name[0] != '.') names.push_back(e->d_name);
-  closedir(d);
-  std::sort(names.begin(), names.end(), NaturalLess);
-  for (const std::string& name : names) {
-    const std::string path = folder == "/" ? "/" + name : folder + "/" + name;
-    if (stat(path.c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode)) {
-      Walk(path, seen, files);
-    } else if (S_ISREG(st.st_mode) && IsAudioName(path)) {
-      files->push_back(path);
-    }
+int64_t NowMs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// The folder walk: the audio files under a folder in natural name order; hidden names are
+// skipped and a folder already walked (through a link) is not walked again. Folders are
+// opened from their parent's descriptor, so that the walk goes on below the length of
+// path the system takes; files there are counted unreadable.
+class FolderWalk {
+ public:
+  FolderWalk(MusicImport* out, const MusicPort& port) : out_(out), port_(port), polled_(NowMs()) {}
+
+  // The files under `folder`; false when the user stopped the walk.
+  bool Walk(const std::string& folder, std::vector<std::string>* files) {
+    files_ = files;
+    out_->walking = true;
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) WalkFolder(fd, folder, 0);
+    out_->walking = false;
+    return !stopped_;
   }
-}
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+ private:
+  static constexpr int kMostDepth = 256;
+
+  // Every 50 ms the caller shows the counts and hears the keys.
+  void Poll() {
+    if (NowMs() - polled_ < 50) return;
+    polled_ = NowMs();
+    if (port_.progress && !port_.progress(*out_)) stopped_ = true;
+  }
+
+  // Walks the open folder `fd` (closed here) named `folder`.
+  void WalkFolder(int fd, const std::string& folder, int depth) {
+    struct stat st;
+    DIR* d = fstat(fd, &st) == 0 && seen_.insert({st.st_dev, st.st_ino}).second ? fdopendir(fd) : nullptr;
+    if (!d) {
+      close(fd);
+      return;
+    }
+    ++out_->foldersWalked;
+    std::vector<std::string> names;
+    while (struct dirent* e = readdir(d))
+      if (e->d_name[0] != '.') names.push_back(e->d_name);
+    std::sort(names.begin(), names.end(), NaturalLess);
+    for (const std::string& name : names) {
+      Poll();
+      if (stopped_) break;
+      const std::string path = folder == "/" ? "/" + name : folder + "/" + name;
+      if (fstatat(dirfd(d), name.c_str(), &st, 0) != 0) continue;
+      if (S_ISDIR(st.st_mode) && depth < kMostDepth) {
+        const int sub = openat(dirfd(d), name.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+        if (sub >= 0) WalkFolder(sub, path, depth + 1);
+      } else if (S_ISREG(st.st_mode) && IsAudioName(name)) {
+        ++out_->filesFound;
+        if (path.size() < PATH_MAX) {
+          files_->push_back(path);
+        } else {
+          ++out_->filesSeen;
+          CountUnreadable(out_, ReadFailure::TOO_DEEP);
+        }
+      }
+    }
+    closedir(d);
+  }
+
+  MusicImport* out_;
+  const MusicPort& port_;
+  int64_t polled_;
+  bool stopped_ = false;
+  std::set<std::pair<dev_t, ino_t>> seen_;
+  std::vector<std::string>* files_ = nullptr;
+};
+
+// A playlist's text: opened without blocking, read only when it is a regular file of at
+// most MOST_PLAYLIST_BYTES. "" or the message to show.
+std::string ReadPlaylistText(const std::string& path, std::string* text) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return "ファイルが見つかりません！"_sj;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return "ﾌﾟﾚｲﾘｽﾄが読めません。"_sj;
+  }
+  if (st.st_size > MOST_PLAYLIST_BYTES) {
+    close(fd);
+    char message[80];
+    std::snprintf(message, sizeof message, "ﾌﾟﾚｲﾘｽﾄが大きすぎます。(%lld ﾊﾞｲﾄ)"_sj, static_cast<long long>(st.st_size));
+    return message;
+  }
+  text->resize(static_cast<size_t>(MOST_PLAYLIST_BYTES));
+  size_t have = 0;
+  for (ssize_t n; have < text->size() && (n = read(fd, text->data() + have, text->size() - have)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    have += static_cast<size_t>(n);
+  }
+  close(fd);
+  text->resize(have);
+  return "";
 }
 
 // Silences the error reporter while records are checked: a record CheckRecord refuses
@@ -252,18 +375,17 @@ void AddTracks(const std::vector<TrackInfo>& tracks, MusicImport* out) {
   }
 }
 
-bool IsCdDevice(const std::string& source) {
-  struct stat st;
-  return stat(source.c_str(), &st) == 0 && S_ISBLK(st.st_mode);
-}
-
 }  // namespace
 
 std::string FieldText(const std::string& utf8, int columns, int* replaced) {
   int count = 0;
   std::string sjis = terminal::SjisFromUtf8(utf8, &count);
+  // A control byte is never part of a double-byte character (trail bytes start at 0x40).
   for (char& c : sjis)
-    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      c = '?';
+      ++count;
+    }
   std::vector<char> cut(sjis.size() + static_cast<size_t>(columns) + 2);
   copy_columns(cut.data(), sjis.c_str(), columns);
   std::string text = cut.data();
@@ -370,57 +492,97 @@ const MusicSources* Sources(std::string* message) {
 
 }  // namespace
 
-std::string ReadAudioFiles(const std::string& path, MusicImport* out, const MusicProgress& progress) {
+std::string ReadAudioFiles(const std::string& path, MusicImport* out, const MusicPort& port) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return "ファイルが見つかりません！"_sj;
   std::vector<std::string> files;
   if (S_ISDIR(st.st_mode)) {
-    std::set<std::pair<dev_t, ino_t>> seen;
-    Walk(path, &seen, &files);
+    FolderWalk walk(out, port);
+    if (!walk.Walk(path, &files)) {
+      out->stopped = true;
+      return "";
+    }
   } else if (IsPlaylistName(path)) {
-    files = ParsePlaylist(ReadText(path), FolderOf(path));
+    std::string text;
+    if (std::string failure = ReadPlaylistText(path, &text); !failure.empty()) return failure;
+    files = ParsePlaylist(text, FolderOf(path));
   } else {
     files.push_back(path);
   }
-  if (files.empty()) return "音楽ﾌｧｲﾙがありません。"_sj;
+  if (files.empty() && out->unreadable == 0) return "音楽ﾌｧｲﾙがありません。"_sj;
   std::string message;
   const MusicSources* sources = Sources(&message);
   if (!sources) return message;
-  std::vector<TrackInfo> tracks;
+  // Only regular files that are there go to a reader.
+  std::vector<std::string> readable;
+  std::vector<ReadFailure> checked;
   for (const std::string& file : files) {
+    checked.push_back(CheckFile(file));
+    if (checked.back() == ReadFailure::NONE) readable.push_back(file);
+  }
+  std::vector<TrackInfo> tracks;
+  size_t next = 0;  // the next of `files` to count
+  auto counted = [&](ReadFailure why, const TrackInfo* t) {
     ++out->filesSeen;
-    TrackInfo t;
-    if (ReadTrack(*sources, file, &t)) {
-      tracks.push_back(t);
+    if (why == ReadFailure::NONE) {
+      tracks.push_back(*t);
     } else {
-      ++out->unreadable;
+      CountUnreadable(out, why);
     }
-    if (progress && !progress(*out)) {
+    ++next;
+    if (port.progress && !port.progress(*out)) {
       out->stopped = true;
-      break;
+      return false;
     }
+    return true;
+  };
+  // The files no reader is given, up to the next one that is.
+  auto countChecked = [&] {
+    while (next < files.size() && checked[next] != ReadFailure::NONE)
+      if (!counted(checked[next], nullptr)) return false;
+    return true;
+  };
+  if (countChecked()) {
+    ReadTagsInReaders(
+        *sources, readable,
+        [&](size_t i, const TagsRead& read) {
+          TrackInfo t;
+          const ReadFailure why = read.failure != ReadFailure::NONE ? read.failure : TrackOfTags(readable[i], read.tags, &t);
+          return counted(why, &t) && countChecked();
+        },
+        port.stopKey);
   }
   AddTracks(tracks, out);
-  if (out->tracksRead == 0 && out->unreadable == 0) return "音楽ﾌｧｲﾙがありません。"_sj;
+  if (out->tracksRead == 0 && out->unreadable == 0 && !out->stopped) return "音楽ﾌｧｲﾙがありません。"_sj;
   return "";
 }
 
-std::string ReadDisc(const std::string& source, MusicImport* out) {
+std::string ReadDisc(const std::string& source, MusicImport* out, const MusicPort& port) {
   std::string message;
   const MusicSources* sources = Sources(&message);
   if (!sources) return message;
+  DiscKind kind = DISC_DRIVE;
+  std::string image;
+  if (!DiscKindOf(source, &kind, &image)) return "CDｲﾒｰｼﾞが読めません。"_sj;
   DiscContents disc;
-  if (sources->readDisc(source, &disc) != DISC_READ) return IsCdDevice(source) ? "CDがありません。"_sj : "CDｲﾒｰｼﾞが読めません。"_sj;
+  ReadFailure failure = ReadFailure::NONE;
+  if (ReadDiscInReader(*sources, image, kind, &disc, &failure, port.stopKey) != DISC_READ) {
+    if (failure == ReadFailure::NONE) return kind == DISC_DRIVE ? "CDがありません。"_sj : "CDｲﾒｰｼﾞが読めません。"_sj;
+    // The reader itself failed: the image is counted, and velm goes on.
+    ++out->filesSeen;
+    CountUnreadable(out, failure);
+    out->stopped = failure == ReadFailure::STOPPED;
+    return "";
+  }
   std::vector<int> starts;
   std::vector<TrackInfo> tracks;
   for (const DiscTrack& t : disc.tracks) {
     starts.push_back(t.startFrame);
     ++out->filesSeen;
     if (!t.audio) continue;
-    // A track longer than a disc can hold is a table of contents that does not fit its
-    // image (a missing or short .bin): it cannot be read.
+    // A track is as long as the image data it has; one with none cannot be read.
     TrackInfo info;
-    info.seconds = t.frames > 0 && t.frames <= 100 * 60 * 75 ? static_cast<int>(std::lround(t.frames / 75.0)) : 0;
+    info.seconds = static_cast<int>(std::lround(std::max(t.frames, 0) / 75.0));
     info.number = t.number;
     info.total = static_cast<int>(disc.tracks.size());
     info.title = t.title;
@@ -432,15 +594,15 @@ std::string ReadDisc(const std::string& source, MusicImport* out) {
     info.artist = t.performer.empty() ? disc.performer : t.performer;
     info.albumArtist = disc.performer;
     info.album = disc.title.empty() ? "Audio CD" : disc.title;
-    if (info.seconds <= 0) {
-      ++out->unreadable;
+    if (info.seconds <= 0 || info.seconds > kMostSeconds) {
+      CountUnreadable(out, info.seconds <= 0 ? ReadFailure::NO_DATA : ReadFailure::BAD_LENGTH);
       continue;
     }
     tracks.push_back(info);
   }
   std::string barcode = ValidBarcode(disc.catalogue);
   if (barcode.find_first_not_of('0') == std::string::npos) barcode.clear();  // an all-zero catalogue number is none
-  if (tracks.empty()) return "音楽ﾄﾗｯｸがありません。"_sj;
+  if (tracks.empty()) return out->unreadable > 0 ? "" : "音楽ﾄﾗｯｸがありません。"_sj;
   if (barcode.empty()) barcode = DiscIdCode(starts, disc.leadOutFrame);
   AddAlbum(tracks, barcode, out);
   return "";

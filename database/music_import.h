@@ -18,19 +18,33 @@ struct MusicImport {
   int filesSeen = 0;   // audio files and playlist entries looked at
   int tracksRead = 0;  // tracks that became records
   int unreadable = 0;  // files or tracks that could not be read or gave no valid record
-  int replaced = 0;    // characters that Shift-JIS lacks, stored as "?"
+  int replaced = 0;    // characters that Shift-JIS lacks and control bytes, stored as "?"
+  std::string firstReason;  // why the first unreadable file was (Shift-JIS), "" when none
+  int foldersWalked = 0;    // during the folder walk: folders looked into
+  int filesFound = 0;       // and audio files found
+  bool walking = false;     // the folder walk is going on
   bool stopped = false;
 };
 
-// Called after each file; false stops the reading (what was read is kept).
-using MusicProgress = std::function<bool(const MusicImport&)>;
+// The caller's side of an import.
+struct MusicPort {
+  // After each file, and every 50 ms of the folder walk: shows the counts; false stops
+  // the import (what was read is kept).
+  std::function<bool(const MusicImport&)> progress;
+  // Asked every 50 ms while a file is read: true when the user pressed the stop key. The
+  // file then costs its reader (counted unreadable) and `progress` follows at once.
+  std::function<bool()> stopKey;
+};
 
 // Reads a folder, an audio file or a playlist (a host path, UTF-8). "" when tracks were
 // read, else the message to show (Shift-JIS): "音楽ﾌｧｲﾙがありません。" and the like.
-std::string ReadAudioFiles(const std::string& path, MusicImport* out, const MusicProgress& progress);
+std::string ReadAudioFiles(const std::string& path, MusicImport* out, const MusicPort& port = {});
 
 // Reads the audio tracks of a CD drive or a CD image. "" or the message to show.
-std::string ReadDisc(const std::string& source, MusicImport* out);
+std::string ReadDisc(const std::string& source, MusicImport* out, const MusicPort& port = {});
+
+// The largest playlist an import reads.
+constexpr long long MOST_PLAYLIST_BYTES = 1 << 20;
 
 // The entries of an M3U/M3U8 playlist as host paths, relative ones taken from `folder`;
 // comment lines, blank lines and URLs are left out.
@@ -52,7 +66,8 @@ std::string AlbumCode(const std::string& albumArtist, const std::string& album);
 std::string DiscIdCode(const std::vector<int>& startFrames, int leadOutFrame);
 
 // A UTF-8 text of a tag as a Shift-JIS field of at most `columns` columns, never ending in
-// half a character; characters Shift-JIS lacks count into *replaced.
+// half a character; characters Shift-JIS lacks and control bytes become "?" and count
+// into *replaced.
 std::string FieldText(const std::string& utf8, int columns, int* replaced);
 
 // Names compared as people sort them: runs of digits by their value ("2" before "10").

@@ -4,13 +4,21 @@
 #include <cdio/cdio.h>
 #include <cdio/cdtext.h>
 #include <cdio/logging.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 #include <taglib/tpropertymap.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "database/mp4_length.h"
 
 namespace velm {
 namespace {
@@ -32,13 +40,49 @@ std::string FirstOf(const TagLib::PropertyMap& props, std::initializer_list<cons
   return "";
 }
 
-bool ReadTags(const std::string& path, TrackTags* t) {
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool IsMp4Name(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  const std::string ext = dot == std::string::npos ? "" : Lower(path.substr(dot));
+  return ext == ".m4a" || ext == ".mp4" || ext == ".aac";
+}
+
+// A file opened without blocking (a FIFO would hold open() for ever); -1 when it cannot
+// be opened or is no regular file.
+int OpenRegular(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
   struct stat st;
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// An MP4 length stands only when the sample table gives the same, within a second.
+bool Mp4LengthConfirmed(int fd, int milliseconds) {
+  const int64_t table = Mp4SampleTableMs(fd);
+  return table >= 0 && std::llabs(table - milliseconds) <= 1000;
+}
+
+TagStatus ReadTags(const std::string& path, TrackTags* t) {
+  const int fd = OpenRegular(path);
+  if (fd < 0) return TAGS_NOT_REGULAR;
   TagLib::FileRef file(path.c_str(), true, TagLib::AudioProperties::Accurate);
-  if (file.isNull() || !file.audioProperties()) return false;
+  if (file.isNull() || !file.audioProperties()) {
+    close(fd);
+    return TAGS_NOT_AUDIO;
+  }
   t->milliseconds = file.audioProperties()->lengthInMilliseconds();
-  if (t->milliseconds <= 0) return false;
+  const bool confirmed = !IsMp4Name(path) || Mp4LengthConfirmed(fd, t->milliseconds);
+  close(fd);
+  if (t->milliseconds <= 0) return TAGS_NOT_AUDIO;
+  if (!confirmed) return TAGS_BAD_LENGTH;
   const TagLib::PropertyMap props = file.file()->properties();
   t->title = FirstOf(props, {"TITLE"});
   t->artist = FirstOf(props, {"ARTIST"});
@@ -51,7 +95,7 @@ bool ReadTags(const std::string& path, TrackTags* t) {
   const size_t slash = number.find('/');
   if (slash != std::string::npos) t->total = std::atoi(number.c_str() + slash + 1);
   t->total = std::max(t->total, std::atoi(FirstOf(props, {"TRACKTOTAL", "TOTALTRACKS"}).c_str()));
-  return true;
+  return TAGS_READ;
 }
 
 // libcdio's own log lines would land on the screen: they are dropped.
@@ -62,9 +106,91 @@ std::string CdText(cdtext_t* text, cdtext_field_t field, track_t track) {
   return value ? Trimmed(value) : "";
 }
 
-DiscStatus ReadDisc(const std::string& source, DiscContents* out) {
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The files a cue sheet or a .toc file names (FILE, DATAFILE, AUDIOFILE), as paths.
+std::vector<std::string> SheetFiles(const std::string& sheet, const std::string& folder) {
+  std::vector<std::string> files;
+  std::istringstream lines(sheet);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string word;
+    words >> word;
+    word = Lower(word);
+    if (word != "file" && word != "datafile" && word != "audiofile") continue;
+    words >> std::ws;
+    std::string name;
+    if (words.peek() == '"') {
+      words.get();
+      std::getline(words, name, '"');
+    } else {
+      words >> name;
+    }
+    if (!name.empty()) files.push_back(name[0] == '/' ? name : folder + "/" + name);
+  }
+  return files;
+}
+
+// Whether the image and every file its sheet names are regular files: libcdio opens them
+// itself, blocking, and a FIFO there would hold the reader until its time ran out.
+bool ImageFilesRegular(const std::string& source, DiscKind kind) {
+  const int fd = OpenRegular(source);
+  if (fd < 0) return false;
+  close(fd);
+  if (kind != DISC_CUE && kind != DISC_TOC) return true;
+  std::ifstream in(source, std::ios::binary);
+  std::string sheet(1u << 20, '\0');
+  in.read(sheet.data(), static_cast<std::streamsize>(sheet.size()));
+  sheet.resize(static_cast<size_t>(in.gcount()));
+  for (const std::string& file : SheetFiles(sheet, FolderOf(source))) {
+    const int f = OpenRegular(file);
+    if (f < 0) return false;
+    close(f);
+  }
+  return true;
+}
+
+driver_id_t DriverOf(DiscKind kind) {
+  switch (kind) {
+    case DISC_CUE: return DRIVER_BINCUE;
+    case DISC_TOC: return DRIVER_CDRDAO;
+    case DISC_NRG: return DRIVER_NRG;
+    case DISC_DRIVE: break;
+  }
+  return DRIVER_DEVICE;
+}
+
+bool Readable(CdIo_t* cd, lsn_t lsn) {
+  static char frame[CDIO_CD_FRAMESIZE_RAW];
+  return cdio_read_audio_sectors(cd, frame, lsn, 1) == DRIVER_OP_SUCCESS;
+}
+
+// The frames of a track that the image really holds: a table of contents can name more
+// than its .bin has (a cut download, an INDEX past the end).
+int FramesPresent(CdIo_t* cd, lsn_t start, int frames) {
+  if (frames <= 0 || !Readable(cd, start)) return 0;
+  if (Readable(cd, start + frames - 1)) return frames;
+  int have = 1, lack = frames;  // the frame at have-1 reads, the one at lack-1 does not
+  while (lack - have > 1) {
+    const int mid = have + (lack - have) / 2;
+    if (Readable(cd, start + mid - 1)) {
+      have = mid;
+    } else {
+      lack = mid;
+    }
+  }
+  return have;
+}
+
+DiscStatus ReadDisc(const std::string& source, DiscKind kind, DiscContents* out) {
   cdio_log_set_handler(QuietCdio);
-  CdIo_t* cd = cdio_open(source.c_str(), DRIVER_UNKNOWN);
+  if (kind != DISC_DRIVE && !ImageFilesRegular(source, kind)) return DISC_NOT_OPENED;
+  CdIo_t* cd = cdio_open(source.c_str(), DriverOf(kind));
   if (!cd) return DISC_NOT_OPENED;
   const track_t first = cdio_get_first_track_num(cd);
   const track_t count = cdio_get_num_tracks(cd);
@@ -81,6 +207,7 @@ DiscStatus ReadDisc(const std::string& source, DiscContents* out) {
     track.startFrame = cdio_get_track_lsn(cd, t) + 150;
     track.frames = static_cast<int>(std::min<unsigned>(cdio_get_track_sec_count(cd, t), 1u << 30));
     track.audio = cdio_get_track_format(cd, t) == TRACK_FORMAT_AUDIO;
+    if (kind != DISC_DRIVE && track.audio) track.frames = FramesPresent(cd, cdio_get_track_lsn(cd, t), track.frames);
     track.title = CdText(text, CDTEXT_FIELD_TITLE, t);
     track.performer = CdText(text, CDTEXT_FIELD_PERFORMER, t);
     out->tracks.push_back(track);

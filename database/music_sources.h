@@ -29,10 +29,20 @@ struct DiscContents {
 
 enum DiscStatus { DISC_READ = 0, DISC_NOT_OPENED = 1 };
 
+// The one libcdio driver an image or a drive is given to.
+enum DiscKind { DISC_DRIVE = 0, DISC_CUE = 1, DISC_TOC = 2, DISC_NRG = 3 };
+
+enum TagStatus {
+  TAGS_READ = 0,
+  TAGS_NOT_AUDIO = 1,    // no audio file the reader knows, or its length is unknown
+  TAGS_NOT_REGULAR = 2,  // a FIFO, a device, a folder: never opened for reading
+  TAGS_BAD_LENGTH = 3,   // a length the file's own sample table does not confirm
+};
+
 struct MusicSources {
-  // False when the file is no audio file the reader knows, or its length is unknown.
-  bool (*readTags)(const std::string& path, TrackTags* out);
-  DiscStatus (*readDisc)(const std::string& source, DiscContents* out);
+  TagStatus (*readTags)(const std::string& path, TrackTags* out);
+  // An image's tracks are as long as the image data they really have.
+  DiscStatus (*readDisc)(const std::string& source, DiscKind kind, DiscContents* out);
   // The title and performer of the disc (index 0) and of each track; false when the packs
   // do not read.
   bool (*decodeCdText)(const std::string& packs, std::vector<DiscTrack>* out);

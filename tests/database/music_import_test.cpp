@@ -41,6 +41,12 @@ void Write(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+MusicPort Progress(std::function<bool(const MusicImport&)> progress) {
+  MusicPort port;
+  port.progress = std::move(progress);
+  return port;
+}
+
 std::string Field(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 std::string Padded(const std::string& sjis, size_t n) { return sjis + std::string(n - sjis.size(), ' '); }
 
@@ -77,7 +83,7 @@ TEST_F(MusicImportTest, AFolderOfTaggedAndUntaggedFilesGivesAlbumsWithTheirTrack
 
   MusicImport m;
   int progressCalls = 0;
-  ASSERT_EQ(ReadAudioFiles(music, &m, [&](const MusicImport&) { return ++progressCalls > 0; }), "");
+  ASSERT_EQ(ReadAudioFiles(music, &m, Progress([&](const MusicImport&) { return ++progressCalls > 0; })), "");
   EXPECT_EQ(m.filesSeen, 7);
   EXPECT_EQ(progressCalls, 7);
   EXPECT_EQ(m.unreadable, 1);  // broken.mp3
@@ -148,7 +154,7 @@ TEST_F(MusicImportTest, APlaylistReadsItsEntriesRelativeToItsFolder) {
   Write(lists + "/mix.m3u8", "\xEF\xBB\xBF#EXTM3U\n#EXTINF:2,One\nsongs/one.flac\n\nhttp://radio.example/stream\n" +
                                  lists + "/two.flac\r\nmissing.flac\n");
   MusicImport m;
-  ASSERT_EQ(ReadAudioFiles(lists + "/mix.m3u8", &m, nullptr), "");
+  ASSERT_EQ(ReadAudioFiles(lists + "/mix.m3u8", &m), "");
   EXPECT_EQ(m.filesSeen, 3);
   EXPECT_EQ(m.unreadable, 1);
   ASSERT_EQ(m.records.size(), 3u);
@@ -164,12 +170,12 @@ TEST_F(MusicImportTest, NothingToReadSaysSo) {
   fs::create_directories(dir.path() + "/empty/sub");
   Write(dir.path() + "/empty/notes.txt", "no music here");
   MusicImport m;
-  EXPECT_EQ(ReadAudioFiles(dir.path() + "/empty", &m, nullptr), "音楽ﾌｧｲﾙがありません。"_sj);
-  EXPECT_EQ(ReadAudioFiles(dir.path() + "/nowhere", &m, nullptr), "ファイルが見つかりません！"_sj);
+  EXPECT_EQ(ReadAudioFiles(dir.path() + "/empty", &m), "音楽ﾌｧｲﾙがありません。"_sj);
+  EXPECT_EQ(ReadAudioFiles(dir.path() + "/nowhere", &m), "ファイルが見つかりません！"_sj);
   // A file that is no audio, named alone: counted, nothing read.
   Write(dir.path() + "/fake.flac", std::string(1000, 'x'));
   MusicImport fake;
-  EXPECT_EQ(ReadAudioFiles(dir.path() + "/fake.flac", &fake, nullptr), "");
+  EXPECT_EQ(ReadAudioFiles(dir.path() + "/fake.flac", &fake), "");
   EXPECT_EQ(fake.unreadable, 1);
   EXPECT_TRUE(fake.records.empty());
   // Stopping after the first file keeps what was read.
@@ -178,7 +184,7 @@ TEST_F(MusicImportTest, NothingToReadSaysSo) {
   fs::copy_file(Tone(src, 2.0), two + "/a.wav");
   fs::copy_file(Tone(src, 3.0), two + "/b.wav");
   MusicImport stopped;
-  EXPECT_EQ(ReadAudioFiles(two, &stopped, [](const MusicImport&) { return false; }), "");
+  EXPECT_EQ(ReadAudioFiles(two, &stopped, Progress([](const MusicImport&) { return false; })), "");
   EXPECT_TRUE(stopped.stopped);
   EXPECT_EQ(stopped.tracksRead, 1);
 }
