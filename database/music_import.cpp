@@ -178,7 +178,8 @@ int64_t NowMs() {
 // path the system takes; files there are counted unreadable.
 class FolderWalk {
  public:
-  FolderWalk(MusicImport* out, const MusicPort& port) : out_(out), port_(port), polled_(NowMs()) {}
+  // The first entry shows the walk at once.
+  FolderWalk(MusicImport* out, const MusicPort& port) : out_(out), port_(port), polled_(NowMs() - 50) {}
 
   // The files under `folder`; false when the user stopped the walk.
   bool Walk(const std::string& folder, std::vector<std::string>* files) {

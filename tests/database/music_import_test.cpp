@@ -4,14 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <climits>
 
 #include "core/time_values.h"
 #include "tests/support/temp_dir.h"
@@ -242,6 +247,249 @@ TEST_F(MusicImportTest, ADiscImageGivesItsTracksFromTheTableOfContents) {
   EXPECT_EQ(ReadDisc(d + "/nothing.cue", &missing), "CDｲﾒｰｼﾞが読めません。"_sj);
   Write(d + "/garbage.cue", "this is no cue sheet");
   EXPECT_EQ(ReadDisc(d + "/garbage.cue", &missing), "CDｲﾒｰｼﾞが読めません。"_sj);
+}
+
+
+// Raw CD audio of `seconds` for a .bin.
+std::string RawAudio(const std::string& dir, const std::string& name, double seconds) {
+  const std::string raw = dir + "/" + name;
+  Shell("sox -n -r 44100 -c 2 -b 16 -e signed-integer -L -t raw '" + raw + "' synth " + std::to_string(seconds) + " sine 440");
+  return raw;
+}
+
+// Bytes of a fixed random sequence, the last 12 an NRG footer pointing inside them.
+std::string RandomNrg(uint32_t seed, size_t size) {
+  std::string b(size, '\0');
+  for (char& c : b) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
+  const uint32_t offset = (seed >> 8) % static_cast<uint32_t>(size - 12);
+  std::string footer = "NER5";
+  for (int i = 7; i >= 0; --i) footer += static_cast<char>(i < 4 ? offset >> (8 * i) : 0);
+  return b.replace(size - 12, 12, footer);
+}
+
+const std::string kCrashed = "読込ﾌﾟﾛｾｽが異常終了"_sj;
+
+// Images that once crashed velm: small random files to every driver, random NRG images
+// with their footer. Each goes only to the reader its kind names; a reader that dies costs
+// that image, and the test process lives on.
+TEST_F(MusicImportTest, ADamagedImageCostsOnlyItsReader) {
+  const std::string d = dir.path();
+  const struct {
+    const char* name;
+    size_t size;
+  } kSmall[] = {{"a.nrg", 36}, {"b.nrg", 60}, {"c.img", 36}, {"d.bin", 60}, {"e.iso", 2352}};
+  for (const auto& c : kSmall) {
+    Write(d + "/" + c.name, RandomNrg(7, c.size).substr(0, c.size - 12) + std::string(12, 'x'));
+    MusicImport m;
+    EXPECT_EQ(ReadDisc(d + "/" + c.name, &m), "CDｲﾒｰｼﾞが読めません。"_sj) << c.name;
+  }
+  int crashed = 0;
+  for (uint32_t seed = 1; seed <= 24; ++seed) {
+    const std::string image = d + "/random" + std::to_string(seed) + ".nrg";
+    Write(image, RandomNrg(seed, seed % 2 ? 36 : 400));
+    MusicImport m;
+    const std::string message = ReadDisc(image, &m);
+    if (message.empty() && m.tracksRead == 0) {
+      EXPECT_EQ(m.unreadable, 1);
+      crashed += m.firstReason == kCrashed;
+    }
+  }
+  EXPECT_GT(crashed, 0);  // libcdio's NRG reader dies on some of them
+}
+
+// A FIFO never blocks an import, and a hanging reader is ended at its time limit: a
+// zero-filled .mp3 keeps TagLib scanning for a minute.
+TEST_F(MusicImportTest, FifosAreNeverOpenedAndAHangingReaderIsEnded) {
+  const std::string d = dir.path();
+  ASSERT_EQ(mkfifo((d + "/list.m3u").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((d + "/disc.bin").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((d + "/pipe.flac").c_str(), 0600), 0);
+  Write(d + "/disc.cue", "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+  fs::create_directories(d + "/hang");
+  { std::ofstream(d + "/hang/zero.mp3"); }
+  ASSERT_EQ(truncate((d + "/hang/zero.mp3").c_str(), 500 << 20), 0);
+  fs::copy_file(Tone(src, 2.0), d + "/hang/tone.wav");
+  fs::create_symlink("/dev/zero", d + "/zero.m3u");
+  const auto start = std::chrono::steady_clock::now();
+  MusicImport m;
+  EXPECT_EQ(ReadAudioFiles(d + "/list.m3u", &m), "ﾌﾟﾚｲﾘｽﾄが読めません。"_sj);
+  EXPECT_EQ(ReadAudioFiles(d + "/zero.m3u", &m), "ﾌﾟﾚｲﾘｽﾄが読めません。"_sj);
+  EXPECT_EQ(ReadDisc(d + "/disc.cue", &m), "CDｲﾒｰｼﾞが読めません。"_sj);
+  EXPECT_EQ(ReadDisc(d + "/disc.bin", &m), "CDｲﾒｰｼﾞが読めません。"_sj);
+  MusicImport pipe;
+  EXPECT_EQ(ReadAudioFiles(d + "/pipe.flac", &pipe), "");
+  EXPECT_EQ(pipe.unreadable, 1);
+  EXPECT_EQ(pipe.firstReason, "通常のﾌｧｲﾙでない"_sj);
+  MusicImport hang;
+  EXPECT_EQ(ReadAudioFiles(d + "/hang", &hang), "");
+  EXPECT_EQ(hang.filesSeen, 2);
+  EXPECT_EQ(hang.tracksRead, 1);  // the records come back in the order of the files
+  EXPECT_EQ(hang.unreadable, 1);
+  EXPECT_EQ(hang.firstReason, "2秒で読めない"_sj);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+}
+
+TEST_F(MusicImportTest, TheStopKeyEndsTheReaderAtWork) {
+  const std::string d = dir.path() + "/hang";
+  fs::create_directories(d);
+  { std::ofstream(d + "/a.mp3"); }
+  ASSERT_EQ(truncate((d + "/a.mp3").c_str(), 500 << 20), 0);
+  fs::copy_file(Tone(src, 2.0), d + "/b.wav");
+  int asked = 0, shown = 0;
+  MusicPort port;
+  const auto start = std::chrono::steady_clock::now();
+  port.stopKey = [&] { return ++asked == 4; };  // ESC after some 150 ms
+  port.progress = [&](const MusicImport&) { ++shown;
+    return true;
+  };
+  MusicImport m;
+  EXPECT_EQ(ReadAudioFiles(d, &m, port), "");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+  EXPECT_EQ(m.unreadable, 1);
+  EXPECT_EQ(m.firstReason, "ESCで中止"_sj);
+  EXPECT_EQ(m.tracksRead, 1);  // the import went on with the next file
+  // A stop said during the walk ends the import before any file is read.
+  MusicPort walkStop;
+  walkStop.progress = [](const MusicImport& now) { return !now.walking; };
+  fs::create_directories(dir.path() + "/many");
+  for (int i = 0; i < 3000; ++i) Write(dir.path() + "/many/" + std::to_string(i) + ".flac", "");
+  MusicImport walked;
+  EXPECT_EQ(ReadAudioFiles(dir.path() + "/many", &walked, walkStop), "");
+  EXPECT_TRUE(walked.stopped);
+  EXPECT_EQ(walked.filesSeen, 0);
+}
+
+TEST_F(MusicImportTest, APlaylistOverOneMegabyteIsRefusedWithItsSize) {
+  std::string big;
+  while (big.size() <= static_cast<size_t>(MOST_PLAYLIST_BYTES)) big += "some/long/folder/name/track.flac\n";
+  Write(dir.path() + "/big.m3u", big);
+  MusicImport m;
+  EXPECT_EQ(ReadAudioFiles(dir.path() + "/big.m3u", &m),
+            "ﾌﾟﾚｲﾘｽﾄが大きすぎます。("_sj + std::to_string(big.size()) + " ﾊﾞｲﾄ)"_sj);
+}
+
+// A track is as long as the image data it has: an INDEX past the end of the .bin, a .bin
+// cut short. Tracks of 3 s and 4 s in a 7 s image.
+TEST_F(MusicImportTest, ATrackIsAsLongAsItsImageData) {
+  const std::string d = dir.path();
+  const std::string raw = RawAudio(d, "full.raw", 7.0);
+  const struct {
+    const char* cue;
+    size_t binBytes;
+    int tracks, unreadable, first, second;
+  } kCases[] = {
+      {"INDEX 01 00:03:00", 7 * 176400, 2, 0, 3, 4},   // the whole image
+      {"INDEX 01 90:00:00", 7 * 176400, 1, 1, 7, 0},   // the second INDEX past the end
+      {"INDEX 01 00:03:00", 2 * 176400, 1, 1, 2, 0},   // the .bin cut within the first track
+      {"INDEX 01 00:03:00", 5 * 176400, 2, 0, 3, 2},   // cut within the second
+  };
+  int n = 0;
+  for (const auto& c : kCases) {
+    const std::string sub = d + "/case" + std::to_string(++n);
+    fs::create_directories(sub);
+    fs::copy_file(raw, sub + "/disc.bin");
+    fs::resize_file(sub + "/disc.bin", c.binBytes);
+    Write(sub + "/disc.cue", std::string("FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                         "  TRACK 02 AUDIO\n    ") + c.cue + "\n");
+    MusicImport m;
+    ASSERT_EQ(ReadDisc(sub + "/disc.cue", &m), "") << n;
+    EXPECT_EQ(m.tracksRead, c.tracks) << n;
+    EXPECT_EQ(m.unreadable, c.unreadable) << n;
+    ASSERT_GE(m.records.size(), 2u) << n;
+    EXPECT_EQ(m.records[1].time, c.first) << n;
+    if (c.second > 0) {
+      ASSERT_EQ(m.records.size(), 3u) << n;
+      EXPECT_EQ(m.records[2].time, c.second) << n;
+    } else {
+      EXPECT_EQ(m.firstReason, "ｲﾒｰｼﾞにﾃﾞｰﾀがない"_sj) << n;
+    }
+  }
+  // A .bin is read through the cue sheet of its name.
+  MusicImport bin;
+  EXPECT_EQ(ReadDisc(d + "/case1/disc.bin", &bin), "");
+  EXPECT_EQ(bin.tracksRead, 2);
+}
+
+void Patch32(const std::string& path, size_t at, uint32_t value) {
+  std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+  f.seekp(static_cast<std::streamoff>(at));
+  const char b[4] = {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+                     static_cast<char>(value)};
+  f.write(b, 4);
+}
+
+// A length from a damaged header: an M4A's media header that its sample table does not
+// confirm, a FLAC stream header of 100 minutes. Each file is unreadable.
+TEST_F(MusicImportTest, ALengthTheFileDoesNotConfirmMakesItUnreadable) {
+  const std::string d = dir.path() + "/m4a";
+  fs::create_directories(d);
+  ASSERT_EQ(Shell("ffmpeg -nostdin -y -i " + Tone(src, 3.0) + " -c:a aac -b:a 64k '" + d + "/good.m4a'"), 0);
+  fs::copy_file(d + "/good.m4a", d + "/hours.m4a");
+  std::ifstream in(d + "/hours.m4a", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  for (const char* box : {"mvhd", "mdhd"}) {
+    const size_t at = bytes.find(box);
+    ASSERT_NE(at, std::string::npos);
+    const size_t body = at + 4;
+    const uint32_t scale = static_cast<uint32_t>(static_cast<unsigned char>(bytes[body + 12]) << 24 |
+                                                 static_cast<unsigned char>(bytes[body + 13]) << 16 |
+                                                 static_cast<unsigned char>(bytes[body + 14]) << 8 |
+                                                 static_cast<unsigned char>(bytes[body + 15]));
+    Patch32(d + "/hours.m4a", body + 16, scale * 7 * 3600);  // version 0: the duration
+  }
+  ASSERT_EQ(Shell("flac -s -f -o '" + d + "/long.flac' " + Tone(src, 2.0)), 0);
+  Patch32(d + "/long.flac", 22, 44100u * 6001);  // STREAMINFO's total samples: 100:01
+  MusicImport m;
+  ASSERT_EQ(ReadAudioFiles(d, &m), "");
+  EXPECT_EQ(m.filesSeen, 3);
+  EXPECT_EQ(m.tracksRead, 1);
+  ASSERT_EQ(m.records.size(), 2u);
+  EXPECT_EQ(m.records[1].time, 3);
+  EXPECT_EQ(m.unreadable, 2);
+  EXPECT_EQ(m.firstReason, "長さが確かでない"_sj);
+}
+
+// A single file named by a relative path takes its real folder's name as album title;
+// control bytes in tags become "?" and are counted.
+TEST_F(MusicImportTest, ARelativeFileTakesItsFolderNameAndControlBytesAreCounted) {
+  const std::string album = dir.path() + "/Quiet Songs";
+  fs::create_directories(album);
+  ASSERT_EQ(Shell("flac -s -f --tag=ARTIST=\"$(printf 'A\\001B\\tC')\" -o '" + album + "/one.flac' " + Tone(src, 2.0)), 0);
+  ASSERT_EQ(chdir(album.c_str()), 0);
+  MusicImport m;
+  ASSERT_EQ(ReadAudioFiles("one.flac", &m), "");
+  ASSERT_EQ(m.records.size(), 2u);
+  EXPECT_EQ(Field(m.records[0].title, 42), Padded("Quiet Songs", 40));
+  EXPECT_EQ(Field(m.records[1].artist, 42), Padded("A?B?C", 40));
+  EXPECT_EQ(m.replaced, 4);  // twice: in the title entry's artist and the track's
+  int replaced = 0;
+  EXPECT_EQ(FieldText("x\x1b[2Jy\x7f", 40, &replaced), "x?[2Jy?");
+  EXPECT_EQ(replaced, 2);
+}
+
+// Files below the length of path the system takes are counted, not dropped.
+TEST_F(MusicImportTest, FilesDeeperThanThePathLimitAreCountedUnreadable) {
+  const std::string top = dir.path() + "/deep";
+  fs::create_directories(top);
+  int fd = open(top.c_str(), O_RDONLY | O_DIRECTORY);
+  const std::string name(200, 'd');
+  for (size_t depth = 0; depth * 201 < PATH_MAX + 400; ++depth) {
+    ASSERT_EQ(mkdirat(fd, name.c_str(), 0700), 0);
+    const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+    close(fd);
+    fd = next;
+  }
+  const int file = openat(fd, "lost.flac", O_WRONLY | O_CREAT, 0600);
+  close(file);
+  close(fd);
+  fs::copy_file(Tone(src, 2.0), top + "/near.wav");
+  MusicImport m;
+  EXPECT_EQ(ReadAudioFiles(top, &m), "");
+  EXPECT_EQ(m.filesSeen, 2);
+  EXPECT_EQ(m.tracksRead, 1);
+  EXPECT_EQ(m.unreadable, 1);
+  EXPECT_EQ(m.firstReason, "ﾊﾟｽが長すぎる"_sj);
+  Shell("rm -rf '" + top + "'");
 }
 
 // One CD-TEXT pack with its CRC (CRC-16/CCITT over the first 16 bytes, inverted).
