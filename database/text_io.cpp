@@ -191,6 +191,19 @@ std::string Cleaned(const char* raw) {
 
 int CountCommas(const std::string& line) { return count_char(line.c_str(), ','); }
 
+// The control bytes left in a cleaned line (ESC, BEL, DEL and the like, which would reach
+// the screen and the printer streams) become "?"; their count. No trail byte of Shift-JIS
+// is a control byte, so the line is not read character by character.
+int ReplaceControlBytes(std::string* line) {
+  int count = 0;
+  for (char& c : *line)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      c = '?';
+      ++count;
+    }
+  return count;
+}
+
 
 }  // namespace
 
@@ -508,6 +521,7 @@ int ReadCsvLines(const char* path, std::FILE* f, ImportBatch& batch) {
   int result = 0;
   std::string piece;
   bool tooLong = false;
+  int controlBytes = 0;
   while (reader.Next(&piece, &tooLong)) {
     if (User().StopRequested(20, 12)) break;
     if (tooLong) {
@@ -519,6 +533,7 @@ int ReadCsvLines(const char* path, std::FILE* f, ImportBatch& batch) {
     }
     std::string line = Cleaned(piece.c_str());
     if (line.empty()) continue;
+    controlBytes += ReplaceControlBytes(&line);
     int commas = CountCommas(line);
     if (commas < 11) {
       char count[32];
@@ -557,7 +572,7 @@ int ReadCsvLines(const char* path, std::FILE* f, ImportBatch& batch) {
       break;
     }
   }
-  g_import.replaced = reader.replaced();
+  g_import.replaced = reader.replaced() + controlBytes;
   if (reader.failed()) {
     SetFileError(26);
     NoteFileName(path);

@@ -353,6 +353,7 @@ TEST_F(TextIoTest, FilesAreReadByWhatTheyHold) {
       {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + line1 + "\r\n", 0, 1, 0},
       {"UTF-8 with a character Shift-JIS lacks", "\"33\",,,\"\xF0\x9F\x98\x80X\",\"\xE3\x82\xAB\",4:30,0,0,0,1,1,0,0\n", 0, 1, 1},
       {"a NUL byte early on: not text", line1 + "\n" + std::string(1, '\0') + line2, -1, 0, 0},
+      {"control bytes: TAB removed, the others become ?", "\"44\",,,\"A\x01\tB\x1b\",\"C\x7f\",4:30,0,0,0,1,1,0,0\n", 0, 1, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -367,6 +368,7 @@ TEST_F(TextIoTest, FilesAreReadByWhatTheyHold) {
     CountInUse(ADD_, &used);
     EXPECT_EQ(used, c.imported);
   }
+  EXPECT_EQ(std::string(Get(ADD_, 0).title).substr(0, 4), "A?B?");  // the control-byte case, read last
   // The UTF-8 title came in as Shift-JIS, the missing character as "?".
   dir.Write("IN.TXT", "\"33\",,,\"\xF0\x9F\x98\x80X\",\"\xE3\x82\xAB\",4:30,0,0,0,1,1,0,0\n");
   ClearListFrom(ADD_, 0);
