@@ -36,16 +36,17 @@ const char* const kEntries[5] = {"ｼｽﾃﾑﾃﾞｰﾀ作成"_sj, "ﾃｷｽ
 constexpr int kEndEntry = 4;
 const char* const kBar[10] = {" 終了"_sj, "", "", "", "", "", "", "", "", ""};
 
-// The paths last used by the two music entries, Shift-JIS as typed, for the whole run.
+// The paths last used by the two music entries, for the whole run: host paths in UTF-8, as
+// typed (a name may hold characters Shift-JIS lacks); never stored in a file.
 struct MusicPaths {
   std::string files, disc;
 };
 MusicPaths g_musicPaths;
 
-// A typed path for the file system: UTF-8, "~" as the home folder; relative paths stay
+// A typed path (UTF-8) for the file system: "~" as the home folder; relative paths stay
 // relative to the data folder, where velm works.
-std::string HostPathOf(const std::string& sjis) {
-  std::string path = terminal::Utf8FromSjis(sjis);
+std::string HostPathOf(const std::string& typed) {
+  std::string path = typed;
   const size_t first = path.find_first_not_of(' ');
   path = first == std::string::npos ? "" : path.substr(first);
   while (!path.empty() && path.back() == ' ') path.pop_back();
@@ -58,16 +59,16 @@ std::string HostPathOf(const std::string& sjis) {
 
 // The path window of a music entry: the full width of the screen, scrolling; false on ESC
 // or an empty path.
-bool AskPath(const char* title, std::string* sjis) {
+bool AskPath(const char* title, std::string* utf8) {
   Window w = box_window(0, 2, SCREEN_COLUMNS, 3, attr::PANEL);
   w.title = title;
   std::unique_ptr<SavedArea> save;
   if (text_wind_open_saved(w, save) != 0) return false;
-  std::string text = *sjis;
-  const int ended = path_field(2, 3, SCREEN_COLUMNS - 4, PATH_MAX - 1, text);
+  std::string text = *utf8;
+  const int ended = path_field_utf8(2, 3, SCREEN_COLUMNS - 4, PATH_MAX - 1, text);
   text_wind_close_saved(w, save);
   if (ended != key::RETURN || HostPathOf(text).empty()) return false;
-  *sjis = text;
+  *utf8 = text;
   return true;
 }
 
@@ -166,7 +167,7 @@ int MusicImportEntry(bool disc) {
   wait_box(0, 0, 0, 0, 0);
   if (!failure.empty()) {
     char shown[80];
-    copy_columns(shown, typed.c_str(), SCREEN_COLUMNS - 4);
+    copy_columns(shown, terminal::SjisFromUtf8(typed, nullptr).c_str(), SCREEN_COLUMNS - 4);
     error_box(failure.c_str(), shown);
     return 0;
   }

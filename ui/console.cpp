@@ -74,6 +74,7 @@ uint8_t PopByte() {
   KeyByte k = g_console.keys.front();
   g_console.keys.pop_front();
   g_console.lastModifiers = k.modifiers;
+  g_console.lastCharacter = k.character;
   return k.byte;
 }
 
@@ -278,6 +279,9 @@ uint8_t read_console_byte() {
   WaitForKey();
   return PopByte();
 }
+
+void keep_unmapped_characters(bool keep) { Device().KeepUnmappedCharacters(keep); }
+char32_t last_key_character() { return g_console.lastCharacter; }
 
 void flush_keys() {
   while (key_waiting()) g_console.keys.clear();

@@ -87,6 +87,9 @@ struct CursorState {
 struct KeyByte {
   uint8_t byte;
   uint8_t modifiers;  // shift-state bits
+  // A typed character that Shift-JIS lacks, when the device was asked to keep them: the
+  // byte is then "?".
+  char32_t character = 0;
 };
 using KeyQueue = std::deque<KeyByte>;
 
@@ -104,6 +107,9 @@ class ConsoleDevice {
   virtual void Bell() {}
   // Shift-state bits that do not come with keys (a CAPS lock stand-in).
   virtual int LockState() const { return 0; }
+  // Whether typed characters that Shift-JIS lacks come as "?" with the character (a
+  // field that keeps UTF-8) instead of being dropped.
+  virtual void KeepUnmappedCharacters(bool) {}
 };
 
 // Thrown by a scripted keyboard that has run out of keys while the program waits.
@@ -122,6 +128,7 @@ struct ConsoleState {
   bool functionKeyLineShown = true;
   KeyQueue keys;
   uint8_t lastModifiers = 0;
+  char32_t lastCharacter = 0;  // the character of the byte read last, as KeyByte has it
   uint8_t systemKeyTable[786] = {};
   uint8_t savedKeyTable[786] = {};
   ConsoleDevice* device = nullptr;
@@ -169,6 +176,10 @@ bool wait_for_key(int timeoutMs);
 int milliseconds_to_next_second();
 bool key_waiting();
 void flush_keys();
+// While `keep` is on, a typed character that Shift-JIS lacks comes as "?", and
+// last_key_character() gives it (0 for any other byte).
+void keep_unmapped_characters(bool keep);
+char32_t last_key_character();
 int shift_pressed(int mask);
 
 // Time.

@@ -1,7 +1,9 @@
 #include "ui/path_field.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "core/sjis_convert.h"
 #include "input_method/input_method.h"
 #include "ui/console.h"
 #include "ui/screen_lines.h"
@@ -10,72 +12,118 @@
 namespace velm {
 namespace {
 
-// The state of one edit: the text, the cursor and the first byte shown, all on
-// character boundaries.
+// One character of the field: as the grid shows it (Shift-JIS, "?" for a character
+// Shift-JIS lacks) and as the field keeps it (the same bytes, or UTF-8).
+struct PathChar {
+  std::string shown, kept;
+};
+
+// A UTF-8 character as a code point's bytes.
+std::string Utf8Of(char32_t cp) {
+  std::string s;
+  if (cp < 0x80) {
+    s += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    s += static_cast<char>(0xC0 | (cp >> 6));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    s += static_cast<char>(0xE0 | (cp >> 12));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (cp >> 18));
+    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return s;
+}
+
+// The characters of a kept text.
+std::vector<PathChar> CharsOf(const std::string& text, bool utf8) {
+  std::vector<PathChar> chars;
+  for (size_t at = 0; at < text.size();) {
+    size_t n = 1;
+    if (utf8) {
+      const unsigned char c = static_cast<unsigned char>(text[at]);
+      n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    } else if (at + 1 < text.size() && is_lead_byte(static_cast<unsigned char>(text[at]))) {
+      n = 2;
+    }
+    n = std::min(n, text.size() - at);
+    const std::string kept = text.substr(at, n);
+    std::string shown = utf8 ? terminal::SjisFromUtf8(kept, nullptr) : kept;
+    if (shown.empty()) shown.push_back('?');
+    chars.push_back({shown, kept});
+    at += n;
+  }
+  return chars;
+}
+
+// The state of one edit: the characters, the cursor and the first character shown.
 struct PathEdit {
-  std::string text;
+  std::vector<PathChar> chars;
   size_t cursor = 0, first = 0;
   int columns = 0;
   size_t maxBytes = 0;
 
-  size_t CharSize(size_t at) const {
-    return at + 1 < text.size() && is_lead_byte(static_cast<unsigned char>(text[at])) ? 2 : 1;
-  }
-  size_t Previous(size_t at) const {
-    size_t p = 0, before = 0;
-    while (p < at) {
-      before = p;
-      p += CharSize(p);
-    }
-    return before;
+  int Width(size_t from, size_t to) const {
+    int width = 0;
+    for (size_t p = from; p < to; ++p) width += static_cast<int>(chars[p].shown.size());
+    return width;
   }
   // Keeps the cursor inside the shown columns, with the last column free for it.
   void Scroll() {
     if (cursor < first) first = cursor;
-    for (;;) {
-      int width = 0;
-      for (size_t p = first; p < cursor; p += CharSize(p)) width += static_cast<int>(CharSize(p));
-      if (width < columns) break;
-      first += CharSize(first);
-    }
+    while (Width(first, cursor) >= columns) ++first;
   }
   void Draw(int column, int row) const {
     std::string shown;
     int width = 0;
-    for (size_t p = first; p < text.size();) {
-      const size_t n = CharSize(p);
-      if (width + static_cast<int>(n) > columns) break;
-      shown.append(text, p, n);
-      width += static_cast<int>(n);
-      p += n;
+    for (size_t p = first; p < chars.size(); ++p) {
+      const int n = static_cast<int>(chars[p].shown.size());
+      if (width + n > columns) break;
+      shown += chars[p].shown;
+      width += n;
     }
     shown.append(static_cast<size_t>(columns - width), ' ');
     put_text_at(column, row, shown.c_str());
-    int at = 0;
-    for (size_t p = first; p < cursor; p += CharSize(p)) at += static_cast<int>(CharSize(p));
-    set_cursor(column + at, row);
+    set_cursor(column + Width(first, cursor), row);
   }
-  void Insert(const std::string& bytes) {
-    if (text.size() + bytes.size() > maxBytes) {
+  void Insert(const PathChar& c) {
+    size_t bytes = c.kept.size();
+    for (const PathChar& k : chars) bytes += k.kept.size();
+    if (bytes > maxBytes) {
       beep_for(1);
       return;
     }
-    text.insert(cursor, bytes);
-    cursor += bytes.size();
+    chars.insert(chars.begin() + static_cast<long>(cursor), c);
+    ++cursor;
+  }
+  std::string Kept() const {
+    std::string text;
+    for (const PathChar& c : chars) text += c.kept;
+    return text;
   }
 };
 
-}  // namespace
+// A typed Shift-JIS character as the field keeps it.
+PathChar Typed(const std::string& sjis, bool utf8) {
+  if (!utf8) return {sjis, sjis};
+  const char32_t character = last_key_character();
+  return {sjis, character != 0 ? Utf8Of(character) : terminal::Utf8FromSjis(sjis)};
+}
 
-int path_field(int column, int row, int columns, size_t maxBytes, std::string& text) {
+int EditPath(int column, int row, int columns, size_t maxBytes, std::string& text, bool utf8) {
   PathEdit e;
-  e.text = text;
+  e.chars = CharsOf(text, utf8);
   e.columns = std::max(columns, 4);
   e.maxBytes = maxBytes;
-  e.cursor = e.text.size();
+  e.cursor = e.chars.size();
   const bool wasShown = cursor_shown();
   const bool switchOn = fep_state().kanaKanjiControl == 0;
   if (switchOn) fep_on();
+  if (utf8) keep_unmapped_characters(true);
   set_cursor_shape(1);
   int result = 0;
   while (result == 0) {
@@ -89,31 +137,38 @@ int path_field(int column, int row, int columns, size_t maxBytes, std::string& t
     } else if (b == key::ESC) {
       result = key::ESC;
     } else if (b == key::BS) {
-      if (e.cursor > 0) {
-        const size_t p = e.Previous(e.cursor);
-        e.text.erase(p, e.cursor - p);
-        e.cursor = p;
-      }
+      if (e.cursor > 0) e.chars.erase(e.chars.begin() + static_cast<long>(--e.cursor));
     } else if (b == keybyte::PREFIX) {
       const uint8_t code = read_console_byte();
-      if (code == keybyte::LEFT && e.cursor > 0) e.cursor = e.Previous(e.cursor);
-      if (code == keybyte::RIGHT && e.cursor < e.text.size()) e.cursor += e.CharSize(e.cursor);
-      if (code == keybyte::DEL && e.cursor < e.text.size()) e.text.erase(e.cursor, e.CharSize(e.cursor));
+      if (code == keybyte::LEFT && e.cursor > 0) --e.cursor;
+      if (code == keybyte::RIGHT && e.cursor < e.chars.size()) ++e.cursor;
+      if (code == keybyte::DEL && e.cursor < e.chars.size()) e.chars.erase(e.chars.begin() + static_cast<long>(e.cursor));
       if (code == keybyte::HOME_CLR) e.cursor = 0;
-      if (code == keybyte::SHIFT_HOME_CLR) e.cursor = e.text.size();
+      if (code == keybyte::SHIFT_HOME_CLR) e.cursor = e.chars.size();
     } else if (is_lead_byte(b)) {
       const uint8_t trail = read_console_byte();
       if ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC))
-        e.Insert(std::string{static_cast<char>(b), static_cast<char>(trail)});
+        e.Insert(Typed(std::string{static_cast<char>(b), static_cast<char>(trail)}, utf8));
     } else if (b >= 0x20 && b != 0x7F) {
-      e.Insert(std::string(1, static_cast<char>(b)));
+      e.Insert(Typed(std::string(1, static_cast<char>(b)), utf8));
     }
   }
+  if (utf8) keep_unmapped_characters(false);
   if (switchOn) fep_off();
   set_cursor_shape(0);
   show_cursor(wasShown);
-  if (result == key::RETURN) text = e.text;
+  if (result == key::RETURN) text = e.Kept();
   return result;
+}
+
+}  // namespace
+
+int path_field(int column, int row, int columns, size_t maxBytes, std::string& text) {
+  return EditPath(column, row, columns, maxBytes, text, false);
+}
+
+int path_field_utf8(int column, int row, int columns, size_t maxBytes, std::string& text) {
+  return EditPath(column, row, columns, maxBytes, text, true);
 }
 
 }  // namespace velm

@@ -76,6 +76,26 @@ TEST(KeyDecoderTest, TypedTextBecomesShiftJis) {
   EXPECT_EQ(Decode(U8(u8"①")), "87 40");
 }
 
+// A field that keeps UTF-8 asks for the characters Shift-JIS lacks: "?" with the
+// character; elsewhere they are dropped.
+TEST(KeyDecoderTest, UnmappedCharactersAreKeptOnlyWhenAsked) {
+  const std::string typed = "M\xC3\xB6t\xF0\x9F\x98\x80";  // "Möt" and an emoji
+  for (bool keep : {false, true}) {
+    KeyQueue keys;
+    KeyDecoderOptions options;
+    options.keepUnmapped = keep;
+    DecodeTerminalKeys(typed, true, options, &keys);
+    std::string bytes;
+    std::u32string characters;
+    for (const KeyByte& k : keys) {
+      bytes += static_cast<char>(k.byte);
+      characters += k.character;
+    }
+    EXPECT_EQ(bytes, keep ? "M?t?" : "Mt") << keep;
+    EXPECT_EQ(characters, keep ? (std::u32string{0, 0xF6, 0, 0x1F600}) : (std::u32string{0, 0})) << keep;
+  }
+}
+
 TEST(KeyDecoderTest, LinuxConsoleShiftedFunctionKeys) {
   EXPECT_EQ(Decode("\x1b[25~", true, true), "FF/1 30/1");
   EXPECT_EQ(Decode("\x1b[34~", true, true), "FF/1 37/1");

@@ -145,7 +145,9 @@ struct Decoder {
       if ((cc & 0xC0) != 0x80) return i + k;
       cp = cp << 6 | (cc & 0x3F);
     }
-    for (char b : SjisFromCodePoint(cp)) Byte(static_cast<uint8_t>(b), mods);
+    const std::string sjis = SjisFromCodePoint(cp);
+    if (sjis.empty() && options.keepUnmapped) keys->push_back({'?', mods, cp});
+    for (char b : sjis) Byte(static_cast<uint8_t>(b), mods);
     return i + length;
   }
 

@@ -25,6 +25,8 @@ namespace velm::terminal {
 struct KeyDecoderOptions {
   // The Linux console sends SHIFT+F1-F8 as the codes other terminals use for F13-F20.
   bool linuxConsole = false;
+  // A character without a Shift-JIS form comes as "?" with the character, not dropped.
+  bool keepUnmapped = false;
 };
 
 struct DecodeResult {
@@ -35,7 +37,8 @@ struct DecodeResult {
 // Appends the keys of `input` to `keys`. When `final` is false, an incomplete sequence at
 // the end (a lone ESC, half a UTF-8 character or escape sequence) is left unconsumed for
 // the next call; when true, a lone ESC is the ESC key and anything else incomplete is
-// dropped. Characters without a Shift-JIS form and unknown sequences are dropped.
+// dropped. Characters without a Shift-JIS form (unless kept) and unknown sequences are
+// dropped.
 DecodeResult DecodeTerminalKeys(std::string_view input, bool final, const KeyDecoderOptions& options,
                                 KeyQueue* keys);
 

@@ -25,6 +25,7 @@ class TerminalDevice : public ConsoleDevice {
   bool FetchKeys(int timeoutMs, KeyQueue* keys) override;
   void Bell() override;
   int LockState() const override { return capsLock_ ? shift::CAPS : 0; }
+  void KeepUnmappedCharacters(bool keep) override { options_.keepUnmapped = keep; }
 
   bool started() const { return started_; }
 
