@@ -3,6 +3,9 @@
 // registered into the database from the record page.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -119,6 +122,65 @@ TEST_F(MusicImportWalk, AFolderAndADiscImageComeInAndATrackIsRegistered) {
   ASSERT_EQ(data.size(), 1u);
   EXPECT_EQ(data[0].title, "Live Disc" + std::string(31, ' '));
   EXPECT_EQ(data[0].barcode.substr(0, 2), "CD");  // no catalogue number: the disc id
+}
+
+// 36 bytes of a fixed random sequence ending in an NRG footer: libcdio's NRG reader dies
+// on it (a crash that once ended velm).
+std::string CrashingNrg() {
+  uint32_t seed = 3;
+  std::string b(36, '\0');
+  for (char& c : b) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
+  const uint32_t offset = (seed >> 8) % 24;
+  std::string footer = "NER5";
+  for (int i = 7; i >= 0; --i) footer += static_cast<char>(i < 4 ? offset >> (8 * i) : 0);
+  return b.replace(24, 12, footer);
+}
+
+// An image whose reader crashes costs only itself; a folder typed with a character
+// Shift-JIS lacks is found; ESC during a file that keeps its reader busy is heard at once.
+TEST_F(MusicImportWalk, ACrashingImageAndASlowFileCostOnlyThemselves) {
+  std::string dir = MakeVelmFolder("music-faults");
+  WriteDataFile(dir + "/CD_SYS/CD_DATA.VLM", 1, {});
+  std::ofstream(dir + "/broken.nrg", std::ios::binary) << CrashingNrg();
+  const std::string band = dir + "/Mot\xC3\xB6rhead";
+  fs::create_directories(band);
+  ASSERT_EQ(Shell("sox -n -r 44100 -c 1 '" + dir + "/tone.wav' synth 3 sine 440"), 0);
+  ASSERT_EQ(Shell("flac -s -f --tag=TITLE=Ace -o '" + band + "/01.flac' '" + dir + "/tone.wav'"), 0);
+  { std::ofstream(band + "/02 unfinished.mp3"); }  // a download cut off: 500 MB of zeros
+  ASSERT_EQ(truncate((band + "/02 unfinished.mp3").c_str(), 500 << 20), 0);
+  Launch(dir);
+  Type("3");
+  ASSERT_NO_FATAL_FAILURE(ImportFrom("4", "broken.nrg", true));
+  EXPECT_TRUE(Shows("読込ﾌﾟﾛｾｽが異常終了")) << t->Screen();
+  EXPECT_TRUE(Shows("曲=[   0]  読めないﾌｧｲﾙ=[   1]")) << t->Screen();
+  Enter();
+  ASSERT_TRUE(t->WaitForText("ｼｽﾃﾑﾃﾞｰﾀ作成"));  // velm lives on
+  t->Settle();
+
+  ASSERT_TRUE(t->WaitForText("音楽ﾌｧｲﾙ読込"));
+  Type("3");
+  ASSERT_TRUE(t->WaitForText("ﾌﾟﾚｲﾘｽﾄ"));
+  t->Settle();
+  Type("Mot\xC3\xB6rhead");
+  EXPECT_TRUE(Shows("Mot?rhead")) << t->Screen();  // shown as "?", kept as typed
+  Enter();
+  const auto pressed = std::chrono::steady_clock::now();
+  t->SendKey(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(t->WaitForText("処理を中止します。", 1500)) << t->Screen();
+  EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(1000));
+  Type("y");
+  ASSERT_TRUE(t->WaitForText("追加ﾃﾞｰﾀに読み込みました。", 5000)) << t->Screen();
+  EXPECT_TRUE(Shows("ESCで中止")) << t->Screen();
+  EXPECT_TRUE(Shows("曲=[   1]  読めないﾌｧｲﾙ=[   1]")) << t->Screen();
+  Enter();
+  ASSERT_TRUE(t->WaitForText("ｼｽﾃﾑﾃﾞｰﾀ作成"));
+  Key(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(t->WaitForText("最適化処理"));
+  Quit();
+  auto added = ReadDataFile(dir + "/CD_ADD/CD_ADD.VLM");
+  ASSERT_EQ(added.size(), 2u);
+  EXPECT_EQ(added[0].title, "Mot?rhead" + std::string(31, ' '));  // the album: its folder
+  EXPECT_EQ(added[1].title, "Ace" + std::string(37, ' '));
 }
 
 }  // namespace
