@@ -87,10 +87,11 @@ struct ImportKeys {
   // and tracks read); after ESC, "処理を中止します。": false when the user says yes.
   bool ShowProgress(const MusicImport& m) {
     char line[80];
+    // Both lines as wide, so that the second covers the first.
     if (m.walking) {
       std::snprintf(line, sizeof line, "ﾌｫﾙﾀﾞ=[%5d]  ﾌｧｲﾙ=[%5d]"_sj, m.foldersWalked, m.filesFound);
     } else {
-      std::snprintf(line, sizeof line, "ﾌｧｲﾙ=[%5d]  曲=[%5d]"_sj, m.filesSeen, m.filesSeen - m.unreadable);
+      std::snprintf(line, sizeof line, "ﾌｧｲﾙ=[%5d]  曲=[%5d]   "_sj, m.filesSeen, m.filesSeen - m.unreadable);
     }
     put_text_at(2, 22, line);
     console_flush();

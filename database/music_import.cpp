@@ -478,7 +478,8 @@ std::string DiscIdCode(const std::vector<int>& startFrames, int leadOutFrame) {
 
 std::string DefaultCdDevice() {
   const MusicSources* sources = LoadMusicSources(nullptr);
-  return sources ? sources->defaultCdDevice() : "/dev/cdrom";
+  const std::string device = sources ? DefaultDeviceInReader(*sources) : "";
+  return device.empty() ? "/dev/cdrom" : device;
 }
 
 namespace {

@@ -218,6 +218,14 @@ DiscStatus ReadDiscInReader(const MusicSources& sources, const std::string& sour
   return *failure == ReadFailure::NONE ? status : DISC_NOT_OPENED;
 }
 
+std::string DefaultDeviceInReader(const MusicSources& sources) {
+  ReaderLimits limits;
+  limits.milliseconds = FILE_READ_MS;
+  limits.answerBytes = 4096;
+  const ReaderAnswer answer = RunReader([&sources] { return sources.defaultCdDevice(); }, limits, nullptr);
+  return answer.outcome == ReaderOutcome::ANSWERED ? answer.bytes : "";
+}
+
 bool DiscKindOf(const std::string& source, DiscKind* kind, std::string* image) {
   *image = source;
   const mode_t mode = ModeOf(source);

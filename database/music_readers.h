@@ -48,6 +48,10 @@ void ReadTagsInReaders(const MusicSources& sources, const std::vector<std::strin
 DiscStatus ReadDiscInReader(const MusicSources& sources, const std::string& source, DiscKind kind, DiscContents* out,
                             ReadFailure* failure, const std::function<bool()>& interrupted);
 
+// The drive libcdio finds first, asked in a reader process (libcdio probes the drives);
+// "" when the reader gives no answer.
+std::string DefaultDeviceInReader(const MusicSources& sources);
+
 // The kind of a disc source: a block device is a drive, .cue, .toc and .nrg (only with its
 // footer) name their image kind, and a .bin goes through the cue sheet of its name beside
 // it (*image becomes the sheet). False for anything else, which no reader is given.

@@ -88,7 +88,7 @@ TEST_F(MusicImportTest, AFolderOfTaggedAndUntaggedFilesGivesAlbumsWithTheirTrack
 
   MusicImport m;
   int progressCalls = 0;
-  ASSERT_EQ(ReadAudioFiles(music, &m, Progress([&](const MusicImport&) { return ++progressCalls > 0; })), "");
+  ASSERT_EQ(ReadAudioFiles(music, &m, Progress([&](const MusicImport& now) { return (progressCalls += !now.walking) >= 0; })), "");
   EXPECT_EQ(m.filesSeen, 7);
   EXPECT_EQ(progressCalls, 7);
   EXPECT_EQ(m.unreadable, 1);  // broken.mp3
@@ -189,7 +189,7 @@ TEST_F(MusicImportTest, NothingToReadSaysSo) {
   fs::copy_file(Tone(src, 2.0), two + "/a.wav");
   fs::copy_file(Tone(src, 3.0), two + "/b.wav");
   MusicImport stopped;
-  EXPECT_EQ(ReadAudioFiles(two, &stopped, Progress([](const MusicImport&) { return false; })), "");
+  EXPECT_EQ(ReadAudioFiles(two, &stopped, Progress([](const MusicImport& now) { return now.walking; })), "");
   EXPECT_TRUE(stopped.stopped);
   EXPECT_EQ(stopped.tracksRead, 1);
 }
