@@ -120,7 +120,7 @@ const char* ReasonText(ReadFailure why) {
     case ReadFailure::NO_DATA: return "ｲﾒｰｼﾞにﾃﾞｰﾀがない"_sj;
     case ReadFailure::TOO_DEEP: return "ﾊﾟｽが長すぎる"_sj;
     case ReadFailure::CRASHED: return "読込ﾌﾟﾛｾｽが異常終了"_sj;
-    case ReadFailure::TIMED_OUT: return "2秒で読めない"_sj;
+    case ReadFailure::TIMED_OUT: return "時間内に読めない"_sj;
     case ReadFailure::OUT_OF_MEMORY: return "ﾒﾓﾘが足りない"_sj;
     case ReadFailure::STOPPED: return "ESCで中止"_sj;
     case ReadFailure::NONE: break;

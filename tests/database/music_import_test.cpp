@@ -325,7 +325,7 @@ TEST_F(MusicImportTest, FifosAreNeverOpenedAndAHangingReaderIsEnded) {
   EXPECT_EQ(hang.filesSeen, 2);
   EXPECT_EQ(hang.tracksRead, 1);  // the records come back in the order of the files
   EXPECT_EQ(hang.unreadable, 1);
-  EXPECT_EQ(hang.firstReason, "2秒で読めない"_sj);
+  EXPECT_EQ(hang.firstReason, "時間内に読めない"_sj);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
 }
 
