@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "database/mp4_length.h"
@@ -141,12 +140,15 @@ std::vector<std::string> SheetFiles(const std::string& sheet, const std::string&
 bool ImageFilesRegular(const std::string& source, DiscKind kind) {
   const int fd = OpenRegular(source);
   if (fd < 0) return false;
+  std::string sheet;
+  if (kind == DISC_CUE || kind == DISC_TOC) {
+    sheet.resize(1u << 20);  // a sheet is a few kilobytes: what lies beyond names no file
+    size_t have = 0;
+    for (ssize_t n; have < sheet.size() && (n = read(fd, sheet.data() + have, sheet.size() - have)) > 0;)
+      have += static_cast<size_t>(n);
+    sheet.resize(have);
+  }
   close(fd);
-  if (kind != DISC_CUE && kind != DISC_TOC) return true;
-  std::ifstream in(source, std::ios::binary);
-  std::string sheet(1u << 20, '\0');
-  in.read(sheet.data(), static_cast<std::streamsize>(sheet.size()));
-  sheet.resize(static_cast<size_t>(in.gcount()));
   for (const std::string& file : SheetFiles(sheet, FolderOf(source))) {
     const int f = OpenRegular(file);
     if (f < 0) return false;

@@ -32,7 +32,7 @@ namespace velm {
 namespace {
 
 constexpr int kNoMemoryStatus = 3;   // a child's exit status when an allocation failed
-constexpr int kAnswerFd = 3;         // the child's end of its pipe
+constexpr int kAnswerFd = READER_ANSWER_FD;
 constexpr rlim_t kAddressSpace = 1ull << 30;
 constexpr int kPollMs = 50;          // how often `interrupted` is asked
 

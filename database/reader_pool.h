@@ -22,6 +22,10 @@ struct ReaderAnswer {
   std::string bytes;  // what the child wrote (complete when ANSWERED)
 };
 
+// The child's end of its pipe. A job that streams (decoded samples) writes its pieces there
+// as they come, each within the time the reader of the pipe allows, and returns "".
+constexpr int READER_ANSWER_FD = 3;
+
 // The work of a child, run after the fork: what it returns is its answer.
 using ReaderJob = std::function<std::string()>;
 
