@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "ui/screen_lines.h"
 #include "core/text_util.h"
@@ -68,37 +70,62 @@ void PaintButton(const Window& w, int buttonRow, const Button& b, bool selected)
              selected ? w.barOnMarkedAttribute : mono_plain(w.normalAttribute));
 }
 
+// The keys of a question box, as its loop looks them up and HELP lists them: RETURN on
+// the button under the bar, LEFT/RIGHT, each button's letter (and its kana), ESC where
+// it is allowed, and HELP. `pressed` is the key being looked up; the entries set
+// *outcome to the chosen button, -1 for ESC.
+KeyTable ButtonKeys(const char* title, const Window& w, const QuestionKind& kind, int buttonRow, int& current,
+                    int& outcome, const KeyCode& pressed, std::vector<std::string>& texts) {
+  KeyTable t{title};
+  t.entries.push_back({{key::RETURN}, NO_SLOT, nullptr, "ｶｰｿﾙのﾎﾞﾀﾝで答えます。"_sj, [&] {
+                         outcome = current;
+                         return Stay();
+                       }});
+  t.entries.push_back({{key::LEFT, key::RIGHT}, NO_SLOT, nullptr, "ｶｰｿﾙを隣のﾎﾞﾀﾝへ動かします。"_sj, [&, buttonRow] {
+                         const int previous = current;
+                         if (pressed == key::LEFT) current = current == 0 ? kind.count - 1 : current - 1;
+                         else current = current == kind.count - 1 ? 0 : current + 1;
+                         PaintButton(w, buttonRow, kind.buttons[previous], false);
+                         PaintButton(w, buttonRow, kind.buttons[current], true);
+                         return Stay();
+                       }});
+  texts.clear();
+  texts.reserve(kind.count);
+  for (int i = 0; i < kind.count; ++i) {
+    const Button& b = kind.buttons[i];
+    // The button's word in the box's line ("Y.はい" gives "はい").
+    const std::string word = std::string(kind.line).substr(static_cast<size_t>(b.x + 1), static_cast<size_t>(b.width - 2));
+    texts.push_back("「"_sj + word + "」で答えます。"_sj);
+    const auto letter = static_cast<KeyCode>(b.letter);
+    t.entries.push_back({{static_cast<KeyCode>(letter - 'a' + 'A'), letter, b.kana}, NO_SLOT, nullptr,
+                         texts.back().c_str(), [&, i] {
+                           current = i;
+                           outcome = i;
+                           return Stay();
+                         }});
+  }
+  if (g_dialog.escapeAllowed)
+    t.entries.push_back({{key::ESC}, NO_SLOT, nullptr, "答えずに閉じます。"_sj, [&] {
+                           outcome = -1;
+                           return Stay();
+                         }});
+  add_help_entry(t);
+  return t;
+}
+
 // The button loop; returns the index of the chosen button, or -1 for ESC.
-int ButtonLoop(const Window& w, const QuestionKind& kind, int buttonRow) {
+int ButtonLoop(const Window& w, const QuestionKind& kind, int buttonRow, const char* title) {
   int current = 0;
   int outcome = -2;
+  KeyCode k = 0;
+  std::vector<std::string> texts;
+  const KeyTable keys = ButtonKeys(title, w, kind, buttonRow, current, outcome, k, texts);
   flush_keys();
   while (outcome == -2) {
-    KeyCode k = read_key(0);
+    k = read_key(0);
     key_click();
-    int previous = current;
-    if (k == key::RETURN) {
-      outcome = current;
-    } else if (k == key::ESC) {
-      if (g_dialog.escapeAllowed) outcome = -1;
-    } else if (k == key::LEFT) {
-      current = current == 0 ? kind.count - 1 : current - 1;
-    } else if (k == key::RIGHT) {
-      current = current == kind.count - 1 ? 0 : current + 1;
-    } else if (k >= 32 && k < 0x100) {
-      uint8_t c = static_cast<uint8_t>(k);
-      if (c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c - 'A' + 'a');
-      for (int i = 0; i < kind.count; ++i) {
-        if (c == static_cast<uint8_t>(kind.buttons[i].letter) || c == kind.buttons[i].kana) {
-          current = i;
-          outcome = i;
-        }
-      }
-    }
-    if (current != previous) {
-      PaintButton(w, buttonRow, kind.buttons[previous], false);
-      PaintButton(w, buttonRow, kind.buttons[current], true);
-    }
+    KeyStep step;
+    run_key_entry(keys, k, &step);
   }
   g_dialog.escapeAllowed = true;
   return outcome;
@@ -148,7 +175,7 @@ int QuestionBox(const DialogStyle& s, const QuestionKind& kind, const char* mess
   }
   WriteLine(w, buttonRow, kind.line);
   for (int i = 0; i < kind.count; ++i) PaintButton(w, buttonRow, kind.buttons[i], i == 0);
-  int outcome = ButtonLoop(w, kind, buttonRow);
+  int outcome = ButtonLoop(w, kind, buttonRow, message ? message : kind.line);
   restore_area(*save);
   show_cursor(cursorWasShown);
   return outcome < 0 ? kind.escapeResult : kind.buttons[outcome].result;

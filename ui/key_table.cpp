@@ -24,7 +24,19 @@ constexpr TextAttribute PANEL_ATTRIBUTE = attr::WHITE_REVERSE, TEXT_ATTRIBUTE = 
 
 bool Enabled(const KeyEntry& e) { return !e.enabled || e.enabled(); }
 
-// `text` cut into pieces of at most `columns` columns, at character boundaries.
+KeyTableHooks g_hooks;
+std::vector<std::pair<const KeyTable*, const KeyEntry*>> g_running;
+
+// Whether the character at `p` may not begin a line: the full- and half-width comma and
+// full stop.
+bool NoLineStart(const std::string& s, size_t p) {
+  const auto b = [&](size_t i) { return i < s.size() ? static_cast<uint8_t>(s[i]) : 0; };
+  if (b(p) == 0xA1 || b(p) == 0xA4) return true;                  // ｡ ､
+  return b(p) == 0x81 && (b(p + 1) == 0x41 || b(p + 1) == 0x42);  // 、 。
+}
+
+// `text` cut into pieces of at most `columns` columns, at character boundaries; a piece
+// never begins with a comma or full stop: the character before goes with it.
 std::vector<std::string> Wrap(const char* text, int columns) {
   std::vector<std::string> lines;
   std::string rest = text ? text : "";
@@ -35,6 +47,11 @@ std::vector<std::string> Wrap(const char* text, int columns) {
     if (taken == 0) break;
     // copy_columns turns a lead byte in the last column into a blank: leave it for the next line
     if (taken < rest.size() && piece[taken - 1] == ' ' && rest[taken - 1] != ' ') --taken;
+    if (taken < rest.size() && NoLineStart(rest, taken)) {
+      size_t last = 0;  // the start of the piece's last character
+      for (size_t p = 0; p < taken; p += is_lead_byte(static_cast<uint8_t>(rest[p])) ? 2 : 1) last = p;
+      if (last > 0) taken = last;
+    }
     lines.push_back(rest.substr(0, taken));
     rest.erase(0, taken);
   }
@@ -42,31 +59,11 @@ std::vector<std::string> Wrap(const char* text, int columns) {
   return lines;
 }
 
-struct HelpLine {
-  std::string keys, label, text;
-};
+// A key's name for the panel: "" for the kana a letter key gives in kana-lock mode (the
+// same key as its letter).
+std::string PanelKeyName(KeyCode k) { return k >= 0xA1 && k <= 0xDF ? "" : key_name(k); }
 
-std::vector<HelpLine> HelpLines(const KeyTable& table) {
-  std::vector<HelpLine> out;
-  for (const KeyEntry& e : table.entries) {
-    if (!e.help) continue;
-    std::string keys;
-    for (KeyCode k : e.keys) {
-      std::string name = key_name(k);
-      if (keys.find(name) != std::string::npos) continue;
-      if (!keys.empty()) keys += " ";
-      keys += name;
-    }
-    std::string label = e.label ? e.label : "";
-    while (!label.empty() && label.front() == ' ') label.erase(0, 1);
-    std::vector<std::string> text = Wrap(e.help, TEXT_COLUMNS);
-    std::vector<std::string> keyLines = Wrap(keys.c_str(), KEY_COLUMNS - 1);
-    const size_t n = std::max(text.size(), keyLines.size());
-    for (size_t i = 0; i < n; ++i)
-      out.push_back({i < keyLines.size() ? keyLines[i] : "", i == 0 ? label : "", i < text.size() ? text[i] : ""});
-  }
-  return out;
-}
+using HelpLine = KeyHelpLine;
 
 void DrawBody(const std::vector<HelpLine>& lines, int top) {
   for (int r = 0; r < BODY_ROWS; ++r) {
@@ -98,8 +95,8 @@ void DrawGuide(int top, int count) {
 
 void add_vf_entries(KeyTable& table) {
   static const char* const kVfLabels[5] = {" vf･1"_sj, " vf･2"_sj, " vf･3"_sj, " vf･4"_sj, " vf･5"_sj};
-  static const char* const kVfHelp[5] = {"f･6 と同じです。"_sj, "f･7 と同じです。"_sj, "f･8 と同じです。"_sj,
-                                         "f･9 と同じです。"_sj, "f･10 と同じです。"_sj};
+  static const char* const kVfHelp[5] = {"F6 と同じです。"_sj, "F7 と同じです。"_sj, "F8 と同じです。"_sj,
+                                         "F9 と同じです。"_sj, "F10 と同じです。"_sj};
   std::vector<KeyEntry> vf;
   for (int n = 0; n < 5; ++n) {
     const KeyEntry* same = find_key_entry(table, FKey(6 + n));
@@ -110,9 +107,9 @@ void add_vf_entries(KeyTable& table) {
 }
 
 void add_help_entry(KeyTable& table) {
-  KeyTable* t = &table;
-  table.entries.push_back({{key::HELP}, NO_SLOT, nullptr, "このﾍﾙﾌﾟを表示します。"_sj, [t] {
-                             show_key_help(*t);
+  // The panel of the table the entry is found in, wherever that table has gone since.
+  table.entries.push_back({{key::HELP}, NO_SLOT, nullptr, "このﾍﾙﾌﾟを表示します。"_sj, [] {
+                             if (const KeyTable* t = running_key_table()) show_key_help(*t);
                              return Stay();
                            }});
 }
@@ -120,16 +117,13 @@ void add_help_entry(KeyTable& table) {
 KeyTable menu_keys(const char* title, const char* const* entries, int count, const char* leaveHelp,
                    const char* const* helps) {
   KeyTable t{title, {}};
-  t.entries.push_back({{key::UP, key::DOWN}, NO_SLOT, nullptr, "ｶｰｿﾙを動かします(Shift で端へ)。"_sj, nullptr});
-  t.entries.push_back({{key::RETURN}, NO_SLOT, nullptr, "ｶｰｿﾙ位置の項目を実行します。"_sj, nullptr});
   for (int i = 0; i < count; ++i) {
     const char* text = entries[i];
     const char* colon = std::strchr(text, ':');
     KeyCode k = colon && colon == text + 1 ? static_cast<KeyCode>(text[0]) : static_cast<KeyCode>('1' + i);
     t.entries.push_back({{k}, NO_SLOT, nullptr, helps ? helps[i] : colon && colon == text + 1 ? colon + 1 : text, nullptr});
   }
-  t.entries.push_back({{key::F1, key::ESC, 'Q'}, NO_SLOT, nullptr, leaveHelp, nullptr});
-  add_help_entry(t);
+  t.entries.push_back({{key::ESC, 'Q', key::F1}, NO_SLOT, nullptr, leaveHelp, nullptr});
   return t;
 }
 
@@ -140,11 +134,57 @@ const KeyEntry* find_key_entry(const KeyTable& table, KeyCode k) {
 }
 
 bool run_key_entry(const KeyTable& table, KeyCode k, KeyStep* step) {
+  if (g_hooks.lookedUp) g_hooks.lookedUp(table, k);
   const KeyEntry* e = find_key_entry(table, k);
   if (!e || !e->run || !Enabled(*e)) return false;
+  g_running.push_back({&table, e});
+  struct Pop {
+    ~Pop() { g_running.pop_back(); }
+  } pop;
   *step = e->run();
   return true;
 }
+
+const KeyTable* running_key_table() { return g_running.empty() ? nullptr : g_running.back().first; }
+const KeyEntry* running_key_entry() { return g_running.empty() ? nullptr : g_running.back().second; }
+KeyTableHooks& key_table_hooks() { return g_hooks; }
+
+std::vector<KeyHelpLine> key_help_lines(const KeyTable& table) {
+  // One line for each description: the keys of every entry that has it.
+  struct Group {
+    std::string keys, label;
+    const char* help;
+  };
+  std::vector<Group> groups;
+  for (const KeyEntry& e : table.entries) {
+    if (!e.help || e.quiet) continue;
+    auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) { return std::strcmp(x.help, e.help) == 0; });
+    if (g == groups.end()) g = groups.insert(groups.end(), Group{"", "", e.help});
+    for (KeyCode k : e.keys) {
+      const std::string name = PanelKeyName(k);
+      if (name.empty() || (" " + g->keys + " ").find(" " + name + " ") != std::string::npos) continue;
+      if (!g->keys.empty()) g->keys += " ";
+      g->keys += name;
+    }
+    std::string label = e.label ? e.label : "";
+    while (!label.empty() && label.front() == ' ') label.erase(0, 1);
+    if (g->label.empty()) g->label = label;
+  }
+  std::vector<KeyHelpLine> out;
+  for (const Group& g : groups) {
+    std::vector<std::string> text = Wrap(g.help, TEXT_COLUMNS);
+    std::vector<std::string> keyLines = Wrap(g.keys.c_str(), KEY_COLUMNS - 1);
+    const size_t n = std::max(text.size(), keyLines.size());
+    for (size_t i = 0; i < n; ++i)
+      out.push_back({i < keyLines.size() ? keyLines[i] : "", i == 0 ? g.label : "", i < text.size() ? text[i] : ""});
+  }
+  for (const auto& [subject, meaning] : table.notes) {
+    const std::vector<std::string> text = Wrap(meaning, TEXT_COLUMNS);
+    for (size_t i = 0; i < text.size(); ++i) out.push_back({i == 0 ? subject : "", "", text[i]});
+  }
+  return out;
+}
+
 
 void key_table_labels(const KeyTable& table, const char* labels[10], const char* vfLabels[5]) {
   for (int i = 0; i < 10; ++i) labels[i] = "";
@@ -203,7 +243,8 @@ void show_key_help(const KeyTable& table) {
     memory_notice();
     return;
   }
-  const std::vector<HelpLine> lines = HelpLines(table);
+  if (g_hooks.shown) g_hooks.shown(table);
+  const std::vector<HelpLine> lines = key_help_lines(table);
   std::string title = std::string(" ﾍﾙﾌﾟ: "_sj) + (table.title ? table.title : "") + " ";
   Window w = box_window(0, PANEL_ROW, SCREEN_COLUMNS, PANEL_HEIGHT, PANEL_ATTRIBUTE);
   w.title = title.c_str();

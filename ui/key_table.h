@@ -45,23 +45,32 @@ struct KeyEntry {
   // When set and false, the key does nothing (HELP still lists it, with its help text
   // saying when it works).
   std::function<bool()> enabled;
+  // Taken by the place but with nothing a user sees (a key that only ends a menu for its
+  // caller to ignore): HELP leaves it out.
+  bool quiet = false;
 };
 
 struct KeyTable {
+  KeyTable() = default;
+  KeyTable(const char* title_, std::vector<KeyEntry> entries_ = {}) : title(title_), entries(std::move(entries_)) {}
   const char* title = "";  // the screen's name on the HELP panel (Shift-JIS)
   std::vector<KeyEntry> entries;
+  // Lines after the keys: what the place's fields mean, each a field's name (in the keys'
+  // column) and its meaning (Shift-JIS).
+  std::vector<std::pair<const char*, const char*>> notes;
 };
 
 // vf･1 to vf･5 (F11, F12, Alt+F3 to Alt+F5) as the five entries of row 24, each doing
 // what f･6 to f･10 do in `table` (nothing, and no line on HELP, where that has no entry).
 void add_vf_entries(KeyTable& table);
-// HELP (Alt+F1) as an entry that opens the panel of `table`. `table` must stay where it
-// is while the screen runs.
+// HELP (Alt+F1) as an entry that opens the panel of the table it is run from (`table`,
+// or a copy of it).
 void add_help_entry(KeyTable& table);
 
-// The keys of a menu as HELP names them: the cursor keys, RETURN, each entry's digit or
-// letter (the text before its ":", or its place from 1) and the leave keys.
-// `helps`, when given, says for each entry what it does.
+// What a menu's keys do, for `Window::help`: each entry's digit or letter (the text
+// before its ":", or its place from 1) with `helps[i]` (or the entry's text), and the
+// leave keys (Esc, Q, F1) with `leaveHelp`. The menu's loop takes only the keys its masks
+// allow and names each with the description found here.
 KeyTable menu_keys(const char* title, const char* const* entries, int count, const char* leaveHelp,
                    const char* const* helps = nullptr);
 
@@ -81,9 +90,28 @@ void key_table_bars(const KeyTable& table, TextAttribute a, TextAttribute vfA);
 // "PageDown", "Enter", "Q" ... (UTF-8-free ASCII).
 std::string key_name(KeyCode k);
 
-// The HELP panel over the screen: every entry's keys, label and description, scrolled
-// with the cursor keys and PageUp/PageDown; ESC (or HELP, Enter) closes it and the
-// screen is put back as it was.
+// The HELP panel over the screen: every entry's keys, label and description (entries of
+// one description share a line), then the table's notes, scrolled with the cursor keys
+// and PageUp/PageDown; ESC (or HELP, Enter) closes it and the screen is put back as it
+// was.
 void show_key_help(const KeyTable& table);
+
+// The panel's lines as text: the keys, the label and the description of each line.
+struct KeyHelpLine {
+  std::string keys, label, text;
+};
+std::vector<KeyHelpLine> key_help_lines(const KeyTable& table);
+
+// The table whose entry runs now (innermost), or nullptr: a menu without a title of its
+// own is named on HELP after the key that opened it.
+const KeyTable* running_key_table();
+const KeyEntry* running_key_entry();
+
+// Tests: told of every table a place looks a key up in and of every panel shown.
+struct KeyTableHooks {
+  std::function<void(const KeyTable&, KeyCode)> lookedUp;
+  std::function<void(const KeyTable&)> shown;
+};
+KeyTableHooks& key_table_hooks();
 
 }  // namespace velm

@@ -1,5 +1,6 @@
 #include "ui/line_editor.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cctype>
@@ -8,6 +9,7 @@
 
 #include "input_method/input_method.h"
 #include "ui/console.h"
+#include "ui/key_table.h"
 #include "core/text_util.h"
 #include "core/sjis_literal.h"
 using velm::operator""_sj;
@@ -162,6 +164,10 @@ class LineEditor {
   }
 
   int Special(uint8_t code, uint8_t* ended) {
+    if (code == keybyte::HELP && !InList(terminators_, code)) {
+      show_key_help(line_editor_keys(terminators_));
+      return -1;
+    }
     switch (code) {
       case keybyte::INS:
         mode_ = mode_ == INSERT_MODE ? OVERWRITE_MODE : INSERT_MODE;
@@ -287,6 +293,10 @@ void WriteBack(int c, int r, int w, const std::string& text) {
 // The shared loop of the two history fields.
 int HistoryField(int c, int r, int w, std::string& text, std::string* history,
                  const std::function<int(std::string&, uint8_t*)>& edit) {
+  KeyEntry restart{{FKey(9), FKey(10)}, NO_SLOT, nullptr, nullptr, nullptr};
+  const FieldHelp help(nullptr, {{{key::TAB}, NO_SLOT, nullptr, "前に入力した文字を新しい順に出します。"_sj, nullptr},
+                                 {{key::ESC}, NO_SLOT, nullptr, "取り消します(元の文字に戻ります)。"_sj, nullptr},
+                                 restart});
   flush_keys();
   std::string work = text;
   int k = 0;
@@ -310,6 +320,70 @@ int HistoryField(int c, int r, int w, std::string& text, std::string* history,
 }
 
 }  // namespace
+
+FieldHelp::FieldHelp(const char* title, std::vector<KeyEntry> ends) { g_fields.helps.push_back({title, std::move(ends)}); }
+FieldHelp::~FieldHelp() {
+  if (!g_fields.helps.empty()) g_fields.helps.pop_back();
+}
+
+KeyTable field_help_keys(std::vector<KeyEntry> own, const std::vector<std::pair<KeyCode, const char*>>& ends) {
+  const char* title = "入力"_sj;
+  for (const auto& h : g_fields.helps)
+    if (h.first) title = h.first;
+  KeyTable t{title, std::move(own)};
+  for (auto [k, otherwise] : ends) {
+    KeyEntry e{{k}, NO_SLOT, nullptr, otherwise, [] { return Stay(); }};
+    for (auto h = g_fields.helps.rbegin(); h != g_fields.helps.rend(); ++h) {
+      const auto d = std::find_if(h->second.begin(), h->second.end(), [k](const KeyEntry& x) {
+        return std::find(x.keys.begin(), x.keys.end(), k) != x.keys.end();
+      });
+      if (d == h->second.end()) continue;
+      e.label = d->label;
+      e.help = d->help;
+      e.quiet = !d->help;
+      break;
+    }
+    t.entries.push_back(e);
+  }
+  add_help_entry(t);
+  return t;
+}
+
+namespace {
+KeyCode TerminatorKey(uint8_t b) { return b < 0x20 ? b : static_cast<KeyCode>(key::SPECIAL | b); }
+KeyEntry EditKey(std::vector<KeyCode> keys, const char* help) {
+  return {std::move(keys), NO_SLOT, nullptr, help, [] { return Stay(); }};
+}
+}  // namespace
+
+KeyTable line_editor_keys(const char* terminators) {
+  std::vector<KeyEntry> own = {
+      EditKey({key::LEFT, key::RIGHT}, "ｶｰｿﾙを動かします。"_sj),
+      EditKey({key::HOME_CLR}, "入力を始めた時の文字に戻して先頭へ。"_sj),
+      EditKey({key::INS}, "挿入と上書きを切り替えます。"_sj),
+      EditKey({key::DEL}, "ｶｰｿﾙの文字を消します。"_sj),
+      EditKey({key::BS}, "ｶｰｿﾙの前の文字を消します。"_sj),
+  };
+  if (!InList(terminators, keybyte::SHIFT_HOME_CLR))
+    own.push_back(EditKey({key::SHIFT_HOME_CLR}, "最後の文字の後ろへ。"_sj));
+  std::vector<std::pair<KeyCode, const char*>> ends = {{key::RETURN, "入力を終わります。"_sj}};
+  for (const char* p = terminators ? terminators : ""; *p; ++p)
+    if (static_cast<uint8_t>(*p) != keybyte::HELP) ends.push_back({TerminatorKey(static_cast<uint8_t>(*p)), "入力を終わります。"_sj});
+  return field_help_keys(std::move(own), ends);
+}
+
+KeyTable number_editor_keys(const char* terminators) {
+  std::vector<KeyEntry> own = {
+      EditKey({'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'}, "数字を打ちます。"_sj),
+      EditKey({key::BS}, "最後の桁を消します。"_sj),
+      EditKey({key::TAB, key::HOME_CLR}, "既定の値に戻します。"_sj),
+  };
+  std::vector<std::pair<KeyCode, const char*>> ends = {{key::RETURN, "決めます(範囲の外なら打ち直しです)。"_sj}};
+  for (const char* p = terminators ? terminators : ""; *p; ++p)
+    ends.push_back({TerminatorKey(static_cast<uint8_t>(*p)),
+                    static_cast<uint8_t>(*p) == key::ESC ? "取り消します(値は変わりません)。"_sj : "入力を終わります。"_sj});
+  return field_help_keys(std::move(own), ends);
+}
 
 FieldState& field_state() { return g_fields; }
 void field_state_reset() { g_fields = FieldState{}; }
@@ -382,6 +456,8 @@ int number_edit(int c, int r, NumberField& field, const char* terminators, uint8
       if (b == keybyte::PREFIX && code == keybyte::HOME_CLR) {
         v = field.defaultValue;
         t = 0;
+      } else if (b == keybyte::PREFIX && code == keybyte::HELP && !listed) {
+        show_key_help(number_editor_keys(terminators));
       } else if (listed) {
         if (code != key::ESC && !acceptable()) {
           t = 0;

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "ui/key_table.h"
 
 namespace velm {
 
@@ -46,6 +49,28 @@ int record_field(int c, int r, int w, std::string& text, int classes, const char
 int number_field(int c, int r, NumberField& field);
 int number_field_keys(int c, int r, NumberField& field);
 
+// What the field of a place is and what the keys that end it do there, for HELP in the
+// editors that run while it lives (the innermost one counts). An editor's HELP lists its
+// own editing keys and the keys of its terminator list, each with the description
+// given here for it (else a general one); a terminator described without a text only
+// restarts the edit and is left out.
+class FieldHelp {
+ public:
+  explicit FieldHelp(const char* title, std::vector<KeyEntry> ends = {});
+  ~FieldHelp();
+  FieldHelp(const FieldHelp&) = delete;
+  FieldHelp& operator=(const FieldHelp&) = delete;
+};
+
+// A field's HELP table, titled by the innermost FieldHelp: `own` (its editing keys), then
+// each key of `ends` with the description a FieldHelp gives it (else the one paired
+// with it), and HELP.
+KeyTable field_help_keys(std::vector<KeyEntry> own, const std::vector<std::pair<KeyCode, const char*>>& ends);
+// The tables HELP shows in the editors: the line editor with `terminators`, and the
+// number editor.
+KeyTable line_editor_keys(const char* terminators);
+KeyTable number_editor_keys(const char* terminators);
+
 // The fields' state: the two four-slot histories and the record field's last value.
 struct FieldState {
   std::string textHistory[4];
@@ -53,6 +78,8 @@ struct FieldState {
   std::string recordLastValue;
   // Tests: called after every key the line editor acts on, with its buffer and cursor.
   std::function<void(const std::string& buffer, int p)> observer;
+  // The FieldHelp notes alive, innermost last.
+  std::vector<std::pair<const char*, std::vector<KeyEntry>>> helps;
 };
 FieldState& field_state();
 void field_state_reset();

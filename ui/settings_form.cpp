@@ -1,5 +1,6 @@
 #include "ui/settings_form.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ui/dialog.h"
@@ -72,7 +73,7 @@ KeyTable form_keys(const char* title, bool withChoices, bool withEntry, std::fun
   if (withEntry)
     t.entries.push_back({{key::RETURN}, NO_SLOT, nullptr, "数値や文字を入力します(Enter で決定、Esc で取り消し)。"_sj, nullptr});
   t.entries.insert(t.entries.end(), extra.begin(), extra.end());
-  t.entries.push_back({{key::F1, key::ESC, 'Q'}, 0, " 終了"_sj,
+  t.entries.push_back({{key::F1, key::ESC, 'Q', 'q', KANA_Q}, 0, " 終了"_sj,
                        "終わります: S で保存して、Q で保存せずに終わります。"_sj, std::move(leave)});
   add_help_entry(t);
   return t;
@@ -129,6 +130,39 @@ bool StepField(const FormField& f, KeyCode k) {
   return true;
 }
 
+bool Enterable(const FormField& f) {
+  return f.enter || (f.kind == FieldKind::NUMBER && f.set) || (f.kind == FieldKind::TEXT && f.setText);
+}
+
+// Gives the walk's entries of the form's table (UP/DOWN, LEFT/RIGHT on a choice, RETURN
+// on a number or text) their handlers, so that the loop runs every key through the
+// table that HELP lists. `pressed` is the key being looked up.
+void CompleteWalk(KeyTable& keys, Form& form, int& current, const KeyCode& pressed) {
+  const int count = static_cast<int>(form.fields.size());
+  for (KeyEntry& e : keys.entries) {
+    if (e.run) continue;
+    const auto has = [&e](KeyCode k) { return std::find(e.keys.begin(), e.keys.end(), k) != e.keys.end(); };
+    if (has(key::UP)) {
+      e.run = [&form, &current, &pressed, count] {
+        form_move(&current, count, pressed, shift_pressed(shift::SHIFT), form.wrap);
+        return Stay();
+      };
+    } else if (has(key::LEFT)) {
+      e.run = [&form, &current, &pressed] {
+        StepField(form.fields[current], pressed);
+        return Stay();
+      };
+      e.enabled = [&form, &current] { return form.fields[current].kind == FieldKind::CHOICE; };
+    } else if (has(key::RETURN)) {
+      e.run = [&form, &current, count] {
+        if (EnterField(form.fields[current]) && form.advance) current = (current + 1) % count;
+        return Stay();
+      };
+      e.enabled = [&form, &current] { return Enterable(form.fields[current]); };
+    }
+  }
+}
+
 }  // namespace
 
 int run_form(Form& form) {
@@ -136,6 +170,9 @@ int run_form(Form& form) {
   int& current = form.current ? *form.current : first;
   const int count = static_cast<int>(form.fields.size());
   if (current < 0 || current >= count) current = 0;
+  KeyCode k = 0;
+  KeyTable keys = form.keys;
+  CompleteWalk(keys, form, current, k);
   for (;;) {
     if (form.refresh) form.refresh();
     for (int i = 0; i < count; ++i) {
@@ -143,24 +180,9 @@ int run_form(Form& form) {
       ShowField(f);
       if (f.label.width > 0) form_mark(f.label, i == current);
     }
-    KeyCode k;
-    if (form.select) {
-      k = form.select(&current);
-    } else {
-      k = read_key(0);
-      if (k == key::HELP) {
-        show_key_help(form.keys);
-        continue;
-      }
-      if (form_move(&current, count, k, shift_pressed(shift::SHIFT), form.wrap)) continue;
-      if (StepField(form.fields[current], k)) continue;
-    }
-    if (k == key::RETURN) {
-      if (EnterField(form.fields[current]) && form.advance) current = (current + 1) % count;
-      continue;
-    }
+    k = form.select ? form.select(&current) : read_key(0);
     KeyStep step;
-    if (!run_key_entry(form.keys, form_leave_key(k) ? key::F1 : k, &step)) continue;
+    if (!run_key_entry(keys, k, &step)) continue;
     if (step.outcome == KeyOutcome::LEAVE) return step.value;
     if (step.outcome == KeyOutcome::ALL && form.drawScreen) form.drawScreen();
   }

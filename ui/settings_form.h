@@ -33,8 +33,8 @@ bool form_step_choice(int16_t* value, int count, KeyCode k);
 
 // The keys of a settings screen: the field walk, LEFT/RIGHT on choices (withChoices),
 // RETURN on a number or text (withEntry), `extra` entries, the leave keys (running
-// `leave`) and HELP. The walk, the choices and RETURN are the form loop's own; their
-// entries are there for HELP.
+// `leave`) and HELP. The walk entries (and an extra entry of RETURN without a handler)
+// get their handlers from run_form.
 KeyTable form_keys(const char* title, bool withChoices, bool withEntry, std::function<KeyStep()> leave,
                    std::vector<KeyEntry> extra = {});
 
@@ -77,10 +77,9 @@ struct Form {
   std::function<KeyCode(int* current)> select;
 };
 
-// Draws the values and the current field's mark, reads a key and does what it says:
-// HELP, the field walk, LEFT/RIGHT on a choice, RETURN on a number or text, else the
-// entry of the key table (the leave keys run the f･1 entry). Returns the value of the
-// entry that leaves.
+// Draws the values and the current field's mark, reads a key and runs its entry of the
+// form's table, whose walk entries (the field walk, LEFT/RIGHT on a choice, RETURN on a
+// number or text) it gives their handlers. Returns the value of the entry that leaves.
 int run_form(Form& form);
 
 // ESC, f･1 and Q (also its kana key) leave a settings screen.

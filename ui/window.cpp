@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ui/dialog.h"
@@ -76,49 +77,88 @@ void Redraw(Window& w, MenuList& l, int top, int current, int cursorRow) {
   text_wind_data_print(w, l);
 }
 
-// The keys a menu takes besides its movement: RETURN and ESC end it, HELP shows the
-// window's own keys, and the quit, exit and hot keys its masks allow (in that order, as
-// a key that is two of them counts as the first).
-KeyTable SelectKeys(Window& w, MenuList& l, uint32_t exitMask, uint32_t hotMask, bool zeroBased) {
-  KeyTable t;
+// The keys a menu takes, as its loop looks them up and HELP lists them: the movement,
+// RETURN, the hot keys, the exit keys and ESC (with the quit keys) that the masks allow,
+// and HELP. Each is named with the description that the window's `help` gives it, else
+// with the entry's text; an exit key without a description only ends the menu for its
+// caller, and HELP leaves it out. `pressed` is the key being looked up.
+void SelectKeys(KeyTable& t, Window& w, MenuList& l, uint32_t exitMask, uint32_t hotMask, bool zeroBased,
+                const KeyCode& pressed) {
+  auto described = [&w](KeyCode k) { return w.help ? find_key_entry(*w.help, k) : nullptr; };
+  auto helpOf = [&](KeyCode k, const char* otherwise) {
+    const KeyEntry* e = described(k);
+    return e && e->help ? e->help : otherwise;
+  };
   auto leave = [](KeyCode k) { return [k] { return Leave(k); }; };
-  t.entries.push_back({{key::RETURN}, NO_SLOT, nullptr, nullptr, leave(key::RETURN)});
-  t.entries.push_back({{key::ESC}, NO_SLOT, nullptr, nullptr, leave(key::ESC)});
-  t.entries.push_back({{key::HELP}, NO_SLOT, nullptr, nullptr, [&w] {
-                         if (w.help) show_key_help(*w.help);
-                         return Stay();
-                       }});
-  if (hotMask & QUIT_BIT) {
-    std::vector<KeyCode> quit = {'Q', 'q', KANA_Q};
-    if (!zeroBased) quit.insert(quit.end(), {'0', KANA_WA, KANA_WO});
-    t.entries.push_back({quit, NO_SLOT, nullptr, nullptr, leave(key::ESC)});
-  }
-  static const KeyCode kBase[3] = {key::F1, key::SHIFT_F1, key::CTRL_F1};
-  for (int g = 0; g < 3; ++g)
-    for (int i = 0; i < 10; ++i) {
-      const auto k = static_cast<KeyCode>(kBase[g] + i);
-      if ((exitMask >> (g * 10 + i)) & 1) t.entries.push_back({{k}, NO_SLOT, nullptr, nullptr, leave(k)});
-    }
+  auto move = [&pressed] { return Move(pressed); };
+  t.entries.push_back({{key::UP, key::DOWN, key::LEFT, key::RIGHT}, NO_SLOT, nullptr,
+                       "ｶｰｿﾙを動かします(Shift で窓の端へ)。"_sj, move});
+  t.entries.push_back({{key::ROLL_UP, key::ROLL_DOWN}, NO_SLOT, nullptr,
+                       "次/前のﾍﾟｰｼﾞへ(1ﾍﾟｰｼﾞなら最初/最後へ)。"_sj, move});
+  t.entries.push_back({{key::HOME_CLR, key::SHIFT_HOME_CLR}, NO_SLOT, nullptr, "最初/最後の項目へ移ります。"_sj, move});
+  t.entries.push_back({{key::RETURN}, NO_SLOT, nullptr, helpOf(key::RETURN, "ｶｰｿﾙ位置の項目を選びます。"_sj),
+                       leave(key::RETURN)});
   // A hot key marks its entry, puts the bar on it and ends the menu as RETURN does.
   auto select = [&w, &l](int entry) {
     return [&w, &l, entry] {
-      if (entry >= l.count) return Stay();
       w.markedEntry = static_cast<int16_t>(entry);
       Redraw(w, l, 0, entry, entry);
       l.current = static_cast<int16_t>(entry);
       return Leave(key::RETURN);
     };
   };
+  auto addHotKey = [&](std::vector<KeyCode> keys, int entry) {
+    if (entry >= l.count) {  // no entry to choose: the key does nothing
+      KeyEntry none{keys, NO_SLOT, nullptr, nullptr, [] { return Stay(); }};
+      none.quiet = true;
+      t.entries.push_back(none);
+      return;
+    }
+    const char* text = l.entries[entry];
+    const char* colon = std::strchr(text, ':');
+    t.entries.push_back({keys, NO_SLOT, nullptr, helpOf(keys[0], colon && colon == text + 1 ? colon + 1 : text),
+                         select(entry)});
+  };
   for (int digit = zeroBased ? 0 : 1; digit <= 9; ++digit) {
     const int bit = zeroBased ? digit : digit - 1;
-    if ((hotMask >> bit) & 1)
-      t.entries.push_back({{static_cast<KeyCode>('0' + digit)}, NO_SLOT, nullptr, nullptr, select(bit)});
+    if ((hotMask >> bit) & 1) addHotKey({static_cast<KeyCode>('0' + digit)}, bit);
   }
   for (int letter = 0; letter < 14; ++letter)
     if ((hotMask >> (10 + letter)) & 1)
-      t.entries.push_back({{static_cast<KeyCode>('A' + letter), static_cast<KeyCode>('a' + letter), KANA_OF_LETTER[letter]},
-                           NO_SLOT, nullptr, nullptr, select(letter + (zeroBased ? 10 : 9))});
-  return t;
+      addHotKey({static_cast<KeyCode>('A' + letter), static_cast<KeyCode>('a' + letter), KANA_OF_LETTER[letter]},
+                letter + (zeroBased ? 10 : 9));
+  static const KeyCode kBase[3] = {key::F1, key::SHIFT_F1, key::CTRL_F1};
+  for (int g = 0; g < 3; ++g)
+    for (int i = 0; i < 10; ++i) {
+      const auto k = static_cast<KeyCode>(kBase[g] + i);
+      if (!((exitMask >> (g * 10 + i)) & 1)) continue;
+      const KeyEntry* d = described(k);
+      KeyEntry exit{{k}, NO_SLOT, d ? d->label : nullptr, d ? d->help : nullptr, leave(k)};
+      exit.quiet = !exit.help;
+      t.entries.push_back(exit);
+    }
+  // ESC, and the quit keys (Q, and 0 where the digits count from 1) end the menu as ESC.
+  std::vector<KeyCode> cancel = {key::ESC};
+  if (hotMask & QUIT_BIT) {
+    cancel.insert(cancel.end(), {'Q', 'q', KANA_Q});
+    if (!zeroBased) cancel.insert(cancel.end(), {'0', KANA_WA, KANA_WO});
+  }
+  t.entries.push_back({cancel, NO_SLOT, nullptr, helpOf(key::ESC, "選ばずに戻ります。"_sj), leave(key::ESC)});
+  add_help_entry(t);
+}
+
+// The menu's name on HELP: its description's title, the window's, or else the place and
+// key that opened it.
+std::string MenuTitle(const Window& w) {
+  if (w.help && w.help->title && *w.help->title) return w.help->title;
+  if (w.title && *w.title) return w.title;
+  const KeyTable* place = running_key_table();
+  const KeyEntry* opener = running_key_entry();
+  if (!place || !opener) return "ﾒﾆｭｰ"_sj;
+  std::string name = opener->label ? opener->label : "";
+  while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+  if (name.empty() && !opener->keys.empty()) name = key_name(opener->keys[0]);
+  return std::string(place->title ? place->title : "") + " - " + name;
 }
 
 // A menu's movement drawn: the bar moved, the list scrolled by a line (the cursor keys at
@@ -136,20 +176,22 @@ void DrawMenuMove(Window& w, MenuList& l, KeyCode k, const ListCursor& c, Cursor
 
 KeyCode SelectLoop(Window& w, MenuList& l, uint32_t& exitMask, uint32_t& hotMask, bool zeroBased) {
   const int v = VisibleRows(w);
-  const KeyTable keys = SelectKeys(w, l, exitMask, hotMask, zeroBased);
+  KeyCode k = 0;
+  const std::string title = MenuTitle(w);
+  KeyTable keys{title.c_str(), {}};
+  SelectKeys(keys, w, l, exitMask, hotMask, zeroBased, k);
   flush_keys();
   KeyCode result = 0;
   for (;;) {
-    const KeyCode k = read_key(0);
+    k = read_key(0);
     key_click();
-    ListCursor c{l.top, w.cursorRow, l.count, v};
-    const CursorMove moved = cursor_move(c, k, shift_pressed(shift::SHIFT) != 0, Paging{PageRule::MENU_PAGE, v});
-    if (moved != CursorMove::NOT_MOVEMENT) {
-      DrawMenuMove(w, l, k, c, moved);
-      continue;
-    }
     KeyStep step;
-    if (run_key_entry(keys, k, &step) && step.outcome == KeyOutcome::LEAVE) {
+    if (!run_key_entry(keys, k, &step)) continue;
+    if (step.outcome == KeyOutcome::MOVE) {
+      ListCursor c{l.top, w.cursorRow, l.count, v};
+      const CursorMove moved = cursor_move(c, k, shift_pressed(shift::SHIFT) != 0, Paging{PageRule::MENU_PAGE, v});
+      DrawMenuMove(w, l, k, c, moved);
+    } else if (step.outcome == KeyOutcome::LEAVE) {
       result = static_cast<KeyCode>(step.value);
       break;
     }

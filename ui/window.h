@@ -22,7 +22,9 @@ struct Window {
   TextAttribute markedAttribute = attr::GREEN_REVERSE;
   TextAttribute barOnMarkedAttribute = attr::YELLOW_REVERSE;
   const char* title = "";
-  const struct KeyTable* help = nullptr;  // what HELP shows over the window, when set
+  // What the menu's keys do, looked up by key for HELP (menu_keys); HELP lists the keys the
+  // masks allow, with these descriptions where given.
+  const struct KeyTable* help = nullptr;
   TextAttribute shadowAttribute = 0;
 };
 

@@ -267,26 +267,38 @@ TEST_F(WindowTest, MonochromeRule) {
   EXPECT_EQ(Text(10, 40, 10).find("unused"), std::string::npos);
 }
 
-TEST_F(WindowTest, HelpShowsTheMenusKeysWhereTheWindowHasThemAndNothingElsewhere) {
-  Window w = MainMenuWindow();
-  MenuList l = MainMenuList();
-  EXPECT_EQ(Select(w, l, {key::HELP, key::RETURN}), 13);
-  for (const auto& f : device.frames)
-    for (int r = 0; r < SCREEN_ROWS; ++r) EXPECT_EQ(test::GridText(f, r).find("ﾍﾙﾌﾟ"_sj), std::string::npos);
-  const char* const entries[2] = {"1:ひとつ"_sj, "0:取り消し"_sj};
-  KeyTable keys = menu_keys("ﾒﾆｭｰ"_sj, entries, 2, "戻ります。"_sj);
-  w.help = &keys;
-  device.frames.clear();
-  EXPECT_EQ(Select(w, l, {key::HELP, key::ESC, key::RETURN}), 13);
-  bool panel = false, entry = false;
-  for (const auto& f : device.frames)
-    for (int r = 0; r < SCREEN_ROWS; ++r) {
-      panel = panel || test::GridText(f, r).find("ﾍﾙﾌﾟ: ﾒﾆｭｰ"_sj) != std::string::npos;
-      entry = entry || (test::GridText(f, r).find("ひとつ"_sj) != std::string::npos &&
-                        test::GridText(f, r).find("1 ") != std::string::npos);
-    }
-  EXPECT_TRUE(panel);
-  EXPECT_TRUE(entry);
+// HELP in a menu lists the keys its masks allow, each with the description the window
+// gives it: the leave keys only where the masks take them, no F1 where it is no exit key.
+TEST_F(WindowTest, HelpListsTheKeysTheMasksAllow) {
+  struct Case {
+    uint32_t hot, exit;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {0x3 | 1u << 28, 0x1, {"Up Down Left Right", "PageDown PageUp", "Home End", "Enter", "1", "2", "F1 Esc Q 0", "Alt+F1"}},
+      {0x1 | 1u << 28, 0x0, {"Up Down Left Right", "PageDown PageUp", "Home End", "Enter", "1", "Esc Q 0", "Alt+F1"}},
+      {0x0, 0x3, {"Up Down Left Right", "PageDown PageUp", "Home End", "Enter", "F1 Esc", "Alt+F1"}},
+  };
+  const char* const entries[2] = {"1:ひとつ"_sj, "2:ふたつ"_sj};
+  const KeyTable keys = menu_keys("ﾒﾆｭｰ"_sj, entries, 2, "戻ります。"_sj);
+  for (const Case& c : cases) {
+    Window w = MainMenuWindow();
+    w.help = &keys;
+    MenuList l = menu_list(10, 2, entries);
+    w.height = 4;
+    std::vector<std::string> shown;
+    key_table_hooks().shown = [&](const KeyTable& t) {
+      for (const KeyHelpLine& line : key_help_lines(t)) shown.push_back(line.keys);
+    };
+    text_wind_open(w);
+    text_wind_data_print(w, l);
+    text_wind_hot_keys(c.hot);
+    text_wind_exit_keys(c.exit);
+    device.PushKeys({key::HELP, key::ESC, key::RETURN});
+    EXPECT_EQ(text_wind_select(w, l), 13);
+    key_table_hooks() = {};
+    EXPECT_EQ(shown, c.keys) << c.hot;
+  }
 }
 
 TEST_F(WindowTest, TooFewEntriesShowTheNoticeAndDrawFromTheFirst) {
