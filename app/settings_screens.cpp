@@ -115,7 +115,11 @@ int RunSettingsMenu() {
   // entries, which the list drawing refuses.
   Window w = menu_window(2, 2, 18, 8, 0x25);
   MenuList l = menu_list(14, 6, SETTINGS_MENU_ENTRIES);
-  const KeyTable keys = menu_keys("ｼｽﾃﾑ設定"_sj, SETTINGS_MENU_ENTRIES, 6, "ﾒｲﾝﾒﾆｭｰに戻ります。"_sj);
+  static const char* const kHelps[6] = {
+      "ﾊﾞｯｸｱｯﾌﾟ、画面の色、検索ｺｰﾄﾞ、並べ換え、かな漢字制御を設定します。"_sj,
+      "基準ＣＤ時間と使用機械時間から補正率を決めます。"_sj, "ﾃﾞｰﾀﾌｧｲﾙのﾌｫﾙﾀﾞを設定します。"_sj,
+      "一覧を印刷するﾌﾟﾘﾝﾀｰを設定します。"_sj, "ﾗﾍﾞﾙ印刷の形を設定します。"_sj, "ﾒｲﾝﾒﾆｭｰに戻ります。"_sj};
+  const KeyTable keys = menu_keys("ｼｽﾃﾑ設定"_sj, SETTINGS_MENU_ENTRIES, 6, "ﾒｲﾝﾒﾆｭｰに戻ります。"_sj, kHelps);
   w.help = &keys;
   for (;;) {
     w.markedEntry = -1;
@@ -222,6 +226,8 @@ int EditPathSettings() {
     f.enter = [&, i] {
       if (i <= 3) {
         std::string text = paths[i];
+        const FieldHelp help(labels[i], {{{key::RETURN, key::ESC}, NO_SLOT, nullptr,
+                                          "入力を終わります(打った文字は Enter でも Esc でも残ります)。"_sj, nullptr}});
         line_edit_restricted(w.column + 29, w.row + 1 + w.cursorRow, 40, text,
                              charclass::DIGITS | charclass::UPPER | charclass::LOWER, PATH_CHARACTERS, "\x1b",
                              INSERT_MODE);
@@ -240,12 +246,14 @@ int EditPathSettings() {
   auto apply = [&] {
     for (int i = 0; i < 4; ++i) sc.SetText(offsets[i], sysoff::PATH_BYTES, paths[i].c_str());
   };
-  form.keys = form_keys("ｼｽﾃﾑｺﾝﾄﾛｰﾙﾊﾟｽの変更"_sj, false, true, [&] {
+  // RETURN edits a path; the editor keeps what was typed however the edit ends.
+  KeyEntry edit{{key::RETURN}, NO_SLOT, nullptr, "ｶｰｿﾙ位置のﾊﾟｽを入力します(①～④、⑤は表示だけ)。"_sj, nullptr};
+  form.keys = form_keys("ｼｽﾃﾑｺﾝﾄﾛｰﾙﾊﾟｽの変更"_sj, false, false, [&] {
     return LeaveStep(AskLeave(12, &saveFailed, [&] {
       apply();
       return SaveSystemControlSafely(sc.backupFiles());
     }));
-  });
+  }, {edit});
   PendingSettingsEdits pending(apply);
   form.select = [&](int* current) {
     text_wind_exit_keys0(1);

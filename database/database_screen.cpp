@@ -156,7 +156,7 @@ KeyTable EditKeys(ListView& v) {
        [] { return shift_held(); }},
   };
   add_jump_entry(t, v);
-  add_list_movement_entries(t);
+  add_list_movement_entries(t, v);
   add_help_entry(t);
   return t;
 }
@@ -186,7 +186,7 @@ KeyTable PickKeys(ListView& v) {
        }},
   };
   add_jump_entry(t, v);
-  add_list_movement_entries(t);
+  add_list_movement_entries(t, v);
   add_help_entry(t);
   return t;
 }

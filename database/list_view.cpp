@@ -336,6 +336,7 @@ int ask_jump_position(ListView& v) {
   command_bar_mark(attr::MARKED_SLOT, 2);
   NumberField field{1, std::max(1, v.count), std::clamp(v.jumpTarget, 1, std::max(1, v.count)), 0, 5};
   field.defaultValue = field.value;
+  const FieldHelp help("JUMP", {{{key::RETURN}, NO_SLOT, nullptr, "その番号の位置へ移動します。"_sj, nullptr}});
   int ended = number_field(w.column + 2, w.row + 1, field);
   command_bar_mark(attr::COMMAND_BAR, 2);
   text_wind_close_saved(w, save);
@@ -377,7 +378,7 @@ int run_list_table(ListView& v, const KeyTable& table, const std::function<void(
 int run_list_screen(ListView& v, KeyTable& table, bool withVf) {
   if (withVf) add_vf_entries(table);
   add_jump_entry(table, v);
-  add_list_movement_entries(table);
+  add_list_movement_entries(table, v);
   add_help_entry(table);
   key_table_bars(table, LIST_BAR_ATTRIBUTE, LIST_BAR2_ATTRIBUTE);
   return run_list_table(v, table);
@@ -394,12 +395,17 @@ void add_jump_entry(KeyTable& table, ListView& v) {
 void list_command_bar(const char* const labels[10]) { command_bar_draw(labels, LIST_BAR_ATTRIBUTE); }
 void list_command_bar2(const char* const labels[5]) { command_bar2_draw(labels, LIST_BAR2_ATTRIBUTE); }
 
-void add_list_movement_entries(KeyTable& table) {
+void add_list_movement_entries(KeyTable& table, ListView& v) {
+  ListView* view = &v;
+  auto move = [view] {
+    list_move(*view, running_key());
+    return Stay();
+  };
   table.entries.push_back({{key::UP, key::DOWN, key::LEFT, key::RIGHT}, NO_SLOT, nullptr,
-                           "ｶｰｿﾙを上下に動かします(Shift で窓の端へ)。"_sj, nullptr});
+                           "ｶｰｿﾙを上下に動かします(Shift で窓の端へ)。"_sj, move});
   table.entries.push_back({{key::ROLL_UP, key::ROLL_DOWN}, NO_SLOT, nullptr,
-                           "次/前のﾍﾟｰｼﾞを表示します(Shift で100件、Alt で1000件)。"_sj, nullptr});
-  table.entries.push_back({{key::HOME_CLR, key::SHIFT_HOME_CLR}, NO_SLOT, nullptr, "先頭/最後へ移動します。"_sj, nullptr});
+                           "次/前のﾍﾟｰｼﾞを表示します(Shift で100件、Alt で1000件)。"_sj, move});
+  table.entries.push_back({{key::HOME_CLR, key::SHIFT_HOME_CLR}, NO_SLOT, nullptr, "先頭/最後へ移動します。"_sj, move});
 }
 
 int check_range_target(const ListView& v, int lo, int hi, int destination, RangeOperation op) {
@@ -506,52 +512,72 @@ void run_range_mode(ListView& v, RangeOperation op, const RangeHooks& h) {
     ShowGuide(h, " 始点選択中 "_sj);
     list_draw(v);
   };
-  flush_keys();
-  for (;;) {
-    KeyCode k = read_key(0);
-    if (k == FKey(3) || list_move(v, k, true)) {
-      if (k == FKey(3)) {
-        const int position = ask_jump_position(v);
-        if (position >= 0) list_place(v, position);
-      }
-      if (v.range.extending) {
-        v.range.end = v.current;
-        list_draw(v);
-      }
-      continue;
-    }
-    if (k == key::ESC) {
-      if (!v.range.active) break;
-      reset();
-      continue;
-    }
-    if (k != key::RETURN) continue;
-    if (!v.range.active) {
-      v.range.active = v.range.extending = true;
-      v.range.start = v.range.end = v.current;
-      v.window.barAttribute = v.rangeAttribute;
-      ShowGuide(h, " 終点選択中 "_sj);
-      list_draw(v);
-    } else if (v.range.extending) {
+  // The keys of the selection, as the loop looks them up and HELP lists them.
+  KeyCode k = 0;
+  bool done = false;
+  auto follow = [&] {
+    if (v.range.extending) {
       v.range.end = v.current;
-      v.range.extending = false;
-      if (op == RANGE_ERASE) {
-        range_erase(v, h);
-        reset();
-      } else {
-        v.range.choosingDestination = true;
-        v.window.barAttribute = kDestination[op];
-        ShowGuide(h, op == RANGE_COPY ? " 複写先選択中 "_sj : " 移動先選択中 "_sj);
-        list_draw(v);
-      }
-    } else {
-      v.range.destination = v.current;
-      if (op == RANGE_COPY)
-        range_copy(v, h);
-      else
-        range_move(v, h);
-      reset();
+      list_draw(v);
     }
+    return Stay();
+  };
+  KeyTable keys{"範囲指定"_sj, {
+      {{key::UP, key::DOWN, key::LEFT, key::RIGHT, key::ROLL_UP, key::ROLL_DOWN, key::HOME_CLR, key::SHIFT_HOME_CLR},
+       NO_SLOT, nullptr, "ｶｰｿﾙを動かします(終点選択中は範囲が付いて来ます)。"_sj, [&] {
+         list_move(v, k, true);
+         return follow();
+       }},
+      {{FKey(3)}, NO_SLOT, " JUMP", "番号を入力してその位置へ移動します。"_sj, [&] {
+         const int position = ask_jump_position(v);
+         if (position >= 0) list_place(v, position);
+         return follow();
+       }},
+      {{key::RETURN}, NO_SLOT, nullptr,
+       op == RANGE_ERASE ? "ｶｰｿﾙ位置を始点に、次に終点に決めます(終点で消去します)。"_sj
+       : op == RANGE_COPY ? "ｶｰｿﾙ位置を始点、終点、複写先の順に決めます。"_sj
+                          : "ｶｰｿﾙ位置を始点、終点、移動先の順に決めます。"_sj,
+       [&] {
+         if (!v.range.active) {
+           v.range.active = v.range.extending = true;
+           v.range.start = v.range.end = v.current;
+           v.window.barAttribute = v.rangeAttribute;
+           ShowGuide(h, " 終点選択中 "_sj);
+           list_draw(v);
+         } else if (v.range.extending) {
+           v.range.end = v.current;
+           v.range.extending = false;
+           if (op == RANGE_ERASE) {
+             range_erase(v, h);
+             reset();
+           } else {
+             v.range.choosingDestination = true;
+             v.window.barAttribute = kDestination[op];
+             ShowGuide(h, op == RANGE_COPY ? " 複写先選択中 "_sj : " 移動先選択中 "_sj);
+             list_draw(v);
+           }
+         } else {
+           v.range.destination = v.current;
+           if (op == RANGE_COPY)
+             range_copy(v, h);
+           else
+             range_move(v, h);
+           reset();
+         }
+         return Stay();
+       }},
+      {{key::ESC}, NO_SLOT, nullptr, "始点選択中は範囲指定を終わり、その後は始点選択に戻ります。"_sj, [&] {
+         if (!v.range.active) done = true;
+         else reset();
+         return Stay();
+       }},
+  }};
+  add_help_entry(keys);
+  flush_keys();
+  while (!done) {
+    k = read_key(0);
+    KeyStep step;
+    run_key_entry(keys, k, &step);
   }
   v.range = RangeSelection{};
   const int16_t cursorRow = v.window.cursorRow;

@@ -125,8 +125,8 @@ int range_erase(ListView& v, const RangeHooks& hooks);
 bool shift_held();
 bool grph_held();
 
-// The list's movement as HELP names it (the keys list_move takes; they run there).
-void add_list_movement_entries(KeyTable& table);
+// The list's movement keys (those list_move takes), each running list_move on `v`.
+void add_list_movement_entries(KeyTable& table, ListView& v);
 
 // The colours of a list screen's two command bars.
 constexpr TextAttribute LIST_BAR_ATTRIBUTE = attr::COMMAND_BAR, LIST_BAR2_ATTRIBUTE = attr::COMMAND_BAR2;

@@ -456,7 +456,7 @@ int record_screen(int existing, int position) {
   KeyTable keys{"CDﾃﾞｰﾀ"_sj, {
       {{key::RETURN}, NO_SLOT, nullptr, "入力したｺｰﾄﾞのﾚｺｰﾄﾞを表示します。"_sj, act([&] { show_record(work); })},
       {{FKey(1), key::ESC}, 0, bar[0], "ﾃﾞｰﾀ画面を閉じます。"_sj, [] { return Leave(0); }},
-      {{FKey(2)}, 1, bar[1], "ﾍﾟｰｼﾞを消去します(f･4 で戻せます)。"_sj, act([&] {
+      {{FKey(2)}, 1, bar[1], "ﾍﾟｰｼﾞを消去します(F4 で戻せます)。"_sj, act([&] {
          undo = work;
          ClearRecord(&work);
          show_record(work);

@@ -319,7 +319,7 @@ struct DistributionScreen {
          })},
     };
     add_vf_entries(keys);
-    add_list_movement_entries(keys);
+    add_list_movement_entries(keys, view);
     add_help_entry(keys);
   }
 

@@ -122,6 +122,15 @@ int EditOptimisationSettings() {
         true);
     return answer < 0 ? Stay() : Leave(answer);
   });
+  form.keys.notes = {
+      {"有効秒差(時間)"_sj, "各面の時間が目標からこの秒数までなら良しとします。"_sj},
+      {"有効秒差(＋－/＋)"_sj, "＋－: 目標の前後どちらにも、＋: 目標より上にだけ。"_sj},
+      {"設定開始A面"_sj, "A面の曲数を探し始める数(最適化しない時はA面の曲数)。"_sj},
+      {"設定開始B面"_sj, "B面の曲数を探し始める数です。"_sj},
+      {"A面最適化"_sj, "しない: A面は設定開始A面の数の曲を選ぶだけで時間を見ず、B面だけを合わせます。"_sj},
+      {"登録順優先"_sj, "する: 登録順の最初から窓に収まる所までの曲だけを使います(後の曲は未収録)。"_sj},
+      {"ﾃﾞｰﾀ強制設定"_sj, "する: 登録順で最初の設定開始A面の数の曲をA面に、次の設定開始B面の数の曲をB面に必ず入れます。"_sj},
+  };
   key_table_bars(form.keys, attr::COMMAND_BAR, attr::COMMAND_BAR2);
   form.current = &g_field;
   // Edits not yet saved are kept if the program must end now.

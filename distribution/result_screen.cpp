@@ -189,6 +189,7 @@ int ChooseTapeLength() {
     put_text_at(19, 10, "  ９０分 TAPE の時は [ 90 ] と入力します。"_sj);
     reset_attribute();
     NumberField n{0, 999, 0, 0, 3};
+    const FieldHelp help("TAPE の総時間"_sj, {{{key::RETURN}, NO_SLOT, nullptr, "この分数のﾃｰﾌﾟで振り分け直します。"_sj, nullptr}});
     int ended = number_field(39, 13, n);
     text_wind_close_saved(w, save);
     if (ended != key::RETURN) return 0;
@@ -233,7 +234,7 @@ int ShowDistributionResult() {
       {{FKey(7)}, 6, bar[6], "テープの長さを選んで振り分け直します。"_sj, act([&] {
          if (ChooseTapeLength()) screen.Run(1);
        })},
-      {{FKey(8)}, 7, bar[7], "最適化せずに登録順で振り分けます。"_sj, act([&] { screen.Plain(); })},
+      {{FKey(8)}, 7, bar[7], "振り分け方を選びます: 1 振分無し、2 ２分割、3 最良解。"_sj, act([&] { screen.Plain(); })},
       {{FKey(9)}, 8, bar[8], "各面の中で曲順をシャッフルします。"_sj, act([&] { screen.SideShuffle(); })},
       {{FKey(10)}, 9, bar[9], "振り分けﾃﾞｰﾀの画面に戻ります。"_sj, [] { return Leave(0); }},
       {{key::RETURN, ShiftFKey(3)}, NO_SLOT, nullptr, "縦型ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj, act([&] { screen.Image(0); })},

@@ -25,7 +25,12 @@ constexpr TextAttribute PANEL_ATTRIBUTE = attr::WHITE_REVERSE, TEXT_ATTRIBUTE = 
 bool Enabled(const KeyEntry& e) { return !e.enabled || e.enabled(); }
 
 KeyTableHooks g_hooks;
-std::vector<std::pair<const KeyTable*, const KeyEntry*>> g_running;
+struct Running {
+  const KeyTable* table;
+  const KeyEntry* entry;
+  KeyCode key;
+};
+std::vector<Running> g_running;
 
 // Whether the character at `p` may not begin a line: the full- and half-width comma and
 // full stop.
@@ -137,7 +142,7 @@ bool run_key_entry(const KeyTable& table, KeyCode k, KeyStep* step) {
   if (g_hooks.lookedUp) g_hooks.lookedUp(table, k);
   const KeyEntry* e = find_key_entry(table, k);
   if (!e || !e->run || !Enabled(*e)) return false;
-  g_running.push_back({&table, e});
+  g_running.push_back({&table, e, k});
   struct Pop {
     ~Pop() { g_running.pop_back(); }
   } pop;
@@ -145,8 +150,9 @@ bool run_key_entry(const KeyTable& table, KeyCode k, KeyStep* step) {
   return true;
 }
 
-const KeyTable* running_key_table() { return g_running.empty() ? nullptr : g_running.back().first; }
-const KeyEntry* running_key_entry() { return g_running.empty() ? nullptr : g_running.back().second; }
+const KeyTable* running_key_table() { return g_running.empty() ? nullptr : g_running.back().table; }
+const KeyEntry* running_key_entry() { return g_running.empty() ? nullptr : g_running.back().entry; }
+KeyCode running_key() { return g_running.empty() ? 0 : g_running.back().key; }
 KeyTableHooks& key_table_hooks() { return g_hooks; }
 
 std::vector<KeyHelpLine> key_help_lines(const KeyTable& table) {

@@ -106,6 +106,7 @@ std::vector<KeyHelpLine> key_help_lines(const KeyTable& table);
 // own is named on HELP after the key that opened it.
 const KeyTable* running_key_table();
 const KeyEntry* running_key_entry();
+KeyCode running_key();  // the key that ran it
 
 // Tests: told of every table a place looks a key up in and of every panel shown.
 struct KeyTableHooks {

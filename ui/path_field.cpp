@@ -8,6 +8,10 @@
 #include "ui/console.h"
 #include "ui/screen_lines.h"
 #include "core/text_util.h"
+#include "core/sjis_literal.h"
+#include "ui/key_table.h"
+#include "ui/line_editor.h"
+using velm::operator""_sj;
 
 namespace velm {
 namespace {
@@ -114,6 +118,16 @@ PathChar Typed(const std::string& sjis, bool utf8) {
   return {sjis, character != 0 ? Utf8Of(character) : terminal::Utf8FromSjis(sjis)};
 }
 
+// The field's keys for HELP, with the place's own words (FieldHelp) for Enter and Esc.
+KeyTable PathFieldKeys() {
+  auto own = [](std::vector<KeyCode> keys, const char* help) { return KeyEntry{keys, NO_SLOT, nullptr, help, [] { return Stay(); }}; };
+  return field_help_keys({own({key::LEFT, key::RIGHT}, "ｶｰｿﾙを動かします。"_sj), own({key::HOME_CLR}, "先頭へ。"_sj),
+                          own({key::SHIFT_HOME_CLR}, "最後へ。"_sj), own({key::DEL}, "ｶｰｿﾙの文字を消します。"_sj),
+                          own({key::BS}, "ｶｰｿﾙの前の文字を消します。"_sj)},
+                         {{key::RETURN, "このﾊﾟｽで決めます。"_sj}, {key::ESC, "取り消します(元のﾊﾟｽに戻ります)。"_sj}});
+}
+
+
 int EditPath(int column, int row, int columns, size_t maxBytes, std::string& text, bool utf8) {
   PathEdit e;
   e.chars = CharsOf(text, utf8);
@@ -145,6 +159,7 @@ int EditPath(int column, int row, int columns, size_t maxBytes, std::string& tex
       if (code == keybyte::DEL && e.cursor < e.chars.size()) e.chars.erase(e.chars.begin() + static_cast<long>(e.cursor));
       if (code == keybyte::HOME_CLR) e.cursor = 0;
       if (code == keybyte::SHIFT_HOME_CLR) e.cursor = e.chars.size();
+      if (code == keybyte::HELP) show_key_help(PathFieldKeys());
     } else if (is_lead_byte(b)) {
       const uint8_t trail = read_console_byte();
       if ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC))
