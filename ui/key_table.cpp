@@ -244,12 +244,12 @@ std::string key_name(KeyCode k) {
 }
 
 void show_key_help(const KeyTable& table) {
+  if (g_hooks.opening) g_hooks.opening(table);
   std::unique_ptr<SavedArea> save = save_area(0, PANEL_ROW, SCREEN_COLUMNS, PANEL_HEIGHT);
   if (!save) {
     memory_notice();
     return;
   }
-  if (g_hooks.shown) g_hooks.shown(table);
   const std::vector<HelpLine> lines = key_help_lines(table);
   std::string title = std::string(" ﾍﾙﾌﾟ: "_sj) + (table.title ? table.title : "") + " ";
   Window w = box_window(0, PANEL_ROW, SCREEN_COLUMNS, PANEL_HEIGHT, PANEL_ATTRIBUTE);
@@ -258,9 +258,10 @@ void show_key_help(const KeyTable& table) {
   const int count = static_cast<int>(lines.size());
   const int lastTop = std::max(0, count - BODY_ROWS);
   int top = 0;
-  for (;;) {
+  for (bool first = true;; first = false) {
     DrawBody(lines, top);
     DrawGuide(top, count);
+    if (first && g_hooks.shown) g_hooks.shown(table);
     const KeyCode k = read_key(0);
     if (k == key::ESC || k == key::HELP || k == key::RETURN) break;
     if (k == key::DOWN) top = std::min(top + 1, lastTop);
@@ -271,6 +272,7 @@ void show_key_help(const KeyTable& table) {
     if (k == key::SHIFT_HOME_CLR) top = lastTop;
   }
   restore_area(*save);
+  if (g_hooks.closed) g_hooks.closed(table);
 }
 
 }  // namespace velm

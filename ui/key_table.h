@@ -111,7 +111,9 @@ KeyCode running_key();  // the key that ran it
 // Tests: told of every table a place looks a key up in and of every panel shown.
 struct KeyTableHooks {
   std::function<void(const KeyTable&, KeyCode)> lookedUp;
-  std::function<void(const KeyTable&)> shown;
+  std::function<void(const KeyTable&)> opening;  // before the panel is drawn
+  std::function<void(const KeyTable&)> shown;    // the panel drawn, before its first key
+  std::function<void(const KeyTable&)> closed;   // the screen put back
 };
 KeyTableHooks& key_table_hooks();
 
