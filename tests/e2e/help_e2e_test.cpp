@@ -152,5 +152,41 @@ TEST_F(HelpWalk, TheMenusAndASettingsFormHaveHelpToo) {
   EXPECT_TRUE(Shows("S.登録終了"));
 }
 
+// HELP answers in the places that were silent or wrong: a question box, the settings
+// menu (its own leave keys and movement) and the path screen (no Q, the path editor
+// described as it is), each panel closing onto the place as it was.
+TEST_F(HelpWalk, AQuestionBoxAMenuAndThePathScreenNameTheirOwnKeys) {
+  Launch(MakeVelmFolder("help-places"));
+  struct Step {
+    std::string open;                  // typed to reach the place ("" for Esc)
+    std::vector<std::string> present;  // texts the panel shows
+    std::vector<std::string> absent;
+  };
+  const Step steps[] = {
+      {"", {"「はい」で答えます", "「いいえ」で答えます", "Left Right", "Esc", "Alt+F1"}, {"F1 Esc"}},
+      {"4", {"ｼｽﾃﾑ設定", "F1 Esc Q 0", "Left Right", "PageDown PageUp", "Home End", "ﾌｫﾙﾀﾞを設定"}, {}},
+      {"3", {"ｼｽﾃﾑｺﾝﾄﾛｰﾙﾊﾟｽの変更", "F1 Esc", "Home End", "ﾊﾟｽを入力"}, {"F1 Esc Q", "Esc で取り消し"}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.open);
+    if (s.open.empty()) {
+      Key(VTERM_KEY_ESCAPE);
+      ASSERT_TRUE(t->WaitForText("システムを終了します"));
+    } else {
+      Type(s.open);
+    }
+    t->Settle();
+    const std::vector<std::string> before = Cells();
+    const std::string help = OpenHelpAndReadAll();
+    for (const std::string& text : s.present) EXPECT_NE(help.find(text), std::string::npos) << text << "\n" << help;
+    for (const std::string& text : s.absent) EXPECT_EQ(help.find(text), std::string::npos) << text;
+    CloseHelp();
+    const std::vector<std::string> after = Cells();
+    for (size_t r = 0; r < before.size(); ++r) EXPECT_EQ(after[r], before[r]) << "row " << r + 1;
+    if (s.open.empty()) Type("n");  // the box still answers: the menu stays
+  }
+  EXPECT_TRUE(Shows("[ システムコントロールパスの変更 ]"));
+}
+
 }  // namespace
 }  // namespace velm::test
