@@ -331,8 +331,9 @@ KeyTable field_help_keys(std::vector<KeyEntry> own, const std::vector<std::pair<
   for (const auto& h : g_fields.helps)
     if (h.first) title = h.first;
   KeyTable t{title, std::move(own)};
-  for (auto [k, otherwise] : ends) {
-    KeyEntry e{{k}, NO_SLOT, nullptr, otherwise, [] { return Stay(); }};
+  for (const auto& end : ends) {
+    const KeyCode k = end.first;
+    KeyEntry e{{k}, NO_SLOT, nullptr, end.second, [] { return Stay(); }};
     for (auto h = g_fields.helps.rbegin(); h != g_fields.helps.rend(); ++h) {
       const auto d = std::find_if(h->second.begin(), h->second.end(), [k](const KeyEntry& x) {
         return std::find(x.keys.begin(), x.keys.end(), k) != x.keys.end();
