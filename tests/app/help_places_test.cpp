@@ -135,7 +135,7 @@ TEST_F(HelpPlacesTest, EveryPlaceListsTheKeysItsLoopReads) {
   for (const Place& p : places) Check(p);
 }
 
-// The panels of the places whose keys the issue found wrong say what those keys do there.
+// The panels of places with keys of their own say what those keys do there.
 TEST_F(HelpPlacesTest, PanelsNameTheKeysOfTheirPlace) {
   struct Case {
     const char* name;
