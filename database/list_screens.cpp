@@ -387,8 +387,8 @@ int extraction_list(ExtractSpec* query, const CdRecord& keyRecord) {
   list_open(v);
   const char* const* bar = kExtractionBars[mode];
   KeyTable keys{latest ? "情報ﾃﾞｰﾀ"_sj : "抽出ﾃﾞｰﾀ"_sj, {}};
-  auto sort = [&v](bool reverse) {
-    return [&v, reverse] {
+  auto sort = [](bool reverse) {
+    return [reverse] {
       int choice = 0;
       sort_menu(24, 14, REF_, ListCapacity(REF_), reverse, &choice);
       return RedrawRows();

@@ -276,7 +276,7 @@ struct DistributionScreen {
   bool lastFound = false;  // whether the code line's lookup found the code typed
 
   void MakeKeys() {
-    auto rows = [this](std::function<void()> f) {
+    auto rows = [](std::function<void()> f) {
       return [f] {
         f();
         return RedrawRows();

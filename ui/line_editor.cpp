@@ -410,10 +410,11 @@ int number_edit(int c, int r, NumberField& field, const char* terminators, uint8
   auto acceptable = [&] { return v == field.defaultValue || (v >= field.minimum && v <= field.maximum); };
   int result = -1;
   while (result < 0) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%*ld", d, static_cast<long>(v));
+    // The value right-aligned in d columns, as "%*ld" writes it.
+    std::string text = std::to_string(v);
+    if (static_cast<int>(text.size()) < d) text.insert(0, static_cast<size_t>(d) - text.size(), ' ');
     set_cursor(c, r);
-    put_text(text);
+    put_text(text.c_str());
     set_cursor(c, r);
     show_cursor(1);
     uint8_t b = read_raw_byte();

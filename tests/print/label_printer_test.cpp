@@ -266,7 +266,7 @@ TEST_F(LabelPrinterTest, VerticalEscPageLabelByteForByte) {
     const int count = side == 0 ? 2 : 1;
     for (int i = 1; i <= count; ++i) {
       const CdRecord& r = result.records[first + i - 1];
-      char number[8], title[64], artist[64];
+      char number[16], title[64], artist[64];
       std::snprintf(number, sizeof number, "%2d ", i);
       fit_to_width(title, r.title, l.trackTitleChars);
       fit_to_width(artist, r.artist, l.artistChars);
