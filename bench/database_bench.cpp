@@ -91,7 +91,8 @@ void FillRandomKeys() {
   }
 }
 
-// The order of each sort key as the sort of the Part gives it (plain direction).
+// Whether x goes before y under sort key `key`, in its plain direction: codes ascending,
+// dates newest first, positions ascending with the records of attribute 1 first.
 bool Before(int key, const velm::CdRecord& x, const velm::CdRecord& y) {
   auto position = [](const velm::CdRecord& r) { return r.trackPosition + (r.infoAttribute == 1 ? 0 : 100); };
   switch (key) {
@@ -104,8 +105,8 @@ bool Before(int key, const velm::CdRecord& x, const velm::CdRecord& y) {
   }
 }
 
-// The literal sort of the Part over the record store: pack, then straight insertion from
-// the end, each record moved one slot at a time.
+// A straight insertion sort over the record store: pack the used records to the front,
+// then insert from the end, each record moved one slot at a time.
 void LiteralSort(int count, std::initializer_list<int> keys) {
   velm::CdRecord r, x, y;
   int n = 0;

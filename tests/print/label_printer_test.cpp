@@ -283,7 +283,7 @@ TEST_F(LabelPrinterTest, VerticalEscPageLabelByteForByte) {
   body += position.size();
   ASSERT_GE(stream.size(), body + expected.size());
   EXPECT_EQ(stream.substr(body, expected.size()), expected);
-  // The Part's defaults: track numbers, titles with artists and times on both sides.
+  // The default label layout prints track numbers, titles with artists and times on both sides.
   EXPECT_TRUE(v.a.printNumber && v.a.printArtist && v.a.printTime);
 }
 
