@@ -258,9 +258,12 @@ KeyCode read_key(int poll) {
 }
 
 uint8_t read_raw_byte() {
-  while (g_console.keys.empty()) {
+  // A byte already typed is taken at once; only a real wait shows the screen and keeps
+  // the clock running.
+  while (!key_waiting()) {
+    update_clock();
     console_flush();
-    FetchInto(-1);
+    FetchInto(MillisecondsToNextSecond());
   }
   return PopByte();
 }
@@ -306,10 +309,16 @@ void update_clock() {
   long now = static_cast<long>(ClockSeconds());
   if (now == g_console.lastClockSecond) return;
   g_console.lastClockSecond = now;
+  // The cursor and the attribute are put back: an editor waiting for a key keeps its
+  // cursor in its field, and what it writes next keeps its colour.
+  const CursorState cursor = g_console.cursor;
+  const TextAttribute attribute = g_console.attribute;
   set_cursor(61, 0);
   set_attribute(g_console.quietClock ? attr::NORMAL : attr::WHITE_REVERSE);
   put_text(clock_text().c_str());
-  reset_attribute();
+  g_console.cursor.column = cursor.column;
+  g_console.cursor.row = cursor.row;
+  set_attribute(attribute);
 }
 
 void wait_seconds(int n) {

@@ -168,7 +168,8 @@ KeyCode read_key(int poll);
 // One byte of the console's stream (special keys as 0xFF and a code byte); waits, with
 // the clock running.
 uint8_t read_console_byte();
-// The same without the clock: the line editors read their bytes so.
+// The same for the line editors: a byte already waiting is returned at once, without
+// showing the screen or redrawing the clock.
 uint8_t read_raw_byte();
 // Shows the screen and waits up to timeoutMs for a key; whether one is waiting.
 bool wait_for_key(int timeoutMs);

@@ -74,7 +74,6 @@ class LineEditor {
     while (result < 0) {
       const bool byteWaiting = pending_ >= 0;
       if (restricted_ || (!byteWaiting && !key_waiting())) Show();
-      if (restricted_ && !byteWaiting) WaitWithClock();
       uint8_t b = Next();
       result = Act(b, &ended);
       if (g_fields.observer) g_fields.observer(buffer_, p_);
@@ -93,13 +92,6 @@ class LineEditor {
     put_text(buffer_.c_str());
     set_cursor(c_ + p_, r_);
     show_cursor(1);
-  }
-
-  void WaitWithClock() {
-    while (!wait_for_key(milliseconds_to_next_second())) {
-      update_clock();
-      set_cursor(c_ + p_, r_);
-    }
   }
 
   uint8_t Next() {

@@ -3,6 +3,11 @@
 namespace velm {
 
 namespace {
+// A pause in the script: a byte of seconds with these modifiers, which no key has.
+constexpr uint8_t kPauseMark = 0xFF;
+
+bool IsPause(const KeyByte& k) { return k.modifiers == kPauseMark; }
+
 void Push(KeyQueue& q, KeyCode k, uint8_t modifiers) {
   if (k >= key::SPECIAL) {
     q.push_back({keybyte::PREFIX, modifiers});
@@ -33,8 +38,11 @@ void ScriptedDevice::PushText(const std::string& sjis) {
   for (char c : sjis) script.push_back({static_cast<uint8_t>(c), 0});
 }
 
-void ScriptedDevice::Render(const ScreenGrid& grid, const CursorState&) {
+void ScriptedDevice::PushPause(int seconds) { script.push_back({static_cast<uint8_t>(seconds), kPauseMark}); }
+
+void ScriptedDevice::Render(const ScreenGrid& grid, const CursorState& shownCursor) {
   ++renders;
+  cursor = shownCursor;
   if (keepFrames) frames.push_back(grid);
 }
 
@@ -44,6 +52,11 @@ bool ScriptedDevice::FetchKeys(int timeoutMs, KeyQueue* keys) {
     return true;
   }
   if (timeoutMs == 0) return false;
+  while (!script.empty() && IsPause(script.front())) {
+    clock += script.front().byte;
+    script.pop_front();
+    if (timeoutMs > 0) return false;
+  }
   if (script.empty()) throw KeyboardExhausted();
   MoveOneKey(script, keys);
   return true;

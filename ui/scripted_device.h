@@ -1,6 +1,7 @@
 #pragma once
 // A console device for tests: keys come from a script, and what would be shown is kept.
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ class ScriptedDevice : public ConsoleDevice {
   void PushKeys(std::initializer_list<KeyCode> keys);
   // Shift-JIS bytes as typed.
   void PushText(const std::string& sjis);
+  // A pause in the typing: `clock` moves on by `seconds`, and a wait with a time limit
+  // that reaches the pause ends without a key (a wait without limit goes on to the next).
+  void PushPause(int seconds);
 
   void Render(const ScreenGrid& grid, const CursorState& cursor) override;
   // Hands over one key: a typed-ahead one first; a scripted one only to a wait. Throws
@@ -31,8 +35,10 @@ class ScriptedDevice : public ConsoleDevice {
   int bells = 0;
   int renders = 0;
   std::vector<ScreenGrid> frames;  // the grid at every render, when keepFrames is set
+  CursorState cursor;              // the cursor of the last render
   bool keepFrames = false;
   int lockState = 0;
+  time_t clock = 0;  // the moment of the tests' clock (ScreenTest shows it), moved by pauses
 };
 
 // Answers every question with Enter and shows nothing: for benchmarks and fuzzing, where

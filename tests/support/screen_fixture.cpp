@@ -24,8 +24,10 @@ void ScreenTest::SetUp() {
   dialog_reset();
   device.keepFrames = true;
   SetUserPort(&port_);
-  // A fixed moment, so that the clock never redraws row 0 in the middle of a test.
-  SetClockForTesting([] { return time_t{1700000000}; });
+  // A fixed moment that only the script's pauses move, so that the clock redraws row 0
+  // only where a test asks for it.
+  device.clock = 1700000000;
+  SetClockForTesting([this] { return device.clock; });
   console_clear();
   console_state().lastClockSecond = 1700000000;
 }

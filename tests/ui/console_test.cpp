@@ -185,7 +185,9 @@ TEST_F(ConsoleTest, ClockFillsColumns61To79) {
   EXPECT_EQ(At(79, 0).code, ' ');
   EXPECT_EQ(At(79, 0).attribute, 0xE5);
   EXPECT_EQ(At(60, 0).attribute, 0xE1);
-  EXPECT_EQ(console_state().cursor.column, 80);  // left after the clock text
+  // The cursor and the attribute are where they were.
+  EXPECT_EQ(console_state().cursor.column, 3);
+  EXPECT_EQ(console_state().cursor.row, 3);
   EXPECT_EQ(get_attribute(), 0xE1);
 
   // Same second: not drawn again.

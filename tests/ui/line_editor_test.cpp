@@ -1,5 +1,6 @@
 #include "ui/line_editor.h"
 
+#include <functional>
 #include <random>
 
 #include "input_method/input_method.h"
@@ -274,6 +275,46 @@ TEST_F(LineEditorTest, NumberFields) {
   Type(")-");  // typed characters are not terminators
   Type({key::ESC});
   EXPECT_EQ(number_field_keys(40, 10, keys), 27);
+}
+
+// While a field waits for a key the title bar's clock keeps running and the cursor stays
+// in the field; keys already typed are taken without showing the screen in between.
+TEST_F(LineEditorTest, TheClockRunsWhileEveryFieldWaits) {
+  struct Case {
+    const char* name;
+    std::function<void()> edit;  // an edit at column 10, row 5, cursor at its start
+  };
+  const Case cases[] = {
+      {"line_edit", [] { std::string t = "AB"; line_edit(10, 5, 6, t, TEXT_FIELD_TERMINATORS, INSERT_MODE); }},
+      {"line_edit_restricted", [] {
+         std::string t = "AB";
+         line_edit_restricted(10, 5, 6, t, charclass::UPPER, "", CODE_FIELD_TERMINATORS, INSERT_MODE);
+       }},
+      {"number_edit", [] {
+         NumberField n{0, 99, 5, 0, 2};
+         number_edit(10, 5, n, "\x1b");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    device.frames.clear();
+    device.PushPause(5);
+    device.PushKey(key::RETURN);
+    c.edit();
+    const std::string now = clock_text();
+    ASSERT_FALSE(device.frames.empty());
+    EXPECT_EQ(test::GridText(device.frames.back(), 0, 61, 19), now);
+    EXPECT_EQ(device.cursor.column, 10);
+    EXPECT_EQ(device.cursor.row, 5);
+
+    // Typed ahead: nothing is shown until the edit ends, not even the next second.
+    device.clock += 5;
+    const int renders = device.renders;
+    for (KeyCode k : {KeyCode('1'), KeyCode(key::RETURN)}) device.PushTypedAhead(k);
+    c.edit();
+    EXPECT_EQ(device.renders, renders);
+    EXPECT_EQ(Text(0, 61, 19), now);
+  }
 }
 
 TEST_F(LineEditorTest, NoKeySequenceSplitsACharacterOrOverfillsTheBuffer) {
