@@ -177,35 +177,36 @@ int ShowFileContents(const std::string& path, int kind, const char* comment) {
   put_text_at(2, 21, line);
   const char* labels[10] = {" 終了"_sj, "", "", "", "", "", "", "", "", " 選択"_sj};
   command_bar_draw(labels, attr::COMMAND_BAR);
-  if (ReadDataFileHeader(path.c_str(), kind + 1) == 0) {
-    uint8_t head[DATA_FILE_RECORDS_OFFSET];
-    if (ReadWholeFile(path.c_str(), head, sizeof head) != 0) {
+  // A read failure shows its error (the header test shows its own) and ends the view as
+  // ESC does: the file is not offered for choosing.
+  if (ReadDataFileHeader(path.c_str(), kind + 1) != 0) return key::ESC;
+  uint8_t head[DATA_FILE_RECORDS_OFFSET];
+  if (ReadWholeFile(path.c_str(), head, sizeof head) != 0) {
+    ShowFileError();
+    return key::ESC;
+  }
+  DataFileHeader h;
+  DecodeHeader(head, &h);
+  DataFileInfo info;
+  DecodeInfo(head + 128, &info);
+  int shown = std::min<int>(std::max<int>(info.recordCount, 0), 15);
+  for (int i = 0; i < shown; ++i) {
+    uint8_t image[CD_RECORD_SIZE];
+    if (ReadAt(path.c_str(), image, sizeof image, DATA_FILE_RECORDS_OFFSET + i * CD_RECORD_SIZE) != 0) {
       ShowFileError();
-    } else {
-      DataFileHeader h;
-      DecodeHeader(head, &h);
-      DataFileInfo info;
-      DecodeInfo(head + 128, &info);
-      int shown = std::min<int>(std::max<int>(info.recordCount, 0), 15);
-      for (int i = 0; i < shown; ++i) {
-        uint8_t image[CD_RECORD_SIZE];
-        if (ReadAt(path.c_str(), image, sizeof image, DATA_FILE_RECORDS_OFFSET + i * CD_RECORD_SIZE) != 0) {
-          ShowFileError();
-          break;
-        }
-        if (info.scrambleFlag != 0) UnscrambleRecordImage(image, info.scrambledKind, h.formatVersion == 2);
-        CdRecord r;
-        DecodeRecord(image, &r);
-        TerminateRecordTexts(&r);
-        char title[32], artist[32];
-        fit_to_width(title, r.title, 20);
-        fit_to_width(artist, r.artist, 18);
-        std::snprintf(line, sizeof line, " %2d [%-*s][%-*s][%2d/%2d][%-*s][%-*s] ", i + 1, 20, title, 18, artist,
-                      r.trackPosition, r.trackCount, 10, FormatDate(r.releaseDate).c_str(), 10,
-                      FormatDate(r.rentalStartDate).c_str());
-        put_text_at(1, 5 + i, line);
-      }
+      return key::ESC;
     }
+    if (info.scrambleFlag != 0) UnscrambleRecordImage(image, info.scrambledKind, h.formatVersion == 2);
+    CdRecord r;
+    DecodeRecord(image, &r);
+    TerminateRecordTexts(&r);
+    char title[32], artist[32];
+    fit_to_width(title, r.title, 20);
+    fit_to_width(artist, r.artist, 18);
+    std::snprintf(line, sizeof line, " %2d [%-*s][%-*s][%2d/%2d][%-*s][%-*s] ", i + 1, 20, title, 18, artist,
+                  r.trackPosition, r.trackCount, 10, FormatDate(r.releaseDate).c_str(), 10,
+                  FormatDate(r.rentalStartDate).c_str());
+    put_text_at(1, 5 + i, line);
   }
   KeyTable keys{"ﾌｧｲﾙの中身"_sj, {
       {{key::RETURN, FKey(10)}, NO_SLOT, nullptr, "このﾌｧｲﾙを選びます。"_sj, [] { return Leave(key::RETURN); }},

@@ -1,6 +1,9 @@
 #include "database/file_browser.h"
 
 #include <filesystem>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "database/file_names.h"
 #include "storage/data_file_format.h"
@@ -124,6 +127,28 @@ TEST_F(FileBrowserTest, ContentViewShowsTheFirstRecords) {
   EXPECT_EQ(index, 0);
   EXPECT_TRUE(Shown("  1 [曲名"_sj));
   EXPECT_TRUE(Shown("[ 2/ 3]"));
+}
+
+// A file that cannot be read when it is to be shown: the error box, then the list again,
+// where f･9 is a key of the list (the view ignores it).
+TEST_F(FileBrowserTest, AReadFailureEndsTheContentView) {
+  const std::vector<std::pair<const char*, std::function<void()>>> failures = {
+      {"removed", [] { std::filesystem::remove("CD_SYS/CD_DATA.VLM"); }},
+      {"records cut off", [] { std::filesystem::resize_file("CD_SYS/CD_DATA.VLM", DATA_FILE_RECORDS_OFFSET + 10); }},
+  };
+  for (const auto& [name, fail] : failures) {
+    SCOPED_TRACE(name);
+    Put(DATA, 0, Record("1"));
+    ASSERT_EQ(SaveList(DATA, nullptr), 0);
+    int count = 0;
+    ASSERT_EQ(BuildFileList("CD_SYS", DATA, &count), 0);
+    fail();
+    int index = -1, answer = -1;
+    device.PushKeys({' ', key::RETURN, KeyCode(FKey(9))});
+    ASSERT_EQ(ChooseDataFile(DATA, "CD_SYS", 0, 3, &index, &answer), 0);
+    EXPECT_EQ(answer, 1);
+    EXPECT_TRUE(device.script.empty());
+  }
 }
 
 TEST_F(FileBrowserTest, ShiftDelRemovesFromTheListOnlyAndTheAnswerKeys) {
