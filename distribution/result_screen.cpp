@@ -119,7 +119,8 @@ struct ResultScreen {
     if (gained > 0) std::snprintf(bestEntry, sizeof bestEntry, "3:最良解(-%lld秒)"_sj, static_cast<long long>(gained));
     const char* const entries[4] = {"1:振分無し"_sj, "2:２分割"_sj, bestEntry, "0:取り消し"_sj};
     const int width = std::max<int>(10, static_cast<int>(std::strlen(bestEntry)));
-    int choice = Menu(56, 18, entries, 4, width);
+    // Row 17: the four entries' window ends on row 22, above the command bar.
+    int choice = Menu(56, 17, entries, 4, width);
     if (choice < 0) return;
     if (choice == 2) {
       ShowBest();
