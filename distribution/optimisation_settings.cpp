@@ -78,8 +78,9 @@ FormField MakeField(DistributionSettings& s, int field) {
     f.defaultValue = 1;
     f.get = [value] { return *value; };
   } else {
+    // Value v's cell: 8 columns from the value column + v x 8.
     f.kind = FieldKind::CHOICE;
-    f.column = d.valueColumn - 1;
+    f.column = d.valueColumn;
     f.count = 2;
     f.cellWidth = 8;
     f.get = [value] { return *value != 0 ? 1 : 0; };
@@ -97,7 +98,9 @@ int EditOptimisationSettings() {
   PushScreen();
   DistributionSettings work;
   DecodeDistributionSettings(system_control().DistributionSettings(), &work);
+  // Both command bars go: the labels of the screen beneath are for keys that do nothing here.
   row23_clear();
+  row24_clear();
   blank_rect(0, 1, SCREEN_COLUMNS, 22);
   set_attribute(0xA1);
   put_text_at(2, 2, "[ 最適化コントロール設定 ]"_sj);

@@ -69,6 +69,40 @@ TEST_F(ResultScreenTest, ShuffleNumbersPlainDistributionsAndWriteBack) {
   EXPECT_EQ(Text(23), std::string(80, ' '));  // the command bar is removed
 }
 
+// What the windows over the screen leave of the command bars: the F8 menu ends above
+// row 23; the settings screen (F4) hides both bars and draws the choice of value v in the
+// 8 columns from 62 + v x 8.
+TEST_F(ResultScreenTest, TheF8MenuAndTheSettingsScreenLeaveTheCommandBars) {
+  Tracks({100, 100, 100, 100});
+  Target(200, 0);
+  device.PushKeys({KeyCode(FKey(8)), key::ESC});
+  device.PushKeys({KeyCode(FKey(4)), key::ESC, 'q', KeyCode(FKey(1))});
+  EXPECT_EQ(ShowDistributionResult(), 0);
+  auto frameWith = [&](const std::string& text) -> const ScreenGrid& {
+    for (const ScreenGrid& f : device.frames)
+      for (int row = 0; row < SCREEN_ROWS; ++row)
+        if (test::GridText(f, row).find(text) != std::string::npos) return f;
+    ADD_FAILURE() << "never shown";
+    return device.frames.front();
+  };
+  const ScreenGrid& menu = frameWith("0:取り消し"_sj);
+  EXPECT_NE(test::GridText(menu, 23).find("振分２"_sj), std::string::npos);
+  EXPECT_NE(test::GridText(menu, 23).find("ｼｬｯﾌﾙ"_sj), std::string::npos);
+
+  const ScreenGrid& settings = frameWith("[ 最適化コントロール設定 ]"_sj);
+  EXPECT_EQ(test::GridText(settings, 24), std::string(80, ' '));
+  for (int row = 6; row <= 14; row += 2) {
+    auto at = [&](int col) { return settings.cells[row][col].attribute; };
+    SCOPED_TRACE(row);
+    EXPECT_EQ(at(61), attr::NORMAL);
+    EXPECT_EQ(at(78), attr::NORMAL);
+    EXPECT_EQ(at(62), at(69));
+    EXPECT_EQ(at(70), at(77));
+    EXPECT_NE(at(62), at(70));
+    EXPECT_TRUE(at(62) == attr::GREEN_REVERSE || at(70) == attr::GREEN_REVERSE);
+  }
+}
+
 TEST_F(ResultScreenTest, TapeLengthInput) {
   Tracks({100, 100, 100, 100});
   Target(200, 0);
