@@ -27,13 +27,16 @@ bool AsksForUsage(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   velm::terminal::LocaleIsUtf8();  // read before the terminal side sets a UTF-8 locale
   std::vector<std::string> args(argv + 1, argv + argc);
-  // A command line that cannot be followed is said first, terminal or not.
-  if (const std::string error = velm::ParseOptions(args).error; !error.empty()) {
-    std::fputs(velm::terminal::TextForOutput(error).c_str(), stderr);
+  // A command line that cannot be followed is said first, terminal or not; the options
+  // that change nothing are named whenever velm ends.
+  const velm::Options parsed = velm::ParseOptions(args);
+  const std::string ignored = velm::terminal::TextForOutput(velm::IgnoredOptionsText(parsed));
+  if (!parsed.error.empty()) {
+    std::fputs((velm::terminal::TextForOutput(parsed.error) + ignored).c_str(), stderr);
     return 1;
   }
   if (!AsksForUsage(args) && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
-    std::fputs("velm: standard input and output must be a terminal\n", stderr);
+    std::fputs(("velm: standard input and output must be a terminal\n" + ignored).c_str(), stderr);
     return 1;
   }
   velm::terminal::TerminalDevice terminal(STDIN_FILENO, stdout);

@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "core/time_values.h"
@@ -41,8 +42,13 @@ Options ParseOptions(const std::vector<std::string>& args) {
     if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) continue;
     std::string option = arg.substr(1);
     for (char& c : option) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (option.empty()) continue;
-    if (option[0] == '?' || option[0] == 'H') {
+    auto ignore = [&] {
+      const std::string named = arg.substr(0, 1) + option;
+      if (std::find(o.ignored.begin(), o.ignored.end(), named) == o.ignored.end()) o.ignored.push_back(named);
+    };
+    if (option.empty()) {
+      ignore();
+    } else if (option[0] == '?' || option[0] == 'H') {
       o.usage = true;
     } else if (option[0] == 'D' && option.size() > 1) {
       long n = 0;
@@ -77,10 +83,18 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (option == "TZ1") {
       o.japanZone = true;
       zoneGiven = true;
+    } else {
+      ignore();
     }
   }
   if (!zoneGiven) o.japanZone = true;
   return o;
+}
+
+std::string IgnoredOptionsText(const Options& options) {
+  std::string text;
+  for (const std::string& name : options.ignored) text += "velm: ignored option: " + name + "\n";
+  return text;
 }
 
 void ApplyOptions(const Options& o) {

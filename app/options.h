@@ -21,11 +21,16 @@ struct Options {
   bool pdfMarks = true;   // -PDF-NOMARKS: no crop and fold marks
   bool readOnly = false;  // -R: save nothing (another run may hold the folder)
   std::string error;  // a command line that cannot be followed: the line for standard error
+  // Options velm does not know, each once, as its first character and the rest in
+  // capitals ("-NOTCIPER"): they change nothing, and velm names them when it ends.
+  std::vector<std::string> ignored;
 };
 
 // Reads every argument that starts with "-" or "/" (case does not matter); the rest are
 // ignored. The last of repeated options wins.
 Options ParseOptions(const std::vector<std::string>& args);
+// "velm: ignored option: -NOTCIPER\n" for each ignored option.
+std::string IgnoredOptionsText(const Options& options);
 // Puts the options into force: database count, scramble setting, time zone and, once the
 // settings record exists, its no-exit-message word.
 void ApplyOptions(const Options& options);

@@ -45,10 +45,7 @@ void EndSystem() {
   fep_end();
 }
 
-}  // namespace
-
-int RunVelm(const std::vector<std::string>& args, const ProgramConsole& console) {
-  Options options = ParseOptions(args);
+int Run(const std::vector<std::string>& args, const Options& options, const ProgramConsole& console) {
   const auto& printError = console.printError ? console.printError : console.print;
   if (!options.error.empty()) {
     printError(options.error);
@@ -124,6 +121,18 @@ int RunVelm(const std::vector<std::string>& args, const ProgramConsole& console)
   if (!FileExists(SYSTEM_CONTROL_FILE)) RemoveLockFileMadeHere(".");
   console.print("\n");
   return 0;
+}
+
+}  // namespace
+
+int RunVelm(const std::vector<std::string>& args, const ProgramConsole& console) {
+  const Options options = ParseOptions(args);
+  const int status = Run(args, options, console);
+  // Options that changed nothing are named once the screen is given back, however the
+  // run ended: a mistyped option is not passed over without a word.
+  if (const std::string ignored = IgnoredOptionsText(options); !ignored.empty())
+    (console.printError ? console.printError : console.print)(ignored);
+  return status;
 }
 
 }  // namespace velm

@@ -40,6 +40,21 @@ TEST(OptionsTest, DatabaseCountAndSwitches) {
   }
 }
 
+// Options velm does not know are kept, once each, in capitals with their first character;
+// arguments that are not options and the options it knows are not among them.
+TEST(OptionsTest, UnknownOptionsAreNamed) {
+  struct Case { std::vector<std::string> args; std::vector<std::string> ignored; };
+  const Case cases[] = {
+      {{"-END", "-d5", "/notcipher", "-tz0", "-r", "-lp=x", "-C", "dir", "--version", "end"}, {}},
+      {{"-notciper"}, {"-NOTCIPER"}},
+      {{"/Xyz", "-d", "-", "--quiet", "-xyz", "-XYZ"}, {"/XYZ", "-D", "-", "--QUIET", "-XYZ"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseOptions(c.args).ignored, c.ignored) << c.args[0];
+  EXPECT_TRUE(ParseOptions({"-notciper"}).scramble);  // still ignored
+  EXPECT_EQ(IgnoredOptionsText(ParseOptions({"-notciper", "/x"})),
+            "velm: ignored option: -NOTCIPER\nvelm: ignored option: /X\n");
+}
+
 TEST(OptionsTest, PrinterTargetsKeepTheirCase) {
   Options o = ParseOptions({"-lp=CMD:lp -o raw", "/LABEL=/dev/usb/lp0", "-Lp=Out/List.prn"});
   EXPECT_EQ(o.listPrinter, "Out/List.prn");

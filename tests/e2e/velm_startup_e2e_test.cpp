@@ -225,6 +225,28 @@ TEST(VelmStartupE2E, ANamedDataFolderHoldsTheFirstStartAndAMissingOneIsRefused) 
   EXPECT_TRUE(std::filesystem::is_empty(start));
 }
 
+// Unknown options change nothing; velm names them on standard error when it ends, after
+// handing the terminal back, and also when it ends before its screen.
+TEST(VelmStartupE2E, IgnoredOptionsAreNamedAtTheEnd) {
+  const std::string named = "velm: ignored option: -NOTCIPER\nvelm: ignored option: /XYZ\n";
+  TerminalSession t(VELM_PATH, {"-END", "-notciper", "/xyz"}, MakeVelmFolder("ignored"));
+  ASSERT_TRUE(t.WaitForText("最適化処理"));
+  EXPECT_EQ(t.Screen().find("ignored option"), std::string::npos);
+  t.SendKey(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(t.WaitForText("システムを終了します。(-_-)/~~"));
+  t.SendText("y");
+  int status = -1;
+  ASSERT_TRUE(t.WaitForExit(&status));
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(t.Screen().find("velm: ignored option: -NOTCIPER"), std::string::npos) << t.Screen();
+  EXPECT_NE(t.Screen().find("velm: ignored option: /XYZ"), std::string::npos) << t.Screen();
+  ProcessResult usage = RunProcess(VELM_PATH, {"-h", "-notciper", "/xyz"});
+  EXPECT_EQ(usage.status, 1);
+  EXPECT_EQ(usage.err, named);
+  ProcessResult noTerminal = RunProcess(VELM_PATH, {"-notciper", "/xyz"});
+  EXPECT_EQ(noTerminal.err, "velm: standard input and output must be a terminal\n" + named);
+}
+
 // -C without a folder, or with an empty one, is refused on standard error before anything
 // starts; the usage text stays on standard output.
 TEST(VelmStartupE2E, TheDataFolderOptionNeedsAFolder) {
