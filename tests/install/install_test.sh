@@ -9,6 +9,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 test -x "$prefix/bin/velm" && test -x "$prefix/bin/daxo"
 test -f "$prefix/share/doc/velm/README.md"
 test -f "$prefix/share/doc/velm/sample.csv"
+test -f "$prefix/share/doc/velm/copyright" && test -f "$prefix/share/doc/velm/changelog.gz"
 # The music readers and the PDF drawing are modules beside the program: velm itself does
 # not load TagLib, libcdio, cairo or pango.
 test -f "$prefix/lib/velm/velm-music.so" && test -f "$prefix/lib/velm/velm-pdf.so"
@@ -22,7 +23,7 @@ grep -q "Usage : VELM" "$prefix/usage.txt"
 "$prefix/bin/daxo" --version | grep -q "DAXO Version 1.00"
 "$prefix/bin/velm" --version | grep -q "VELM Version 1.08"
 for page in velm daxo; do
-  file="$prefix/share/man/man1/$page.1"
+  file="$prefix/share/man/man1/$page.1.gz"
   warnings=$(MANWIDTH=80 man --warnings -l "$file" 2>&1 >/dev/null)
   test -z "$warnings" || { echo "$page.1: $warnings"; exit 1; }
   MANWIDTH=80 man -l "$file" 2>/dev/null | grep -q "EXIT STATUS"
