@@ -209,6 +209,23 @@ TEST_F(JCardTest, HeadingsCarryTheSideTimesAndTheTapeLength) {
   EXPECT_NE(text.find("C54"), std::string::npos);
 }
 
+// The card carries the label title only with title printing on, and the date only with
+// title and date printing both on; the tape length and the side totals always.
+TEST_F(JCardTest, TitleAndDateFollowTheirSettings) {
+  struct Case { int16_t printTitle, printDate; bool title, date; };
+  const Case cases[] = {{0, 0, false, false}, {0, 1, false, false}, {1, 0, true, false}, {1, 1, true, true}};
+  for (const Case& c : cases) {
+    LabelSettings s = CardSettings();
+    s.printTitle = c.printTitle;
+    s.printDate = c.printDate;
+    const JCard card = MakeJCard(s, MixedResult(4), 20261221, 0);
+    EXPECT_EQ(!card.title.empty(), c.title) << c.printTitle << c.printDate;
+    EXPECT_EQ(!card.date.empty(), c.date) << c.printTitle << c.printDate;
+    EXPECT_EQ(card.sideLength, 1620);
+    EXPECT_EQ(card.sides.size(), 2u);
+  }
+}
+
 // Paper, offset and marks from the command line move and trim the card.
 TEST_F(JCardTest, PaperOffsetAndMarksOptions) {
   EXPECT_TRUE(SetPdfPaper("Letter"));
