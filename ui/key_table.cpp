@@ -140,6 +140,7 @@ const KeyEntry* find_key_entry(const KeyTable& table, KeyCode k) {
 
 bool run_key_entry(const KeyTable& table, KeyCode k, KeyStep* step) {
   if (g_hooks.lookedUp) g_hooks.lookedUp(table, k);
+  if (g_hooks.holdBack && g_hooks.holdBack(table, k)) return false;
   const KeyEntry* e = find_key_entry(table, k);
   if (!e || !e->run || !Enabled(*e)) return false;
   g_running.push_back({&table, e, k});

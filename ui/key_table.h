@@ -111,6 +111,9 @@ KeyCode running_key();  // the key that ran it
 // Tests: told of every table a place looks a key up in and of every panel shown.
 struct KeyTableHooks {
   std::function<void(const KeyTable&, KeyCode)> lookedUp;
+  // When it answers true, the key is looked up but its entry not run (as a key of no
+  // entry): a test can try every key of a place without leaving it.
+  std::function<bool(const KeyTable&, KeyCode)> holdBack;
   std::function<void(const KeyTable&)> opening;  // before the panel is drawn
   std::function<void(const KeyTable&)> shown;    // the panel drawn, before its first key
   std::function<void(const KeyTable&)> closed;   // the screen put back
