@@ -367,7 +367,6 @@ int run_list_table(ListView& v, const KeyTable& table, const std::function<void(
   flush_keys();
   for (;;) {
     KeyCode k = read_key(0);
-    if (list_move(v, k)) continue;
     KeyStep step;
     if (!run_key_entry(table, k, &step)) continue;
     int value = 0;
@@ -395,17 +394,22 @@ void add_jump_entry(KeyTable& table, ListView& v) {
 void list_command_bar(const char* const labels[10]) { command_bar_draw(labels, LIST_BAR_ATTRIBUTE); }
 void list_command_bar2(const char* const labels[5]) { command_bar2_draw(labels, LIST_BAR2_ATTRIBUTE); }
 
-void add_list_movement_entries(KeyTable& table, ListView& v) {
+void add_list_movement_entries(KeyTable& table, ListView& v, const std::vector<KeyCode>& only) {
   ListView* view = &v;
   auto move = [view] {
     list_move(*view, running_key());
     return Stay();
   };
-  table.entries.push_back({{key::UP, key::DOWN, key::LEFT, key::RIGHT}, NO_SLOT, nullptr,
-                           "ｶｰｿﾙを上下に動かします(Shift で窓の端へ)。"_sj, move});
-  table.entries.push_back({{key::ROLL_UP, key::ROLL_DOWN}, NO_SLOT, nullptr,
-                           "次/前のﾍﾟｰｼﾞを表示します(Shift で100件、Alt で1000件)。"_sj, move});
-  table.entries.push_back({{key::HOME_CLR, key::SHIFT_HOME_CLR}, NO_SLOT, nullptr, "先頭/最後へ移動します。"_sj, move});
+  auto add = [&](std::vector<KeyCode> keys, const char* help) {
+    if (!only.empty())
+      keys.erase(std::remove_if(keys.begin(), keys.end(),
+                                [&](KeyCode k) { return std::find(only.begin(), only.end(), k) == only.end(); }),
+                 keys.end());
+    if (!keys.empty()) table.entries.push_back({std::move(keys), NO_SLOT, nullptr, help, move});
+  };
+  add({key::UP, key::DOWN, key::LEFT, key::RIGHT}, "ｶｰｿﾙを上下に動かします(Shift で窓の端へ)。"_sj);
+  add({key::ROLL_UP, key::ROLL_DOWN}, "次/前のﾍﾟｰｼﾞを表示します(Shift で100件、Alt で1000件)。"_sj);
+  add({key::HOME_CLR, key::SHIFT_HOME_CLR}, "先頭/最後へ移動します。"_sj);
 }
 
 int check_range_target(const ListView& v, int lo, int hi, int destination, RangeOperation op) {

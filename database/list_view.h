@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/cd_record.h"
 #include "ui/key_table.h"
@@ -94,8 +95,10 @@ int ask_jump_position(ListView& v);
 // entry leaves, with *value its result.
 bool follow_list_step(ListView& v, const KeyStep& step, const std::function<void()>& redrawAll, int* value);
 
-// The loop over a key table: the list's movement, then the table's entries; after an entry
-// the rows are redrawn (ROWS) or `redrawAll` runs (ALL). Returns the value of LEAVE.
+// The loop over a key table: every key runs its entry of `table` (the movement too, which
+// the table must hold: add_list_movement_entries), so that what a key does is what HELP
+// lists; after an entry the rows are redrawn (ROWS) or `redrawAll` runs (ALL). Returns
+// the value of LEAVE.
 int run_list_table(ListView& v, const KeyTable& table, const std::function<void()>& redrawAll = {});
 // f･3 JUMP: a position typed in a small window, the list placed there.
 void add_jump_entry(KeyTable& table, ListView& v);
@@ -125,8 +128,9 @@ int range_erase(ListView& v, const RangeHooks& hooks);
 bool shift_held();
 bool grph_held();
 
-// The list's movement keys (those list_move takes), each running list_move on `v`.
-void add_list_movement_entries(KeyTable& table, ListView& v);
+// The list's movement keys (those list_move takes), each running list_move on `v`; where
+// `only` is given, just those of its keys (a screen whose line editor keeps the others).
+void add_list_movement_entries(KeyTable& table, ListView& v, const std::vector<KeyCode>& only = {});
 
 // The colours of a list screen's two command bars.
 constexpr TextAttribute LIST_BAR_ATTRIBUTE = attr::COMMAND_BAR, LIST_BAR2_ATTRIBUTE = attr::COMMAND_BAR2;
