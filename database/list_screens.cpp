@@ -119,16 +119,22 @@ int DeleteMatchedRecord(const CdRecord& r) {
   return ClearListSlot(DATA, r.registrationPosition);
 }
 
-// The record page over a list; `move` steps the position for a key (false: not a move).
+// The record page over a list; `move` steps the position for a movement key.
 void RecordPage(int kind, const char* headerFormat, int* p, const std::function<bool(KeyCode, int*)>& move) {
   PushScreen();
   clear_from_row(1);
   open_record_page();
+  // Each movement key steps the position as `move` says for it; the page is shown again
+  // after every key.
+  auto step = [p, &move] {
+    move(running_key(), p);
+    return Stay();
+  };
   KeyTable keys{"CDﾃﾞｰﾀ表示"_sj, {
       {{FKey(1), key::ESC, key::RETURN}, 0, kViewerBar[0], "表示を終わります。"_sj, [] { return Leave(0); }},
-      {{key::UP, key::DOWN}, NO_SLOT, nullptr, "前/次のﾚｺｰﾄﾞを表示します。"_sj, nullptr},
-      {{key::ROLL_UP, key::ROLL_DOWN}, NO_SLOT, nullptr, "10件先/前(Shift で100件、Alt で1000件)を表示します。"_sj, nullptr},
-      {{key::HOME_CLR, key::SHIFT_HOME_CLR}, NO_SLOT, nullptr, "最初/最後のﾚｺｰﾄﾞを表示します。"_sj, nullptr},
+      {{key::UP, key::DOWN, key::LEFT, key::RIGHT}, NO_SLOT, nullptr, "前/次のﾚｺｰﾄﾞを表示します。"_sj, step},
+      {{key::ROLL_UP, key::ROLL_DOWN}, NO_SLOT, nullptr, "10件先/前(Shift で100件、Alt で1000件)を表示します。"_sj, step},
+      {{key::HOME_CLR, key::SHIFT_HOME_CLR}, NO_SLOT, nullptr, "最初/最後のﾚｺｰﾄﾞを表示します。"_sj, step},
   }};
   add_help_entry(keys);
   key_table_bars(keys, LIST_BAR_ATTRIBUTE, LIST_BAR2_ATTRIBUTE);
@@ -139,13 +145,8 @@ void RecordPage(int kind, const char* headerFormat, int* p, const std::function<
     std::snprintf(header, sizeof header, headerFormat, *p + 1);
     put_text_at(2, 2, header);
     show_record(r);
-    KeyCode k = read_key(0);
-    KeyStep step;
-    if (run_key_entry(keys, k, &step)) {
-      if (step.outcome == KeyOutcome::LEAVE) break;
-      continue;
-    }
-    move(k, p);
+    KeyStep outcome;
+    if (run_key_entry(keys, read_key(0), &outcome) && outcome.outcome == KeyOutcome::LEAVE) break;
   }
   PopScreen();
 }
