@@ -271,7 +271,7 @@ struct DistributionScreen {
     return ask_leave_with_save(q);
   }
 
-  // The keys of the screen besides the code line's text and the list's movement.
+  // The keys the code line hands over, the list's movement among them.
   KeyTable keys{"振り分けﾃﾞｰﾀ"_sj, {}};
   bool lastFound = false;  // whether the code line's lookup found the code typed
 
@@ -285,7 +285,7 @@ struct DistributionScreen {
     keys.entries = {
         {{key::RETURN}, NO_SLOT, nullptr, "入力したｺｰﾄﾞの曲を空いている次の位置に登録します(ｺｰﾄﾞがなければ時間を入力)。"_sj,
          rows([this] { AddByCode(lastFound); })},
-        {{FKey(1), key::ESC, 'Q', 'q'}, 0, kBar[0], "振り分けﾃﾞｰﾀを保存するか聞いて終了します。"_sj, [] { return Leave(0); }},
+        {{FKey(1), key::ESC}, 0, kBar[0], "振り分けﾃﾞｰﾀを保存するか聞いて終了します。"_sj, [] { return Leave(0); }},
         {{FKey(2)}, 1, kBar[1], "振り分けﾃﾞｰﾀを名前を付けて読み込み/書き込みします。"_sj, rows([] {
            int key = key::ESC;
            LoadOrSaveByName(SHUF, true, 0, &key);
@@ -319,7 +319,9 @@ struct DistributionScreen {
          })},
     };
     add_vf_entries(keys);
-    add_list_movement_entries(keys, view);
+    // The code line keeps Left, Right, Home and End for its text: the list moves with the
+    // keys that end the line.
+    add_list_movement_entries(keys, view, {key::UP, key::DOWN, key::ROLL_UP, key::ROLL_DOWN});
     add_help_entry(keys);
   }
 
@@ -333,7 +335,6 @@ struct DistributionScreen {
 
   // One key that ended the code line; true when the screen is left.
   bool Act(KeyCode k, int* status) {
-    if (list_move(view, k)) return false;
     KeyStep step = RedrawRows();  // a key of no entry redraws the rows, as any other
     run_key_entry(keys, k, &step);
     return Follow(step, status);
