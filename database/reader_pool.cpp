@@ -33,7 +33,9 @@ namespace {
 
 constexpr int kNoMemoryStatus = 3;   // a child's exit status when an allocation failed
 constexpr int kAnswerFd = READER_ANSWER_FD;
-constexpr rlim_t kAddressSpace = 1ull << 30;
+#ifndef VELM_NO_MEMORY_LIMIT
+constexpr rlim_t kAddressSpace = 1ull << 30;  // a reader's address space
+#endif
 constexpr int kPollMs = 50;          // how often `interrupted` is asked
 
 int64_t NowMs() {
