@@ -54,7 +54,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
       long n = 0;
       for (size_t i = 1; i < option.size() && std::isdigit(static_cast<unsigned char>(option[i])); ++i)
         if (n < 1000) n = n * 10 + (option[i] - '0');
-      o.databaseCount = n < 1 ? 1 : n > 20 ? 20 : static_cast<int>(n);
+      o.databaseCount = n < 1 ? 1 : n > MOST_DATABASE_COUNT ? MOST_DATABASE_COUNT : static_cast<int>(n);
     } else if (option == "END") {
       o.noExitMessage = true;
     } else if (option == "NOTCIPHER") {
@@ -116,7 +116,7 @@ std::string UsageText() {
   text += "\n";
   text += "Usage : VELM [options]\n";
   text += "            : -end   * 終了メッセージの非表示.\n"_sj;
-  text += "            : -d??   * CDﾃﾞｰﾀﾍﾞｰｽ管理数( ?? = 1..20 )\n"_sj;
+  text += std::string("            : -d??   * CDﾃﾞｰﾀﾍﾞｰｽ管理数( ?? = 1.."_sj) + std::to_string(MOST_DATABASE_COUNT) + " )\n";
   text += "            : -notcipher * ﾃﾞｰﾀﾌｧｲﾙを暗号化しない.\n"_sj;
   text += "            : -tz0 / -tz1 * 時刻をこの機械の時間帯 / 日本時間で扱う.\n"_sj;
   text += "            : -lp=出力先    * 一覧印刷の出力先 (ﾌｧｲﾙ, /dev/..., cmd:ｺﾏﾝﾄﾞ, pdf:ﾌｧｲﾙ)\n"_sj;

@@ -14,6 +14,8 @@ namespace velm {
 
 enum DataKind { DATA = 0, SHUF = 1, BAGR = 2, DEL_ = 3, ADD_ = 4, NEW_ = 5, REF_ = 6, TVCD = 7, TVAT = 8, FGET = 9 };
 constexpr int DATA_KIND_COUNT = 10;
+// The largest database count (-d): each unit holds the same number of records.
+constexpr int MOST_DATABASE_COUNT = 20;
 
 struct DataFileKind {
   const char* kind;
