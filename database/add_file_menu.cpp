@@ -10,6 +10,7 @@
 #include <new>
 #include <cstdlib>
 
+#include "database/bulk_register.h"
 #include "database/file_names.h"
 #include "database/list_screens.h"
 #include "database/music_import.h"
@@ -130,6 +131,14 @@ int TakeMusic(MusicImport& m) {
   return SaveListWithBackup(ADD_, system_control().backupFiles());
 }
 
+// The records taken into the addition list, then the question whether they go on into
+// the database; the addition list's save status.
+int TakeMusicAndOfferRegistration(MusicImport& m) {
+  const int saved = TakeMusic(m);
+  if (saved == 0) offer_import_registration(static_cast<int>(m.records.size()));
+  return saved;
+}
+
 // The lists an import works on: the database (for the record checks; its failure does not
 // stop the import) and the addition list, created when it has no file. 0 or its status.
 int LoadImportLists() {
@@ -172,7 +181,7 @@ int MusicImportEntry(bool disc) {
     error_box(failure.c_str(), shown);
     return 0;
   }
-  return TakeMusic(m);
+  return TakeMusicAndOfferRegistration(m);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "database/bulk_register.h"
 #include "database/database_screen.h"
 #include "database/extract_dialog.h"
 #include "database/file_names.h"
@@ -21,7 +22,7 @@ namespace velm {
 namespace {
 
 const char* const kBars[2][10] = {
-    {" 終了"_sj, " ﾌｧｲﾙ"_sj, " JUMP", " 並換"_sj, " 抽出"_sj, " 選択"_sj, " 表示"_sj, "", " 移動"_sj, " 消去"_sj},
+    {" 終了"_sj, " ﾌｧｲﾙ"_sj, " JUMP", " 並換"_sj, " 抽出"_sj, " 選択"_sj, " 表示"_sj, " 登録"_sj, " 移動"_sj, " 消去"_sj},
     {" 取消"_sj, " ﾌｧｲﾙ"_sj, " JUMP", "", "", "", "", "s+追加"_sj, " 追加"_sj, " 取得"_sj},
 };
 
@@ -86,6 +87,24 @@ void RegisterEntry(ListView& v, bool lookForMatches) {
   int registered = register_into_database(&r, lookForMatches);
   PopScreen();
   if (registered == 0) remove_slot(ADD_, v.current);
+}
+
+// f･8 of the edit mode: every used entry, or a range chosen in the range mode, registered
+// into the database at once.
+void RegisterInBulk(ListView& v, const RangeHooks& listHooks) {
+  static const char* const kEntries[3] = {"1:全て登録"_sj, "2:範囲指定"_sj, "0:取り消し"_sj};
+  command_bar_mark(attr::MARKED_SLOT, 7);
+  const int choice = numbered_menu(60, 15, 16, kEntries, 3, "登録"_sj);
+  command_bar_mark(attr::COMMAND_BAR, 7);
+  if (choice == 0) {
+    register_addition_range(0, ListCapacity(ADD_) - 1);
+  } else if (choice == 1) {
+    RangeHooks hooks = listHooks;
+    hooks.markSlot = 7;
+    hooks.endHelp = "ｶｰｿﾙ位置を始点に、次に終点に決めます(終点で登録します)。"_sj;
+    hooks.endAction = [](int lo, int hi) { register_addition_range(lo, hi); };
+    run_range_mode(v, RANGE_ERASE, hooks);
+  }
 }
 
 // The finish question of the edit mode: true when the list is left.
@@ -189,6 +208,10 @@ int addition_list(int column, int row, int mode, int* entry, int* result) {
         {{FKey(1), key::ESC}, 0, bar[0], "終わります(保存するか聞きます)。"_sj, [] { return AskLeave() ? Leave(0) : Stay(); }},
         {{FKey(6), key::RETURN}, 5, bar[5], "ﾃﾞｰﾀﾍﾞｰｽから選んだﾚｺｰﾄﾞをｶｰｿﾙ位置に入れます。"_sj, [&v] {
            SelectDatabaseRecord(v);
+           return RedrawRows();
+         }},
+        {{FKey(8)}, 7, bar[7], "全ての、または範囲を指定したﾃﾞｰﾀをﾃﾞｰﾀﾍﾞｰｽの空きに登録します。"_sj, [&] {
+           RegisterInBulk(v, hooks);
            return RedrawRows();
          }},
         {{FKey(9)}, 8, bar[8], "範囲を指定して移動します。"_sj, range(RANGE_MOVE, 8)},

@@ -538,7 +538,8 @@ void run_range_mode(ListView& v, RangeOperation op, const RangeHooks& h) {
          return follow();
        }},
       {{key::RETURN}, NO_SLOT, nullptr,
-       op == RANGE_ERASE ? "ｶｰｿﾙ位置を始点に、次に終点に決めます(終点で消去します)。"_sj
+       h.endHelp && op == RANGE_ERASE ? h.endHelp
+       : op == RANGE_ERASE ? "ｶｰｿﾙ位置を始点に、次に終点に決めます(終点で消去します)。"_sj
        : op == RANGE_COPY ? "ｶｰｿﾙ位置を始点、終点、複写先の順に決めます。"_sj
                           : "ｶｰｿﾙ位置を始点、終点、移動先の順に決めます。"_sj,
        [&] {
@@ -551,7 +552,12 @@ void run_range_mode(ListView& v, RangeOperation op, const RangeHooks& h) {
          } else if (v.range.extending) {
            v.range.end = v.current;
            v.range.extending = false;
-           if (op == RANGE_ERASE) {
+           if (op == RANGE_ERASE && h.endAction) {
+             int lo, hi;
+             Bounds(v, &lo, &hi);
+             h.endAction(lo, hi);
+             done = true;
+           } else if (op == RANGE_ERASE) {
              range_erase(v, h);
              reset();
            } else {

@@ -116,6 +116,11 @@ struct RangeHooks {
   int guideColumn = 25, guideRow = 2;
   // The erase of one used entry (default: a cleared record is written into it).
   std::function<int(int position, const CdRecord& r)> eraseEntry;
+  // With RANGE_ERASE: the screen's own work in place of the erase, run on slots lo..hi
+  // when the end point is chosen; the range mode then ends. `endHelp` is RETURN's line
+  // on HELP.
+  std::function<void(int lo, int hi)> endAction;
+  const char* endHelp = nullptr;
 };
 void run_range_mode(ListView& v, RangeOperation op, const RangeHooks& hooks);
 

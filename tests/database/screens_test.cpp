@@ -459,7 +459,7 @@ TEST_F(ScreensTest, EveryListsCommandBarsAreTheLabelsOfItsModes) {
       {"deletion 0", stamp(true, 0), Expected({" 終了"_sj, "", " JUMP", "", "", "", "", "", "", " 消去"_sj}, false)},
       {"deletion 1", stamp(true, 1), Expected({" 取消"_sj, "", " JUMP", "", "", "", "", "", "", " 取得"_sj}, false)},
       {"new registration 1", stamp(false, 1), Expected({" 取消"_sj, "", " JUMP", "", "", "", "", "", "", " 取得"_sj}, false)},
-      {"addition 0", addition(0), Expected({" 終了"_sj, " ﾌｧｲﾙ"_sj, " JUMP", " 並換"_sj, " 抽出"_sj, " 選択"_sj, " 表示"_sj, "", " 移動"_sj, " 消去"_sj}, false)},
+      {"addition 0", addition(0), Expected({" 終了"_sj, " ﾌｧｲﾙ"_sj, " JUMP", " 並換"_sj, " 抽出"_sj, " 選択"_sj, " 表示"_sj, " 登録"_sj, " 移動"_sj, " 消去"_sj}, false)},
       {"addition 1", addition(1), Expected({" 取消"_sj, " ﾌｧｲﾙ"_sj, " JUMP", "", "", "", "", "s+追加"_sj, " 追加"_sj, " 取得"_sj}, false)},
   };
   for (const Case& c : cases) {
