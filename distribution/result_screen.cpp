@@ -57,8 +57,19 @@ struct ResultScreen {
     screen_title_draw(2, 1);
     ShowShuffleNumber();
     SeedRandom(static_cast<uint32_t>(n));
-    RunDistribution();
+    blank_rect(0, 22, SCREEN_COLUMNS, 1);
+    const int code = RunDistribution();
     ShowBestMark();
+    ShowShortTotal(code);
+  }
+
+  // After a failed run whose total cannot fill both windows: the numbers and the way to
+  // the closest split on row 22, once the message box has closed.
+  void ShowShortTotal(int code) {
+    if (code == RESULT_OK || code == INTERRUPTED) return;
+    const std::string reason = ShortTotalReason(D().input, D().settings);
+    if (reason.empty()) return;
+    put_text_at(2, 22, (reason + "  " + "F8 3:最良解 で一番近い振り分けを表示します"_sj).c_str());
   }
 
   // The best possible split of the input under the settings, and whether the shown result
@@ -122,6 +133,7 @@ struct ResultScreen {
     // Row 17: the four entries' window ends on row 22, above the command bar.
     int choice = Menu(56, 17, entries, 4, width);
     if (choice < 0) return;
+    blank_rect(0, 22, SCREEN_COLUMNS, 1);
     if (choice == 2) {
       ShowBest();
       return;
@@ -253,9 +265,24 @@ int ShowDistributionResult() {
     KeyStep step;
     if (run_key_entry(keys, k, &step) && step.outcome == KeyOutcome::LEAVE) break;
   }
+  blank_rect(0, 22, SCREEN_COLUMNS, 1);
   row23_clear();
   row24_clear();
   return 0;
+}
+
+std::string ShortTotalReason(const DistributionResult& input, const DistributionSettings& s) {
+  int64_t total = 0;
+  for (int i = 0; i < input.count && i < MAX_TAPE_TRACKS; ++i) total += input.records[i].time;
+  const int64_t low = s.plusOnly == 1 ? int64_t{input.target} : int64_t{input.target} - s.effectiveDifference;
+  if (low <= 0 || total >= 2 * low) return "";
+  auto clock = [](int64_t seconds) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60),
+                  static_cast<long long>(seconds % 60));
+    return std::string(text);
+  };
+  return "合計 "_sj + clock(std::max<int64_t>(total, 0)) + " < 2" + "×"_sj + clock(low);
 }
 
 int distribution_text_export(const DistributionResult& result) {

@@ -3,6 +3,8 @@
 // the tape length, the plain distributions, side shuffles, printing, labels, the text
 // listing and the write-back into the working set.
 
+#include <string>
+
 #include "distribution/distribution.h"
 
 namespace velm {
@@ -16,5 +18,10 @@ int ChooseTapeLength();
 // Only while data files are written unscrambled (-NOTCIPHER): the listing of `result`
 // under a name the user gives; otherwise nothing happens.
 int distribution_text_export(const DistributionResult& result);
+
+// When the total of the working set is below twice the low end of a side's window (the
+// target with ＋, the target less the allowed difference with ＋－), no split can fill both
+// sides: the line that says so in numbers ("合計 59:34 < 2×30:00"); else "".
+std::string ShortTotalReason(const DistributionResult& input, const DistributionSettings& s);
 
 }  // namespace velm

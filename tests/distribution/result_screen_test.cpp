@@ -118,6 +118,38 @@ TEST_F(ResultScreenTest, TapeLengthInput) {
   EXPECT_TRUE(Shown("録音したい TAPE の総時間を入力して下さい。"_sj));
 }
 
+TEST_F(ResultScreenTest, AFailedRunTooShortForBothWindowsSaysSoOnRow22) {
+  const std::string offer = "  F8 3:最良解 で一番近い振り分けを表示します"_sj;
+  struct Case {
+    const char* name;
+    std::initializer_list<int> times;
+    int plusOnly;
+    std::string row22;  // after the message box closed; "" when row 22 stays blank
+  };
+  const Case cases[] = {
+      {"short with +", {1787, 1787}, 1, "合計 59:34 < 2×30:00"_sj + offer},
+      {"short with +-", {1787, 1787}, 0, "合計 59:34 < 2×29:55"_sj + offer},
+      {"long enough, still failing", {1000, 2600}, 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearListFrom(SHUF, 0);
+    ResetDistributionStateForTesting();
+    Tracks(c.times);
+    Target(1800, 5);
+    DistributionSettings s;
+    DecodeDistributionSettings(system_control().DistributionSettings(), &s);
+    s.plusOnly = static_cast<int16_t>(c.plusOnly);
+    EncodeDistributionSettings(s, system_control().DistributionSettings());
+    device.script.clear();
+    device.PushKeys({' ', KeyCode(FKey(10))});  // the failure's box, then leave
+    EXPECT_EQ(ShowDistributionResult(), 0);
+    EXPECT_TRUE(Shown("最適化に失敗しました！"_sj));
+    const std::string row = test::GridText(LastWait(), 22);
+    EXPECT_EQ(row.substr(0, row.find_last_not_of(' ') + 1), c.row22.empty() ? "" : "  " + c.row22);
+  }
+}
+
 TEST_F(ResultScreenTest, SideShuffleChangesTheOrderOfBothSides) {
   // Three tracks a side: on two, the exchanges of the side shuffle always undo each other.
   Tracks({100, 100, 100, 100, 100, 100});
