@@ -20,6 +20,7 @@ using TextAttribute = uint8_t;
 // Key codes of read_key beyond the typed bytes.
 namespace key {
 constexpr KeyCode BS = 8, TAB = 9, RETURN = 13, ESC = 27;
+constexpr KeyCode CTRL_U = 0x15;
 constexpr KeyCode F1 = 0x7F21;        // f･1 .. f･15: F1 + 0 .. 14
 constexpr KeyCode SHIFT_F1 = 0x7F30;  // SHIFT+f･1 .. f･15
 constexpr KeyCode CTRL_F1 = 0x7F3F;   // CTRL+f･1 .. f･15

@@ -239,6 +239,7 @@ std::string key_name(KeyCode k) {
     default: break;
   }
   if (k > ' ' && k < 0x7F) return std::string(1, static_cast<char>(k >= 'a' && k <= 'z' ? k - 'a' + 'A' : k));
+  if (k >= 1 && k <= 26) return std::string("Ctrl+") + static_cast<char>('A' + k - 1);
   char code[16];
   std::snprintf(code, sizeof code, "0x%04X", k);
   return code;
