@@ -376,6 +376,37 @@ void AddTracks(const std::vector<TrackInfo>& tracks, MusicImport* out) {
   }
 }
 
+// A playlist is one title entry: named after its "#PLAYLIST:" line, else its file name
+// without the extension.
+std::string PlaylistTitle(const std::string& text, const std::string& path) {
+  std::istringstream lines(text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text);
+  for (std::string line; std::getline(lines, line);) {
+    line = Trimmed(line);
+    if (line.rfind("#PLAYLIST:", 0) == 0 && !Trimmed(line.substr(10)).empty()) return Trimmed(line.substr(10));
+  }
+  const std::string name = BaseName(path);
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// The tracks of a playlist as one album in the playlist's order: each keeps its own
+// artist; the title entry has the artist they share, or "Various Artists".
+void AddPlaylist(std::vector<TrackInfo> tracks, const std::string& title, MusicImport* out) {
+  if (tracks.empty()) return;
+  const auto artistOf = [](const TrackInfo& t) { return t.albumArtist.empty() ? t.artist : t.albumArtist; };
+  std::string shared = artistOf(tracks.front());
+  for (const TrackInfo& t : tracks)
+    if (artistOf(t) != shared) shared = "Various Artists";
+  int order = 0;
+  for (TrackInfo& t : tracks) {
+    t.number = std::min(++order, 99);
+    t.total = std::min(static_cast<int>(tracks.size()), 99);
+    t.album = title;
+    t.albumArtist = shared;
+  }
+  AddAlbum(tracks, AlbumCode("#PLAYLIST", title), out);
+}
+
 }  // namespace
 
 std::string FieldText(const std::string& utf8, int columns, int* replaced) {
@@ -498,6 +529,7 @@ std::string ReadAudioFiles(const std::string& path, MusicImport* out, const Musi
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return "ファイルが見つかりません！"_sj;
   std::vector<std::string> files;
+  std::string playlist;  // the title of a playlist read
   if (S_ISDIR(st.st_mode)) {
     FolderWalk walk(out, port);
     if (!walk.Walk(path, &files)) {
@@ -508,6 +540,7 @@ std::string ReadAudioFiles(const std::string& path, MusicImport* out, const Musi
     std::string text;
     if (std::string failure = ReadPlaylistText(path, &text); !failure.empty()) return failure;
     files = ParsePlaylist(text, FolderOf(path));
+    playlist = PlaylistTitle(text, path);
   } else {
     files.push_back(path);
   }
@@ -554,7 +587,10 @@ std::string ReadAudioFiles(const std::string& path, MusicImport* out, const Musi
         },
         port.stopKey);
   }
-  AddTracks(tracks, out);
+  if (playlist.empty())
+    AddTracks(tracks, out);
+  else
+    AddPlaylist(tracks, playlist, out);
   if (out->tracksRead == 0 && out->unreadable == 0 && !out->stopped) return "音楽ﾌｧｲﾙがありません。"_sj;
   return "";
 }

@@ -171,6 +171,45 @@ TEST_F(MusicImportTest, APlaylistReadsItsEntriesRelativeToItsFolder) {
             (std::vector<std::string>{"/base/a.mp3", "/abs/b.mp3", "/base/sub/c.mp3"}));
 }
 
+TEST_F(MusicImportTest, APlaylistIsOneTitleEntryWithItsTracksInItsOrder) {
+  const std::string d = dir.path() + "/mixes";
+  fs::create_directories(d);
+  const char* const tags[3][4] = {{"z.flac", "Zebra", "Alpha", "First Album"},
+                                  {"a.flac", "Apple", "Beta", "Second Album"},
+                                  {"m.flac", "Mango", "Alpha", "First Album"}};
+  for (const auto& t : tags)
+    ASSERT_EQ(Shell("flac -s -f --tag=TITLE=" + std::string(t[1]) + " --tag=ARTIST=" + t[2] + " --tag='ALBUM=" + t[3] +
+                    "' --tag=TRACKNUMBER=7 -o '" + d + "/" + t[0] + "' " + Tone(src, 2.0)),
+              0);
+  struct Case {
+    const char* name;
+    std::string header;
+    std::string title;
+  };
+  const Case cases[] = {
+      {"named by its #PLAYLIST line", "#EXTM3U\n#PLAYLIST: " + Utf8("夜のドライブ"_sj) + "\n", "夜のドライブ"_sj},
+      {"named by its file", "#EXTM3U\n", "drive"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(d + "/drive.m3u8", c.header + "z.flac\na.flac\nm.flac\n");
+    MusicImport m;
+    ASSERT_EQ(ReadAudioFiles(d + "/drive.m3u8", &m), "");
+    ASSERT_EQ(m.records.size(), 4u);
+    EXPECT_EQ(Field(m.records[0].title, 42), Padded(c.title, 40));
+    EXPECT_EQ(Field(m.records[0].artist, 42), Padded("Various Artists", 40));
+    EXPECT_EQ(m.records[0].infoAttribute, 1);
+    EXPECT_EQ(m.records[0].trackCount, 3);
+    const std::vector<std::pair<std::string, std::string>> tracks = {{"Zebra", "Alpha"}, {"Apple", "Beta"}, {"Mango", "Alpha"}};
+    for (int i = 1; i <= 3; ++i) {
+      EXPECT_EQ(Field(m.records[i].title, 42), Padded(tracks[i - 1].first, 40)) << i;
+      EXPECT_EQ(Field(m.records[i].artist, 42), Padded(tracks[i - 1].second, 40)) << i;
+      EXPECT_EQ(m.records[i].trackPosition, i);
+      EXPECT_STREQ(m.records[i].barcode, m.records[0].barcode);
+    }
+  }
+}
+
 TEST_F(MusicImportTest, NothingToReadSaysSo) {
   fs::create_directories(dir.path() + "/empty/sub");
   Write(dir.path() + "/empty/notes.txt", "no music here");
