@@ -184,6 +184,17 @@ int MusicImportEntry(bool disc) {
   return TakeMusicAndOfferRegistration(m);
 }
 
+// The end of a CSV import, as a music import ends: the records read, the lines refused
+// and the characters replaced. Not after a file that could not be opened at all.
+void ShowCsvCounts(int read) {
+  const CsvImportState& c = csv_import_state();
+  if (read != 0 && c.validLines == 0 && c.refused == 0) return;
+  char counts[80];
+  std::snprintf(counts, sizeof counts, "ﾃﾞｰﾀ=[%4d]  読めない行=[%4d]  置き換えた文字=[%4d]"_sj, c.imported, c.refused,
+                c.replaced);
+  message_box(20, 10, attr::NOTICE_BOX, 4, "追加ﾃﾞｰﾀに読み込みました。"_sj, counts);
+}
+
 }  // namespace
 
 int text_import() {
@@ -195,10 +206,11 @@ int text_import() {
   if (r != 0) return r;
   wait_box(0, 0, 1, attr::NOTICE_BOX, 4);
   std::unique_ptr<SavedArea> row22 = save_area(0, 22, SCREEN_COLUMNS, 1);
-  read_csv(name.c_str());
+  const int read = read_csv(name.c_str());
   if (row22) restore_area(*row22);
   r = SaveListWithBackup(ADD_, system_control().backupFiles());
   wait_box(0, 0, 0, 0, 0);
+  ShowCsvCounts(read);
   return r;
 }
 

@@ -366,9 +366,13 @@ int parse_csv_line(const char* raw) {
       copy_columns(cut, error.rest.c_str(), 76);
       ReportError(error.message, cut[0] ? cut : nullptr);
     }
+    ++g_import.refused;
     return AskContinue();
   }
-  if (CheckRecord(r) != 0) return AskContinue();
+  if (CheckRecord(r) != 0) {
+    ++g_import.refused;
+    return AskContinue();
+  }
   if (g_batch) {
     const time_t now = ClockSeconds();
     if (now != g_batch->stampSecond) {
@@ -507,6 +511,7 @@ class CsvLineReader {
 
 // Asks after an invalid line: 0 to go on with the next, -1 to stop.
 int InvalidLine(const char* second) {
+  ++g_import.refused;
   ReportError("無効な行です！"_sj, second);
   return AskContinue();
 }

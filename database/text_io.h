@@ -38,6 +38,7 @@ struct CsvImportState {
   int validLines = 0;
   int imported = 0;
   int replaced = 0;  // characters of a UTF-8 file that Shift-JIS does not have
+  int refused = 0;   // lines that gave no record: invalid, or refused by the record checks
 };
 CsvImportState& csv_import_state();
 

@@ -2,11 +2,14 @@
 // import, the addition list's f･8, duplicates, a full database and a failed second save.
 #include "database/bulk_register.h"
 
+#include <fstream>
+
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "database/add_file_menu.h"
 #include "database/list_screens.h"
 #include "database/record_lists.h"
 #include "tests/database/database_fixture.h"
@@ -22,7 +25,7 @@ class BulkRegisterTest : public test::DatabaseTest {
   test::TempWorkDir dir;
   void SetUp() override {
     DatabaseTest::SetUp();
-    for (const char* folder : {"CD_SYS", "CD_ADD"}) std::filesystem::create_directory(folder);
+    for (const char* folder : {"CD_SYS", "CD_ADD", "CD_TXT"}) std::filesystem::create_directory(folder);
     data_file_state().loaded[ADD_] = data_file_state().loaded[NEW_] = 1;
   }
   // A title entry (info 1) or a track (info 0) of an album.
@@ -42,7 +45,10 @@ class BulkRegisterTest : public test::DatabaseTest {
   }
   std::vector<std::string> Titles(int kind, int n) {
     std::vector<std::string> titles;
-    for (int i = 0; i < n; ++i) titles.push_back(Get(kind, i).inUse ? Get(kind, i).title : "-");
+    for (int i = 0; i < n; ++i) {
+      std::string title = Get(kind, i).inUse ? Get(kind, i).title : "-";
+      titles.push_back(title.substr(0, title.find_last_not_of(' ') + 1));
+    }
     return titles;
   }
 };
@@ -147,6 +153,17 @@ TEST_F(BulkRegisterTest, TheAdditionListRegistersAllOrARange) {
     EXPECT_EQ(Titles(DATA, 4), c.database);
     EXPECT_EQ(Titles(ADD_, 4), c.addition);
   }
+}
+
+TEST_F(BulkRegisterTest, TheCsvImportEndsWithItsCounts) {
+  std::ofstream("CD_TXT/CD_00001.TXT") << "1,,,A,B,1,0,0,0,1,1,0\r\n"
+                                   "3,,,A,B,1,0,0,0,1,1\r\n"  // 10 commas: invalid
+                                   "2,,,C,D,1,0,0,0,1,1,0\r\n";
+  // The name, the new addition file, the invalid line, the counts.
+  device.PushKeys({key::RETURN, 'y', 'y', 'c', key::RETURN});
+  text_import();
+  EXPECT_TRUE(Shown("ﾃﾞｰﾀ=[   2]  読めない行=[   1]  置き換えた文字=[   0]"_sj));
+  EXPECT_EQ(Titles(ADD_, 3), (std::vector<std::string>{"C", "A", "-"}));
 }
 
 }  // namespace
