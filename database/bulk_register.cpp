@@ -132,6 +132,9 @@ BulkRegistration RegisterAdditionRange(int lo, int hi) {
   }
   const int direct = system_control().backupFiles();
   result.databaseSaved = SaveListWithBackup(DATA, direct) == 0;
+  // The copies in the new-registration list are kept as the record page keeps them, when
+  // that list was read (an unread one would overwrite its file with these alone).
+  if (result.databaseSaved && data_file_state().loaded[NEW_]) SaveListWithBackup(NEW_, direct);
   // Only what the database holds on disk leaves the addition list; when the list's own
   // save fails, the entries stay in both, and a second try counts them as registered.
   if (!result.databaseSaved) return result;
@@ -147,9 +150,11 @@ BulkRegistration RegisterAdditionRange(int lo, int hi) {
 BulkRegistration register_addition_range(int lo, int hi) {
   // The database is read first when no screen has read it yet (the addition list opens
   // from the add-file menu without it); a file that does not read has shown its message.
-  int loaded = 0;
-  if (!data_file_state().loaded[DATA] && LoadDefaultList(DATA, &loaded) != 0) return {};
-  if (!data_file_state().loaded[DATA]) return {};
+  for (int kind : {DATA, NEW_}) {
+    int loaded = 0;
+    if (!data_file_state().loaded[kind] && LoadDefaultList(kind, &loaded) != 0) return {};
+    if (!data_file_state().loaded[kind]) return {};
+  }
   wait_box(0, 0, 1, attr::NOTICE_BOX, 4);
   const BulkRegistration b = RegisterAdditionRange(lo, hi);
   wait_box(0, 0, 0, 0, 0);

@@ -26,12 +26,12 @@ struct BulkRegistration {
 std::string RegistrationKey(const CdRecord& r);
 
 // Registers the used entries among addition-list slots lo..hi in their order, saves the
-// database (through its backup), then takes the registered entries out of the addition
-// list and saves it. Nothing is shown.
+// database (through its backup) and the new-registration list, then takes the registered
+// entries out of the addition list and saves it. Nothing is shown.
 BulkRegistration RegisterAdditionRange(int lo, int hi);
 
-// The same with its boxes: the database checked to be loaded, the counts box at the end,
-// the full database's message with how many were left.
+// The same with its boxes: the database and the new-registration list read when they are
+// not yet, the counts box at the end, the full database's message with how many were left.
 BulkRegistration register_addition_range(int lo, int hi);
 
 // After an import of `count` records to the top of the addition list: the register

@@ -67,6 +67,9 @@ class AddFileWalk : public VelmWalk {
     Enter();
     ASSERT_TRUE(t->WaitForText("C.継続"));
     Type("c");
+    ASSERT_TRUE(t->WaitForText("追加ﾃﾞｰﾀに読み込みました。"));
+    EXPECT_TRUE(Shows("読めない行=[   1]")) << t->Screen();
+    Enter();
     ASSERT_TRUE(t->WaitForText("ｼｽﾃﾑﾃﾞｰﾀ作成"));
   }
   // The addition list from the add-file menu.
@@ -143,6 +146,8 @@ TEST_F(AddFileWalk, AWideMessageBoxLeavesTheMenuScreenAsItWas) {
     ASSERT_TRUE(t->WaitForText("C.継続"));
     Type("c");
   }
+  ASSERT_TRUE(t->WaitForText("読めない行=[  23]"));
+  Enter();
   ASSERT_TRUE(t->WaitForText("ｼｽﾃﾑﾃﾞｰﾀ作成"));
   t->Settle();
   for (int row = 3; row < 22; ++row) EXPECT_EQ(t->Row(row), Split(before)[row]) << row;

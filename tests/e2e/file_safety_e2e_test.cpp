@@ -185,6 +185,8 @@ TEST_F(FileSafetyWalk, ALargeCsvFileIsImportedInBoundedMemory) {
   ASSERT_TRUE(t->WaitForText("すべてのﾃﾞｰﾀを登録出来ませんでした！", 20000));
   const long peakKb = PeakKilobytes(t->pid());
   Enter();
+  ASSERT_TRUE(t->WaitForText("追加ﾃﾞｰﾀに読み込みました。"));
+  Enter();
   ASSERT_TRUE(t->WaitForText("ｼｽﾃﾑﾃﾞｰﾀ作成"));
   Key(VTERM_KEY_ESCAPE);
   ASSERT_TRUE(t->WaitForText("最適化処理"));

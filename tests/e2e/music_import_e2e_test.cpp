@@ -38,6 +38,12 @@ class MusicImportWalk : public VelmWalk {
     }
     ASSERT_TRUE(t->WaitForText("追加ﾃﾞｰﾀに読み込みました。", 20000));
   }
+  // After the counts: the question whether the records go on into the database.
+  void AnswerRegister(const char* answer) {
+    Enter();
+    ASSERT_TRUE(t->WaitForText("ﾃﾞｰﾀﾍﾞｰｽに登録しますか？"));
+    Type(answer);
+  }
 };
 
 TEST_F(MusicImportWalk, AFolderAndADiscImageComeInAndATrackIsRegistered) {
@@ -64,12 +70,12 @@ TEST_F(MusicImportWalk, AFolderAndADiscImageComeInAndATrackIsRegistered) {
   Type("3");
   ASSERT_NO_FATAL_FAILURE(ImportFrom("3", "My Music", true));  // relative to the data folder
   EXPECT_TRUE(Shows("曲=[   2]  読めないﾌｧｲﾙ=[   1]  置き換えた文字=[   0]")) << t->Screen();
-  Enter();
+  ASSERT_NO_FATAL_FAILURE(AnswerRegister("n"));
   ASSERT_TRUE(t->WaitForText("ｼｽﾃﾑﾃﾞｰﾀ作成"));
   t->Settle();
   ASSERT_NO_FATAL_FAILURE(ImportFrom("4", dir + "/disc.cue", false));
   EXPECT_TRUE(Shows("曲=[   2]  読めないﾌｧｲﾙ=[   0]"));
-  Enter();
+  ASSERT_NO_FATAL_FAILURE(AnswerRegister("n"));
   ASSERT_TRUE(t->WaitForText("ｼｽﾃﾑﾃﾞｰﾀ作成"));
   // The addition list from the top: the disc (title entry, tracks), then the album.
   Type("1");
@@ -124,6 +130,47 @@ TEST_F(MusicImportWalk, AFolderAndADiscImageComeInAndATrackIsRegistered) {
   EXPECT_EQ(data[0].barcode.substr(0, 2), "CD");  // no catalogue number: the disc id
 }
 
+// Yes to the question after a folder import puts the album into the database and takes
+// it out of the addition list; the same import again finds it registered and leaves it.
+TEST_F(MusicImportWalk, AnImportedAlbumGoesStraightIntoTheDatabase) {
+  std::string dir = MakeVelmFolder("music-register");
+  WriteDataFile(dir + "/CD_SYS/CD_DATA.VLM", 1, {});
+  WriteDataFile(dir + "/CD_SYS/CD_DEL.VLM", 4, {});
+  WriteDataFile(dir + "/CD_SYS/CD_NEW.VLM", 6, {});
+  const std::string album = dir + "/Blue";
+  fs::create_directories(album);
+  ASSERT_EQ(Shell("sox -n -r 44100 -c 1 '" + dir + "/tone.wav' synth 3 sine 440"), 0);
+  for (const char* title : {"Blue", "Closing"})  // track 1 has the album's name
+    ASSERT_EQ(Shell(std::string("flac -s -f --tag=TITLE=") + title + " --tag=ARTIST=Band --tag=ALBUM=Blue -o '" +
+                    album + "/" + title + ".flac' '" + dir + "/tone.wav'"),
+              0);
+  Launch(dir);
+  Type("3");
+  ASSERT_NO_FATAL_FAILURE(ImportFrom("3", "Blue", true));
+  ASSERT_NO_FATAL_FAILURE(AnswerRegister("y"));
+  ASSERT_TRUE(t->WaitForText("ﾃﾞｰﾀﾍﾞｰｽに登録しました。"));
+  EXPECT_TRUE(Shows("登録=[   3]  登録済み=[   0]")) << t->Screen();
+  Enter();
+  ASSERT_TRUE(t->WaitForText("ｼｽﾃﾑﾃﾞｰﾀ作成"));
+  t->Settle();
+  ASSERT_NO_FATAL_FAILURE(ImportFrom("3", "Blue", false));
+  ASSERT_NO_FATAL_FAILURE(AnswerRegister("y"));
+  ASSERT_TRUE(t->WaitForText("ﾃﾞｰﾀﾍﾞｰｽに登録しました。"));
+  EXPECT_TRUE(Shows("登録=[   0]  登録済み=[   3]")) << t->Screen();
+  Enter();
+  ASSERT_TRUE(t->WaitForText("ｼｽﾃﾑﾃﾞｰﾀ作成"));
+  Key(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(t->WaitForText("最適化処理"));
+  Quit();
+  auto data = ReadDataFile(dir + "/CD_SYS/CD_DATA.VLM");
+  ASSERT_EQ(data.size(), 3u);
+  EXPECT_EQ(data[0].title, "Blue" + std::string(36, ' '));  // the title entry
+  EXPECT_EQ(data[1].title, "Blue" + std::string(36, ' '));  // and track 1
+  EXPECT_EQ(data[2].title, "Closing" + std::string(33, ' '));
+  EXPECT_EQ(ReadDataFile(dir + "/CD_ADD/CD_ADD.VLM").size(), 3u);  // the second import stays
+  EXPECT_EQ(ReadDataFile(dir + "/CD_SYS/CD_NEW.VLM").size(), 3u);
+}
+
 // 36 bytes of a fixed random sequence ending in an NRG footer: libcdio's NRG reader dies
 // on it (a crash that once ended velm).
 std::string CrashingNrg() {
@@ -172,7 +219,7 @@ TEST_F(MusicImportWalk, ACrashingImageAndASlowFileCostOnlyThemselves) {
   ASSERT_TRUE(t->WaitForText("追加ﾃﾞｰﾀに読み込みました。", 5000)) << t->Screen();
   EXPECT_TRUE(Shows("ESCで中止")) << t->Screen();
   EXPECT_TRUE(Shows("曲=[   1]  読めないﾌｧｲﾙ=[   1]")) << t->Screen();
-  Enter();
+  ASSERT_NO_FATAL_FAILURE(AnswerRegister("n"));
   ASSERT_TRUE(t->WaitForText("ｼｽﾃﾑﾃﾞｰﾀ作成"));
   Key(VTERM_KEY_ESCAPE);
   ASSERT_TRUE(t->WaitForText("最適化処理"));
