@@ -346,6 +346,42 @@ TEST_F(DistributionWalk, TheBestSplitIsFoundWhereShuffleOneMissesIt) {
   EXPECT_LE(b, target + 5);
 }
 
+// 59:34 on a C60: no split fills both sides, and row 22 says why once the box is gone.
+TEST_F(DistributionWalk, ATotalTooShortForBothSidesIsNamedOnRow22) {
+  std::string dir = MakeVelmFolder("short");
+  WriteDataFile(dir + "/CD_SYS/CD_SHUF.VLM", 2,
+                {Track("", "TRK01", 900), Track("", "TRK02", 900), Track("", "TRK03", 887), Track("", "TRK04", 887)});
+  WriteDataFile(dir + "/CD_SYS/CD_DATA.VLM", 1, {});
+  Launch(dir);
+  OpenScreen(false);
+  Fn(6);
+  ASSERT_TRUE(t->WaitForText("[ 振り分け結果 ]"));
+  DismissResultMessage();
+  EXPECT_EQ(t->Row(22).find("合計"), std::string::npos) << t->Row(22);  // AB均等 fits
+  Fn(7);
+  ASSERT_TRUE(t->WaitForText("4:６０( 30:00)"));
+  Type("4");
+  ASSERT_TRUE(t->WaitForText("最適化に失敗しました！")) << t->Screen();
+  EXPECT_EQ(t->Row(22).find("合計"), std::string::npos) << t->Row(22);  // not while the box is up
+  Enter();
+  // "×" takes two columns of the grid and one of the terminal, which blanks the other.
+  ASSERT_TRUE(t->WaitForText("合計 59:34 < 2×")) << t->Screen();
+  EXPECT_NE(t->Row(22).find("30:00  F8 3:最良解 で一番近い振り分けを表示します"), std::string::npos) << t->Row(22);
+  Fn(8);
+  ASSERT_TRUE(t->WaitForText("3:最良解"));
+  Type("3");
+  ASSERT_TRUE(t->WaitForText("[ 最良解       ]"));
+  t->Settle();
+  EXPECT_EQ(t->Row(22).find("合計"), std::string::npos) << t->Row(22);
+  Fn(1);
+  ASSERT_TRUE(t->WaitForText("振り分けﾃﾞｰﾀ"));
+  t->Settle();
+  Key(VTERM_KEY_ESCAPE);
+  Type("q");
+  ASSERT_TRUE(t->WaitForText("最適化処理"));
+  Quit();
+}
+
 TEST_F(DistributionWalk, WhatElseFitsFillsTheNextFreeSlot) {
   std::string dir = MakeVelmFolder("fits");
   WriteDataFile(dir + "/CD_SYS/CD_DATA.VLM", 1,
