@@ -159,6 +159,13 @@ Utf8Census CountUtf8(const std::string& text) {
   return census;
 }
 
+TextEncoding GuessEncoding(const std::string& start) {
+  if (start.compare(0, 3, "\xEF\xBB\xBF") == 0) return TextEncoding::UTF8;
+  const Utf8Census census = CountUtf8(start);
+  if (census.valid + census.invalid == 0) return TextEncoding::UNDECIDED;
+  return census.valid > census.invalid ? TextEncoding::UTF8 : TextEncoding::SHIFT_JIS;
+}
+
 std::string ValidSjis(const std::string& text, int* replaced) {
   std::string out = text;
   for (size_t i = 0; i < out.size(); ++i) {

@@ -487,9 +487,9 @@ class CsvLineReader {
     length_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
     next_ = 0;
     if (decided_ || length_ == 0) return;
-    terminal::Utf8Census census = terminal::CountUtf8(CompleteSequences(std::string(buffer_.data(), length_)));
-    if (census.valid + census.invalid == 0) return;
-    utf8_ = census.valid > census.invalid;
+    const terminal::TextEncoding guess = terminal::GuessEncoding(CompleteSequences(std::string(buffer_.data(), length_)));
+    if (guess == terminal::TextEncoding::UNDECIDED) return;
+    utf8_ = guess == terminal::TextEncoding::UTF8;
     decided_ = true;
   }
   int Peek() {
