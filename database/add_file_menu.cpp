@@ -147,6 +147,14 @@ int LoadImportLists() {
   return LoadDefaultList(ADD_, &loaded);
 }
 
+// An import's message: its reason on the second line where it gives one (a device, why an
+// image does not read), else the path typed.
+void ShowImportFailure(const std::string& failure, const std::string& detail, const std::string& typed) {
+  char shown[2 * SCREEN_COLUMNS];
+  copy_columns(shown, terminal::SjisFromUtf8(detail.empty() ? typed : detail, nullptr).c_str(), SCREEN_COLUMNS - 4);
+  error_box(failure.c_str(), shown);
+}
+
 // The audio-file and disc entries share this: the path, the lists, the reading, the list.
 int MusicImportEntry(bool disc) {
   std::string& remembered = disc ? g_musicPaths.disc : g_musicPaths.files;
@@ -176,9 +184,7 @@ int MusicImportEntry(bool disc) {
   if (row22) restore_area(*row22);
   wait_box(0, 0, 0, 0, 0);
   if (!failure.empty()) {
-    char shown[80];
-    copy_columns(shown, terminal::SjisFromUtf8(typed, nullptr).c_str(), SCREEN_COLUMNS - 4);
-    error_box(failure.c_str(), shown);
+    ShowImportFailure(failure, m.messageDetail, typed);
     return 0;
   }
   return TakeMusicAndOfferRegistration(m);

@@ -24,6 +24,7 @@ struct MusicImport {
   int filesFound = 0;       // and audio files found
   bool walking = false;     // the folder walk is going on
   bool stopped = false;
+  std::string messageDetail;  // the second line of the message an import returns (ASCII), "" when none
 };
 
 // The caller's side of an import.

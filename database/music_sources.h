@@ -19,10 +19,12 @@ struct DiscTrack {
   std::string title, performer;  // CD-TEXT, "" where the disc has none
   int number = 0, frames = 0, startFrame = 0;  // start with the 150-frame lead-in
   bool audio = true;
+  int milliseconds = -1;  // the length when known more finely than frames (a track of an audio file)
 };
 
 struct DiscContents {
   std::string title, performer, catalogue;
+  std::string date;  // a cue sheet's REM DATE
   std::vector<DiscTrack> tracks;
   int leadOutFrame = 0;
 };
