@@ -154,12 +154,12 @@ bool TocWords(const std::string& text, std::vector<TocWord>* words, int* badLine
       }
       words->push_back({Unescaped(s), true, line});
       i = j + 1;
-    } else if (c == '{' || c == '}' || c == ':' || c == ',') {
+    } else if (c == '{' || c == '}' || c == ',') {
       words->push_back({std::string(1, c), false, line});
       ++i;
     } else {
       size_t j = i;
-      while (j < text.size() && !std::strchr(" \t\r\n{}:,\"", text[j])) ++j;
+      while (j < text.size() && !std::strchr(" \t\r\n{},\"", text[j])) ++j;
       words->push_back({text.substr(i, j - i), false, line});
       i = j;
     }
@@ -185,6 +185,45 @@ bool IsTrackFileName(const std::string& name) {
   if (dot == std::string::npos) return false;
   const std::string ext = Lower(name.substr(dot));
   return std::any_of(std::begin(kExtensions), std::end(kExtensions), [&](const char* e) { return ext == e; });
+}
+
+
+// Bytes of a frame in a .toc track of the mode; 0 for a mode no .toc file has.
+int TocBlockBytesOf(const std::string& mode) {
+  static const struct {
+    const char* mode;
+    int bytes;
+  } kModes[] = {{"AUDIO", 2352},       {"MODE0", 2336},      {"MODE1", 2048},          {"MODE1_RAW", 2352},
+                {"MODE2", 2336},       {"MODE2_FORM1", 2048}, {"MODE2_FORM2", 2324}, {"MODE2_FORM_MIX", 2336},
+                {"MODE2_RAW", 2352}};
+  for (const auto& m : kModes)
+    if (mode == m.mode) return m.bytes;
+  return 0;
+}
+
+// A .toc start: "#bytes", a time, or (for audio) a count of samples of 4 bytes; -1 when
+// it is none of these.
+long long TocBytesOf(const std::string& word, int blockBytes) {
+  if (word.empty()) return -1;
+  if (word.find(':') != std::string::npos) {
+    const int frames = FramesOf(word);
+    return frames < 0 ? -1 : static_cast<long long>(frames) * blockBytes;
+  }
+  const bool bytes = word[0] == '#';
+  const std::string digits = bytes ? word.substr(1) : word;
+  if (digits.empty() || digits.size() > 12 || !std::all_of(digits.begin(), digits.end(), [](char c) {
+        return c >= '0' && c <= '9';
+      }))
+    return -1;
+  const long long n = std::atoll(digits.c_str());
+  return bytes ? n : n * 4;
+}
+
+// The frames of a .toc track's pieces so far, where a START without a time lies.
+int TocFramesSoFar(const SheetTrack& t) {
+  long long frames = 0;
+  for (const SheetPiece& p : t.pieces) frames += std::max(p.frames, 0);
+  return static_cast<int>(std::min<long long>(frames, 1 << 30));
 }
 
 }  // namespace
@@ -295,19 +334,57 @@ std::string ParseTocFile(const std::string& bytes, Sheet* out) {
       if (depth < textDepth) textDepth = -1;
       continue;
     }
+    SheetTrack* track = out->tracks.empty() ? nullptr : &out->tracks.back();
     if (depth == 0 && w.text == "TRACK") {
-      if (out->tracks.size() >= 99) return LineError("not a .toc file", w.line);
+      const int block = next ? TocBlockBytesOf(next->text) : 0;
+      if (out->tracks.size() >= 99 || block == 0) return LineError("not a .toc file", w.line);
       SheetTrack t;
       t.number = static_cast<int>(out->tracks.size()) + 1;
-      t.audio = next && next->text == "AUDIO";
+      t.audio = next->text == "AUDIO";
+      t.blockBytes = block;
       out->tracks.push_back(t);
     } else if (depth == 0 && w.text == "CATALOG" && next && next->string) {
       out->catalog = Trimmed(next->text);
     } else if (depth == 0 && (w.text == "FILE" || w.text == "AUDIOFILE" || w.text == "DATAFILE") && next &&
                next->string) {
+      // A piece of a file: from its start (samples, "#bytes" or a time; a DATAFILE from
+      // its beginning when none is given) for its length (the rest of the file when none).
+      if (!track) return LineError("not a .toc file", w.line);
       SheetFile file;
       file.name = next->text;
       out->files.push_back(file);
+      SheetPiece piece;
+      piece.file = static_cast<int>(out->files.size()) - 1;
+      size_t k = i + 2;
+      const bool data = w.text == "DATAFILE";
+      if (!data || (k < words.size() && !words[k].string && !words[k].text.empty() && words[k].text[0] == '#')) {
+        piece.offsetBytes = k < words.size() ? TocBytesOf(words[k].text, track->blockBytes) : -1;
+        if (piece.offsetBytes < 0) return LineError("not a .toc file", w.line);
+        ++k;
+      }
+      if (k < words.size() && !words[k].string) {
+        const int frames = FramesOf(words[k].text);
+        if (frames >= 0) {
+          piece.frames = frames;
+          ++k;
+        }
+      }
+      track->pieces.push_back(piece);
+      i = k - 1;
+    } else if (depth == 0 && track && (w.text == "SILENCE" || w.text == "ZERO" || w.text == "PREGAP") && next) {
+      SheetPiece piece;
+      piece.frames = FramesOf(next->text);
+      if (piece.frames < 0) {
+        const long long samples = std::atoll(next->text.c_str());
+        piece.frames = static_cast<int>(std::min<long long>(samples / 588, 1 << 24));
+      }
+      track->pieces.push_back(piece);
+      if (w.text == "PREGAP") track->start = TocFramesSoFar(*track);
+      ++i;
+    } else if (depth == 0 && track && w.text == "START") {
+      const int at = next ? FramesOf(next->text) : -1;
+      track->start = at >= 0 ? at : TocFramesSoFar(*track);
+      if (at >= 0) ++i;
     } else if (depth == 0 && w.text == "CD_TEXT") {
       textDepth = depth + 1;
     } else if (textDepth >= 0 && depth == textDepth && w.text == "LANGUAGE" && next && !next->string) {
@@ -317,7 +394,6 @@ std::string ParseTocFile(const std::string& bytes, Sheet* out) {
       if (number == language) languageDepth = depth + 1;
     } else if (languageDepth >= 0 && depth == languageDepth && next && next->string &&
                (w.text == "TITLE" || w.text == "PERFORMER" || w.text == "UPC_EAN")) {
-      SheetTrack* track = out->tracks.empty() ? nullptr : &out->tracks.back();
       const std::string value = Trimmed(next->text);
       if (w.text == "UPC_EAN") {
         if (!track && out->catalog.empty()) out->catalog = value;
@@ -448,6 +524,42 @@ std::vector<SheetPlace> PlaceSheetTracks(const Sheet& sheet, const std::vector<l
 
 int SecondsOfTicks(long long ticks) {
   return static_cast<int>(std::min<long long>((std::max(0LL, ticks) + 37500) / 75000, 1 << 30));
+}
+
+std::vector<SheetPlace> PlaceTocTracks(const Sheet& sheet, const std::vector<long long>& fileBytes, int* leadOutFrame) {
+  // Each track's frames and the frames of them its files hold: a piece without a length
+  // runs to the end of its file, and one with a length never past it.
+  std::vector<long long> total, present;
+  for (const SheetTrack& t : sheet.tracks) {
+    long long all = 0, have = 0;
+    for (const SheetPiece& p : t.pieces) {
+      if (p.file < 0) {
+        all += std::max(p.frames, 0);
+        have += std::max(p.frames, 0);
+        continue;
+      }
+      const long long size = static_cast<size_t>(p.file) < fileBytes.size() ? fileBytes[static_cast<size_t>(p.file)] : 0;
+      const long long there = std::max(0LL, size - p.offsetBytes) / t.blockBytes;
+      const long long frames = p.frames >= 0 ? p.frames : there;
+      all += frames;
+      have += std::min(frames, there);
+    }
+    total.push_back(all);
+    present.push_back(have);
+  }
+  std::vector<SheetPlace> places;
+  long long begin = 0;
+  for (size_t k = 0; k < sheet.tracks.size(); ++k) {
+    const long long start = std::min<long long>(sheet.tracks[k].start, total[k]);
+    const long long next = k + 1 < sheet.tracks.size() ? std::min<long long>(sheet.tracks[k + 1].start, present[k + 1]) : 0;
+    SheetPlace place;
+    place.startFrame = static_cast<int>(std::min<long long>(begin + start + 150, 1 << 30));
+    place.ticks = std::max(0LL, present[k] - start + next) * 1000;
+    places.push_back(place);
+    begin += total[k];
+  }
+  *leadOutFrame = static_cast<int>(std::min<long long>(begin + 150, 1 << 30));
+  return places;
 }
 
 }  // namespace velm

@@ -19,6 +19,13 @@ struct SheetFile {
   bool binary = true;   // BINARY / MOTOROLA raw CD data, else an audio file (WAVE, MP3, FLAC...)
 };
 
+// A piece of a .toc track: a stretch of a file, or silence the files do not hold.
+struct SheetPiece {
+  int file = -1;             // -1 for silence
+  long long offsetBytes = 0; // where it starts in its file
+  int frames = -1;           // its length; -1 for the rest of its file
+};
+
 struct SheetTrack {
   int number = 0;
   std::string title, performer;  // UTF-8, "" where the sheet has none
@@ -27,6 +34,8 @@ struct SheetTrack {
   int pregap = 0, postgap = 0;   // silence the files do not hold, in frames
   int blockBytes = 2352;         // bytes of a frame in a BINARY file
   bool audio = true;
+  std::vector<SheetPiece> pieces;  // a .toc track's pieces, in order
+  int start = 0;                   // where a .toc track's INDEX 01 lies in its pieces, in frames
 };
 
 struct Sheet {
@@ -65,6 +74,10 @@ struct SheetPlace {
 };
 std::vector<SheetPlace> PlaceSheetTracks(const Sheet& sheet, const std::vector<long long>& fileLengths,
                                          int* leadOutFrame);
+
+// The same for a .toc file, from the sizes of its files: a track runs from its START to
+// the next track's, and is as long as the data its files hold.
+std::vector<SheetPlace> PlaceTocTracks(const Sheet& sheet, const std::vector<long long>& fileBytes, int* leadOutFrame);
 
 // Whole seconds of a length in ticks, rounded as audio files are (half a second up).
 int SecondsOfTicks(long long ticks);

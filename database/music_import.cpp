@@ -464,16 +464,17 @@ std::string SheetFilePaths(const Sheet& sheet, const std::string& folder, std::v
   return "";
 }
 
-// Reads a cue sheet and the lengths of its files (a BINARY file's size; an audio file's
-// length through the reader processes, as the folder import reads it) into *disc. False
-// with *message to show, or with "" when a reader failed and the sheet was counted.
-bool ReadCueDisc(const MusicSources& sources, const std::string& path, DiscContents* disc, MusicImport* out,
-                 const MusicPort& port, std::string* message) {
+// Reads a cue sheet or a .toc file and the lengths of its files (a BINARY file's size; an
+// audio file's length through the reader processes, as the folder import reads it) into
+// *disc. False with *message to show, or with "" when a reader failed and the sheet was
+// counted.
+bool ReadSheetDisc(const MusicSources& sources, const std::string& path, bool toc, DiscContents* disc,
+                   MusicImport* out, const MusicPort& port, std::string* message) {
   std::string bytes;
   Sheet sheet;
   std::vector<std::string> paths;
   std::string why = ReadSheetBytes(path, &bytes);
-  if (why.empty()) why = ParseCueSheet(bytes, &sheet);
+  if (why.empty()) why = toc ? ParseTocFile(bytes, &sheet) : ParseCueSheet(bytes, &sheet);
   if (why.empty()) why = SheetFilePaths(sheet, FolderOf(path), &paths);
   if (!why.empty()) {
     *message = ImageFailure(why, out);
@@ -519,7 +520,8 @@ bool ReadCueDisc(const MusicSources& sources, const std::string& path, DiscConte
     *message = ImageFailure(why, out);
     return false;
   }
-  const std::vector<SheetPlace> places = PlaceSheetTracks(sheet, lengths, &disc->leadOutFrame);
+  const std::vector<SheetPlace> places = toc ? PlaceTocTracks(sheet, lengths, &disc->leadOutFrame)
+                                             : PlaceSheetTracks(sheet, lengths, &disc->leadOutFrame);
   disc->title = sheet.title;
   disc->performer = sheet.performer;
   disc->catalogue = sheet.catalog;
@@ -538,42 +540,6 @@ bool ReadCueDisc(const MusicSources& sources, const std::string& path, DiscConte
   }
   out->replaced += sheet.replaced;
   return true;
-}
-
-// Whether every FILE of a .toc file is there (libcdio gives no reason of its own).
-bool TocFilesPresent(const std::string& path, std::string* why) {
-  std::string bytes;
-  Sheet sheet;
-  *why = ReadSheetBytes(path, &bytes);
-  if (!why->empty()) return false;
-  if (!ParseTocFile(bytes, &sheet).empty()) return true;  // libcdio has the last word
-  for (const SheetFile& file : sheet.files) {
-    const std::string name = file.name;
-    const std::string full = !name.empty() && name[0] == '/' ? name : FolderOf(path) + "/" + name;
-    if (CheckFile(full) == ReadFailure::MISSING) {
-      *why = "FILE not found: " + name;
-      return false;
-    }
-  }
-  return true;
-}
-
-// A .toc file's CD_TEXT and CATALOG, read by our own reader, over what libcdio read.
-void TakeTocText(const std::string& path, DiscContents* disc, MusicImport* out) {
-  std::string bytes;
-  Sheet sheet;
-  if (!ReadSheetBytes(path, &bytes).empty() || !ParseTocFile(bytes, &sheet).empty()) return;
-  auto take = [](std::string* field, const std::string& value) {
-    if (!value.empty()) *field = value;
-  };
-  take(&disc->title, sheet.title);
-  take(&disc->performer, sheet.performer);
-  take(&disc->catalogue, sheet.catalog);
-  for (size_t k = 0; k < disc->tracks.size() && k < sheet.tracks.size(); ++k) {
-    take(&disc->tracks[k].title, sheet.tracks[k].title);
-    take(&disc->tracks[k].performer, sheet.tracks[k].performer);
-  }
-  out->replaced += sheet.replaced;
 }
 
 // The records of a disc read: its title entry and its audio tracks. "" or the message.
@@ -651,7 +617,7 @@ void ReadFolderSheets(const MusicSources& sources, const std::vector<std::string
   for (const std::string& path : sheets) {
     DiscContents disc;
     std::string message;
-    if (ReadCueDisc(sources, path, &disc, out, port, &message)) {
+    if (ReadSheetDisc(sources, path, false, &disc, out, port, &message)) {
       AddDisc(disc, out);
     } else if (!message.empty()) {
       ++out->filesSeen;
@@ -863,12 +829,10 @@ std::string ReadDisc(const std::string& source, MusicImport* out, const MusicPor
   std::string image;
   if (!DiscKindOf(source, &kind, &image)) return NoDiscSource(source, out);
   DiscContents disc;
-  if (kind == DISC_CUE) {
-    if (!ReadCueDisc(*sources, image, &disc, out, port, &message)) return message;
+  if (kind == DISC_CUE || kind == DISC_TOC) {
+    if (!ReadSheetDisc(*sources, image, kind == DISC_TOC, &disc, out, port, &message)) return message;
     return AddDisc(disc, out);
   }
-  std::string tocFailure;
-  if (kind == DISC_TOC && !TocFilesPresent(image, &tocFailure)) return ImageFailure(tocFailure, out);
   ReadFailure failure = ReadFailure::NONE;
   if (ReadDiscInReader(*sources, image, kind, &disc, &failure, port.stopKey) != DISC_READ) {
     if (failure == ReadFailure::NONE) {
@@ -882,7 +846,6 @@ std::string ReadDisc(const std::string& source, MusicImport* out, const MusicPor
     out->stopped = failure == ReadFailure::STOPPED;
     return "";
   }
-  if (kind == DISC_TOC) TakeTocText(image, &disc, out);
   return AddDisc(disc, out);
 }
 
