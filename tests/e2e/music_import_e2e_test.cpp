@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/sjis_literal.h"
 #include "tests/e2e/velm_files.h"
 #include "tests/e2e/velm_walk.h"
 
@@ -17,6 +18,7 @@ namespace velm::test {
 namespace {
 
 namespace fs = std::filesystem;
+using velm::operator""_sj;
 
 int Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
@@ -43,6 +45,21 @@ class MusicImportWalk : public VelmWalk {
     Enter();
     ASSERT_TRUE(t->WaitForText("ﾃﾞｰﾀﾍﾞｰｽに登録しますか？"));
     Type(answer);
+  }
+
+  // The disc entry with a path that does not read: the message box, closed with RETURN.
+  void FailingDisc(const std::string& path, const std::string& message, const std::string& reason) {
+    ASSERT_TRUE(t->WaitForText("CD 読み込み"));
+    t->Settle();
+    Type("4");
+    ASSERT_TRUE(t->WaitForText("CDｲﾒｰｼﾞ"));
+    t->Settle();
+    for (int i = 0; i < 60; ++i) t->SendKey(VTERM_KEY_BACKSPACE);
+    Type(path);
+    Enter();
+    ASSERT_TRUE(t->WaitForText(message, 10000)) << t->Screen();
+    EXPECT_TRUE(Shows(reason)) << t->Screen();
+    Enter();
   }
 };
 
@@ -228,6 +245,45 @@ TEST_F(MusicImportWalk, ACrashingImageAndASlowFileCostOnlyThemselves) {
   ASSERT_EQ(added.size(), 2u);
   EXPECT_EQ(added[0].title, "Mot?rhead" + std::string(31, ' '));  // the album: its folder
   EXPECT_EQ(added[1].title, "Ace" + std::string(37, ' '));
+}
+
+// A ripped disc as people keep it: one FLAC and a Shift-JIS cue sheet whose titles end in
+// "ソ" (a trail byte 0x5C before the quote). Then a sheet whose FILE is missing and a drive
+// that is not there, each with its reason.
+TEST_F(MusicImportWalk, AShiftJisCueSheetOfAFlacComesInWithItsTitles) {
+  std::string dir = MakeVelmFolder("music-cue");
+  WriteDataFile(dir + "/CD_SYS/CD_DATA.VLM", 1, {});
+  fs::create_directories(dir + "/rip");
+  ASSERT_EQ(Shell("sox -n -r 44100 -c 2 -b 16 '" + dir + "/rip/disc.wav' synth 10 sine 440"), 0);
+  ASSERT_EQ(Shell("flac -s -f --delete-input-file -o '" + dir + "/rip/disc.flac' '" + dir + "/rip/disc.wav'"), 0);
+  std::ofstream(dir + "/rip/disc.cue", std::ios::binary)
+      << "REM DATE 1997\r\nPERFORMER \"" + std::string("山田"_sj) + "\"\r\nTITLE \"" + "夏の記録"_sj +
+             "\"\r\nFILE \"disc.flac\" WAVE\r\n  TRACK 01 AUDIO\r\n    TITLE \"" + "青いソ"_sj +
+             "\"\r\n    INDEX 01 00:00:00\r\n  TRACK 02 AUDIO\r\n    TITLE \"" + "表現"_sj +
+             "\"\r\n    INDEX 01 00:02:60\r\n  TRACK 03 AUDIO\r\n    TITLE \"" + "最後のソ"_sj +
+             "\"\r\n    INDEX 01 00:06:30\r\n";
+  std::ofstream(dir + "/rip/lost.cue") << "FILE \"gone.flac\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
+  Launch(dir);
+  Type("3");
+  ASSERT_NO_FATAL_FAILURE(ImportFrom("4", "rip/disc.cue", true));
+  EXPECT_TRUE(Shows("曲=[   3]  読めないﾌｧｲﾙ=[   0]  置き換えた文字=[   0]")) << t->Screen();
+  Enter();
+  ASSERT_NO_FATAL_FAILURE(FailingDisc("rip/lost.cue", "CDｲﾒｰｼﾞが読めません。", "FILE not found: gone.flac"));
+  ASSERT_NO_FATAL_FAILURE(FailingDisc("/dev/velm-no-drive", "CDﾄﾞﾗｲﾌﾞがありません。", "/dev/velm-no-drive"));
+  ASSERT_TRUE(t->WaitForText("ｼｽﾃﾑﾃﾞｰﾀ作成"));
+  t->Settle();
+  Key(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(t->WaitForText("最適化処理"));
+  Quit();
+  auto added = ReadDataFile(dir + "/CD_ADD/CD_ADD.VLM");
+  ASSERT_EQ(added.size(), 4u);
+  const std::string titles[] = {"夏の記録"_sj, "青いソ"_sj, "表現"_sj, "最後のソ"_sj};
+  const int times[] = {11, 3, 4, 4};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(added[i].title, titles[i] + std::string(40 - titles[i].size(), ' ')) << i;
+    EXPECT_EQ(added[i].time, times[i]) << i;
+  }
+  EXPECT_EQ(added[1].artist, "山田"_sj + std::string(36, ' '));
 }
 
 }  // namespace
