@@ -595,11 +595,13 @@ std::vector<std::string> TakeFolderSheets(std::vector<std::string>* files) {
         !SheetFilePaths(sheet, FolderOf(file), &paths).empty() ||
         std::any_of(sheet.files.begin(), sheet.files.end(), [](const SheetFile& f) { return f.binary; }))
       continue;
-    sheets.push_back(file);
+    // A second sheet of the same files (another edit of the rip) does not read them again.
+    bool fresh = false;
     for (const std::string& p : paths) {
       struct stat st;
-      if (stat(p.c_str(), &st) == 0) named.insert({st.st_dev, st.st_ino});
+      if (stat(p.c_str(), &st) == 0) fresh |= named.insert({st.st_dev, st.st_ino}).second;
     }
+    if (fresh) sheets.push_back(file);
   }
   files->erase(std::remove_if(files->begin(), files->end(),
                               [&](const std::string& f) {
