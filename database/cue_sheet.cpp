@@ -267,7 +267,9 @@ std::string ParseCueSheet(const std::string& bytes, Sheet* out) {
     } else if (key == "TITLE" || key == "PERFORMER") {
       std::string& field = track ? (key == "TITLE" ? track->title : track->performer)
                                  : (key == "TITLE" ? out->title : out->performer);
-      field = arg;
+      // A text without quotes is the rest of the line.
+      const std::string rest = Trimmed(line.substr(line.find(words[0]) + words[0].size()));
+      field = !rest.empty() && rest[0] != '"' ? rest : arg;
     } else if (key == "FILE") {
       if (words.size() < 2 || arg.empty()) return LineError("not a cue sheet", lineNumber);
       SheetFile file;

@@ -235,6 +235,9 @@ TEST(CueSheetReaderTest, SheetsAndTocFilesThatDoNotRead) {
     Sheet sheet;
     EXPECT_EQ(c.toc ? ParseTocFile(c.text, &sheet) : ParseCueSheet(c.text, &sheet), c.reason) << c.text;
   }
+  Sheet plain;
+  ASSERT_EQ(ParseCueSheet("TITLE Two Words \nFILE a.wav WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n", &plain), "");
+  EXPECT_EQ(plain.title, "Two Words");
   Sheet octal;
   ASSERT_EQ(ParseTocFile("TRACK AUDIO\nCD_TEXT { LANGUAGE 0 { TITLE \"\\303\\251t\\303\\251\" } }\n", &octal), "");
   EXPECT_EQ(octal.tracks[0].title, "\xC3\xA9t\xC3\xA9");
