@@ -1,9 +1,10 @@
 #pragma once
 // Tracks from the user's own collection as records for the addition list: audio files (a
 // folder walked in natural name order, one file, or an M3U/M3U8 playlist) read with
-// TagLib, and an audio CD or its image (.cue/.bin, .toc, .nrg) read with libcdio. Each
-// album or disc gives one disc-title entry followed by its tracks. Nothing here draws: the
-// caller shows progress and the final counts.
+// TagLib, and an audio CD or its image: a drive or an .nrg read with libcdio, a cue sheet
+// or a .toc file read by our own sheet reader (database/cue_sheet.h), the audio files a
+// sheet names with TagLib. Each album or disc gives one disc-title entry followed by its
+// tracks. Nothing here draws: the caller shows progress and the final counts.
 
 #include <functional>
 #include <string>

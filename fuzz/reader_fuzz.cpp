@@ -1,8 +1,9 @@
-// Feeds one input through the music import to a reader process, as a user's file: an
-// audio file to TagLib (tags_fuzz), a cue sheet, a .toc file or an NRG image to libcdio
-// (cue_fuzz, toc_fuzz, nrg_fuzz). A reader that dies or runs out of time is an outcome
-// the import counts, not a crash of the target; a crash here is one of velm's own. Built
-// once per kind (READER_KIND). Run as `TARGET FILE...`, or `TARGET --make-seeds DIR`.
+// Feeds one input through the music import, as a user's file: an audio file to TagLib
+// (tags_fuzz) and an NRG image to libcdio (nrg_fuzz) in a reader process, a cue sheet or a
+// .toc file to velm's own sheet reader and the files it names (cue_fuzz, toc_fuzz). A
+// reader that dies or runs out of time is an outcome the import counts, not a crash of the
+// target; a crash here is one of velm's own. Built once per kind (READER_KIND). Run as
+// `TARGET FILE...`, or `TARGET --make-seeds DIR`.
 #include <unistd.h>
 
 #include <cstdlib>
