@@ -267,7 +267,7 @@ TEST_F(MusicImportWalk, AShiftJisCueSheetOfAFlacComesInWithItsTitles) {
   Type("3");
   ASSERT_NO_FATAL_FAILURE(ImportFrom("4", "rip/disc.cue", true));
   EXPECT_TRUE(Shows("曲=[   3]  読めないﾌｧｲﾙ=[   0]  置き換えた文字=[   0]")) << t->Screen();
-  Enter();
+  ASSERT_NO_FATAL_FAILURE(AnswerRegister("n"));
   ASSERT_NO_FATAL_FAILURE(FailingDisc("rip/lost.cue", "CDｲﾒｰｼﾞが読めません。", "FILE not found: gone.flac"));
   ASSERT_NO_FATAL_FAILURE(FailingDisc("/dev/velm-no-drive", "CDﾄﾞﾗｲﾌﾞがありません。", "/dev/velm-no-drive"));
   ASSERT_TRUE(t->WaitForText("ｼｽﾃﾑﾃﾞｰﾀ作成"));
