@@ -432,6 +432,20 @@ int LoadList(int kind, const char* path, int* loaded) {
 
 namespace {
 
+// Closes a data file written with OpenWriteBinary: it takes its name only when every write
+// went through. 0, or the first error after its box; the file as it is now is this run's.
+int FinishWrittenFile(std::FILE* f, const std::string& file) {
+  const int writeError = LastFileError();
+  const int closeError = CloseFile(f, file.c_str());
+  const int error = writeError != 0 ? writeError : closeError;
+  if (error != 0) {
+    SetFileError(error);
+    return Shown(error);
+  }
+  NoteFileKnown(file.c_str());
+  return 0;
+}
+
 // The records in use of a list as the file holds them (scrambled when the run scrambles),
 // and their count; false after the store's error box.
 bool ListRecordImages(int kind, std::vector<uint8_t>* records, int* count) {
@@ -479,15 +493,7 @@ int WriteListFile(int kind, const std::string& file, const DataFileInfo& info) {
   if (!f) return Shown(LastFileError());
   WriteBlock(head.data(), head.size(), f, file.c_str());
   if (LastFileError() == 0 && !records.empty()) WriteBlock(records.data(), records.size(), f, file.c_str());
-  int writeError = LastFileError();
-  int closeError = CloseFile(f, file.c_str());
-  int error = writeError != 0 ? writeError : closeError;
-  if (error != 0) {
-    SetFileError(error);
-    return Shown(error);
-  }
-  NoteFileKnown(file.c_str());
-  return 0;
+  return FinishWrittenFile(f, file);
 }
 
 // The save of a list once it may go ahead: the questions of the creation stamp and the
@@ -623,14 +629,7 @@ int CreateDataFile(int kind) {
   for (int i = 0; i < ListCapacity(kind) && LastFileError() == 0; ++i) {
     WriteBlock(image, sizeof image, f, file.c_str());
   }
-  int writeError = LastFileError();
-  int closeError = CloseFile(f, file.c_str());
-  int error = writeError != 0 ? writeError : closeError;
-  if (error != 0) {
-    SetFileError(error);
-    return Shown(error);
-  }
-  NoteFileKnown(file.c_str());
+  if (int error = FinishWrittenFile(f, file.c_str()); error != 0) return error;
   return ClearListFrom(kind, 0);
 }
 
