@@ -162,7 +162,7 @@ TEST_F(NeverLoseWorkWalk, WorkLeftUnsavedWhenTheTerminalClosesIsOfferedBackAtThe
   AddBareTrack("430");
   ASSERT_TRUE(t->WaitForText("総時間=[    7:50]"));
   const std::string before = ReadBytes(dir + "/CD_SYS/CD_SHUF.VLM");
-  t->Signal(SIGHUP);
+  t->HangUp();  // the terminal window closed
   int status = -1;
   ASSERT_TRUE(t->WaitForExit(&status));
   EXPECT_EQ(status, 128 + SIGHUP);
@@ -195,7 +195,7 @@ TEST_F(NeverLoseWorkWalk, WorkLeftUnsavedWhenTheTerminalClosesIsOfferedBackAtThe
   EXPECT_TRUE(Shows("総時間=[    7:50]"));
 }
 
-TEST_F(NeverLoseWorkWalk, SettingsEditedInAnOpenFormAreKeptWhenTheTerminalCloses) {
+TEST_F(NeverLoseWorkWalk, SettingsEditedInAnOpenFormAreKeptOnSigterm) {
   const std::string dir = FolderWithWorkingSet("hangupsettings");
   const std::string settings = ReadBytes(dir + "/DAXOMSYS.DAT");
   Launch(dir);
@@ -205,7 +205,7 @@ TEST_F(NeverLoseWorkWalk, SettingsEditedInAnOpenFormAreKeptWhenTheTerminalCloses
   ASSERT_TRUE(t->WaitForText("システムコントロールモードの設定")) << t->Screen();
   t->Settle();
   Key(VTERM_KEY_RIGHT);  // backup files: not made
-  t->Signal(SIGHUP);
+  t->Signal(SIGTERM);
   ASSERT_TRUE(t->WaitForExit(nullptr));
   EXPECT_EQ(ReadBytes(dir + "/DAXOMSYS.DAT"), settings);
   const std::string kept = ReadBytes(dir + "/DAXOMSYS.DAT.UNSAVED");

@@ -216,6 +216,11 @@ bool TerminalSession::WaitForExit(int* status, int timeoutMs) {
 
 void TerminalSession::Signal(int sig) { kill(pid_, sig); }
 
+void TerminalSession::HangUp() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
 void TerminalSession::Resize(int rows, int cols) {
   rows_ = rows;
   cols_ = cols;

@@ -46,6 +46,9 @@ class TerminalSession {
   bool WaitForExit(int* status, int timeoutMs = 5000);
   bool Running();
   void Signal(int sig);
+  // Closes the terminal as a closed window or a dropped connection does: the program gets
+  // SIGHUP and every read of its terminal fails; the screen is no longer read.
+  void HangUp();
   void Resize(int rows, int cols);
 
   bool CursorVisible() const { return cursorVisible_; }

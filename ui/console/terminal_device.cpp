@@ -44,12 +44,14 @@ extern "C" void OnFatalSignal(int sig) {
 }
 
 // SIGHUP and SIGTERM: what the program must keep is written from its key wait, not from
-// here (a signal can come in the middle of anything). A second such signal, or a program
-// that does not come back to its key wait within 10 seconds, ends it at once.
+// here (a signal can come in the middle of anything). A second SIGTERM, or a program that
+// does not come back to its key wait within 10 seconds, ends it at once. A terminal that
+// hangs up sends SIGHUP and then fails every read: further hang-ups change nothing.
 void (*g_endHandler)() = nullptr;
 volatile sig_atomic_t g_endRequested = 0;
 
 extern "C" void OnEndSignal(int sig) {
+  if (g_endRequested && sig == SIGHUP) return;
   if (!g_endHandler || g_endRequested) {
     OnFatalSignal(sig);
     return;
@@ -356,8 +358,8 @@ bool TerminalDevice::ReadInput(int timeoutMs) {
     char buffer[512];
     ssize_t n = read(inFd_, buffer, sizeof buffer);
     if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
-      // The terminal has gone away: end as after a hang-up.
-      raise(SIGHUP);
+      // The terminal has gone away: end as after a hang-up (which may be on its way already).
+      if (!g_endRequested) raise(SIGHUP);
       return false;
     }
     if (n > 0) pending_.append(buffer, static_cast<size_t>(n));
