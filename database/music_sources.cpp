@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <sstream>
 
 #include "database/mp4_length.h"
 
@@ -105,67 +104,16 @@ std::string CdText(cdtext_t* text, cdtext_field_t field, track_t track) {
   return value ? Trimmed(value) : "";
 }
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The files a cue sheet or a .toc file names (FILE, DATAFILE, AUDIOFILE), as paths.
-std::vector<std::string> SheetFiles(const std::string& sheet, const std::string& folder) {
-  std::vector<std::string> files;
-  std::istringstream lines(sheet);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream words(line);
-    std::string word;
-    words >> word;
-    word = Lower(word);
-    if (word != "file" && word != "datafile" && word != "audiofile") continue;
-    words >> std::ws;
-    std::string name;
-    if (words.peek() == '"') {
-      words.get();
-      std::getline(words, name, '"');
-    } else {
-      words >> name;
-    }
-    if (!name.empty()) files.push_back(name[0] == '/' ? name : folder + "/" + name);
-  }
-  return files;
-}
-
-// Whether the image and every file its sheet names are regular files: libcdio opens them
-// itself, blocking, and a FIFO there would hold the reader until its time ran out.
-bool ImageFilesRegular(const std::string& source, DiscKind kind) {
+// Whether an image is a regular file: libcdio opens it itself, blocking, and a FIFO there
+// would hold the reader until its time ran out.
+bool ImageIsRegular(const std::string& source) {
   const int fd = OpenRegular(source);
   if (fd < 0) return false;
-  std::string sheet;
-  if (kind == DISC_CUE || kind == DISC_TOC) {
-    sheet.resize(1u << 20);  // a sheet is a few kilobytes: what lies beyond names no file
-    size_t have = 0;
-    for (ssize_t n; have < sheet.size() && (n = read(fd, sheet.data() + have, sheet.size() - have)) > 0;)
-      have += static_cast<size_t>(n);
-    sheet.resize(have);
-  }
   close(fd);
-  for (const std::string& file : SheetFiles(sheet, FolderOf(source))) {
-    const int f = OpenRegular(file);
-    if (f < 0) return false;
-    close(f);
-  }
   return true;
 }
 
-driver_id_t DriverOf(DiscKind kind) {
-  switch (kind) {
-    case DISC_CUE: return DRIVER_BINCUE;
-    case DISC_TOC: return DRIVER_CDRDAO;
-    case DISC_NRG: return DRIVER_NRG;
-    case DISC_DRIVE: break;
-  }
-  return DRIVER_DEVICE;
-}
+driver_id_t DriverOf(DiscKind kind) { return kind == DISC_NRG ? DRIVER_NRG : DRIVER_DEVICE; }
 
 bool Readable(CdIo_t* cd, lsn_t lsn) {
   static char frame[CDIO_CD_FRAMESIZE_RAW];
@@ -191,7 +139,9 @@ int FramesPresent(CdIo_t* cd, lsn_t start, int frames) {
 
 DiscStatus ReadDisc(const std::string& source, DiscKind kind, DiscContents* out) {
   cdio_log_set_handler(QuietCdio);
-  if (kind != DISC_DRIVE && !ImageFilesRegular(source, kind)) return DISC_NOT_OPENED;
+  // Cue sheets and .toc files are read by velm's own sheet reader, never by libcdio here.
+  if (kind == DISC_CUE || kind == DISC_TOC) return DISC_NOT_OPENED;
+  if (kind != DISC_DRIVE && !ImageIsRegular(source)) return DISC_NOT_OPENED;
   CdIo_t* cd = cdio_open(source.c_str(), DriverOf(kind));
   if (!cd) return DISC_NOT_OPENED;
   const track_t first = cdio_get_first_track_num(cd);
