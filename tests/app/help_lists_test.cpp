@@ -135,10 +135,7 @@ class HelpListsTest : public test::PrintTest {
     };
     hooks.shown = [&](const KeyTable& t) {
       if (opened > 1) return;
-      EXPECT_NE(Text(1).find("ﾍﾙﾌﾟ: "_sj + std::string(t.title)), std::string::npos) << Text(1);
-      const std::vector<KeyHelpLine> lines = key_help_lines(t);
-      for (size_t i = 0; i < lines.size() && i < 19; ++i)
-        EXPECT_NE(Text(2 + static_cast<int>(i)).find(lines[i].keys + " "), std::string::npos) << lines[i].keys;
+      ExpectHelpPanel(t);
     };
     hooks.closed = [&](const KeyTable&) {
       if (closed++ > 0) return;

@@ -1,6 +1,9 @@
 #include "tests/support/screen_fixture.h"
 
+#include "core/sjis_literal.h"
 #include "core/time_values.h"
+
+using velm::operator""_sj;
 
 namespace velm::test {
 
@@ -56,6 +59,13 @@ TextAttribute ScreenTest::Attr(int col, int row) const { return Screen().cells[r
 const ScreenGrid& ScreenTest::LastWait() const {
   static ScreenGrid empty;
   return device.frames.empty() ? empty : device.frames.back();
+}
+
+void ScreenTest::ExpectHelpPanel(const KeyTable& t) const {
+  EXPECT_NE(Text(1).find("ﾍﾙﾌﾟ: "_sj + std::string(t.title)), std::string::npos) << Text(1);
+  const std::vector<KeyHelpLine> lines = key_help_lines(t);
+  for (size_t i = 0; i < lines.size() && i < 19; ++i)
+    EXPECT_NE(Text(2 + static_cast<int>(i)).find(lines[i].keys + " "), std::string::npos) << lines[i].keys;
 }
 
 void ScreenTest::FillPattern() {

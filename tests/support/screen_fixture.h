@@ -7,6 +7,7 @@
 
 #include "ui/console.h"
 #include "ui/dialog.h"
+#include "ui/key_table.h"
 #include "ui/scripted_device.h"
 #include "ui/screen_user_port.h"
 #include "ui/window.h"
@@ -30,6 +31,8 @@ class ScreenTest : public ::testing::Test {
   bool Shown(const std::string& text) const;
   // Fills every cell with a pattern of characters and attributes.
   void FillPattern();
+  // Whether the HELP panel of `t` is on the grid: its title on row 1, its lines' keys below.
+  void ExpectHelpPanel(const KeyTable& t) const;
 
   ScriptedDevice device;
 
