@@ -7,7 +7,7 @@
 
 #include "app/options.h"
 #include "app/velm_program.h"
-#include "core/sjis_convert.h"
+#include "core/sjis/sjis_convert.h"
 #include "storage/unsaved_work.h"
 #include "ui/console/terminal_device.h"
 

@@ -8,7 +8,7 @@
 #include "print/pdf_renderer.h"
 #include "print/printer_target.h"
 #include "storage/system_control.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {

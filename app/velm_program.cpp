@@ -2,12 +2,12 @@
 
 #include <unistd.h>
 
-#include "app/folder_guard.h"
-#include "app/main_menu.h"
+#include "storage/folder_guard.h"
+#include "screens/main_menu.h"
 #include "app/options.h"
-#include "app/settings_screens.h"
+#include "screens/settings_screens.h"
 #include "distribution/distribution.h"
-#include "print/label_settings_screen.h"
+#include "screens/label_settings_screen.h"
 #include "print/list_printer.h"
 #include "core/error_reporter.h"
 #include "input_method/input_method.h"
@@ -20,7 +20,7 @@
 #include "ui/dialog.h"
 #include "ui/screen_user_port.h"
 #include "ui/screen_lines.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {

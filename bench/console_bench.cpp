@@ -22,7 +22,7 @@
 #include "storage/system_control.h"
 #include "ui/console.h"
 #include "ui/console/terminal_device.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace {

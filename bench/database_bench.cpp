@@ -23,7 +23,7 @@
 #include "ui/dialog.h"
 #include "ui/scripted_device.h"
 #include "core/text_util.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace {

@@ -16,13 +16,13 @@
 #include <memory>
 #include <string>
 
-#include "database/list_view.h"
+#include "screens/list_view.h"
 #include "storage/data_file.h"
 #include "storage/record_store.h"
 #include "storage/system_control.h"
 #include "ui/console.h"
 #include "ui/console/terminal_device.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "distribution/fill_suggestions.h"
+#include "screens/fill_suggestions.h"
 #include "storage/data_file.h"
 #include "storage/record_store.h"
 #include "storage/system_control.h"

@@ -17,7 +17,7 @@
 #include "storage/system_control.h"
 #include "ui/console.h"
 #include "ui/scripted_device.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/error_reporter.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/sjis_convert.h"
+#include "core/sjis/sjis_convert.h"
 
 namespace velm {
 namespace {

@@ -25,9 +25,9 @@
 #include "database/music_readers.h"
 #include "database/music_sources.h"
 #include "core/time_values.h"
-#include "core/sjis_convert.h"
+#include "core/sjis/sjis_convert.h"
 #include "core/text_util.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {

@@ -7,13 +7,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/cd_record.h"
+#include "core/distribution_result.h"
 
 namespace velm {
-
-constexpr int MAX_TAPE_TRACKS = 18;
-// The headings of a result's three sections: side A, side B, the tracks not recorded.
-extern const char* const SIDE_HEADINGS[3];
 
 // The 64-byte optimisation settings block of the settings record (offsets in the comments).
 struct DistributionSettings {
@@ -38,17 +34,6 @@ struct DistributionSettings {
 };
 void EncodeDistributionSettings(const DistributionSettings& s, uint8_t out[64]);
 void DecodeDistributionSettings(const uint8_t in[64], DistributionSettings* s);
-
-struct DistributionResult {
-  int16_t count = 0;
-  int32_t target = 0;
-  int16_t countA = 0, countB = 0, countNotRecorded = 0;
-  int16_t sideA[MAX_TAPE_TRACKS] = {};        // 1-based positions into records
-  int16_t sideB[MAX_TAPE_TRACKS] = {};
-  int16_t notRecorded[MAX_TAPE_TRACKS] = {};
-  int16_t order[MAX_TAPE_TRACKS] = {};        // registration order number of each record
-  CdRecord records[MAX_TAPE_TRACKS] = {};
-};
 
 enum ResultCode { RESULT_OK = 0, NO_SIDE_A = 1, NO_SIDE_B = 2, OUTSIDE_WINDOW = 3, NO_SIDE_B_AFTER_OUTSIDE = 4,
                   INTERRUPTED = 5 };

@@ -2,12 +2,8 @@
 
 #include "distribution/distribution.h"
 
-#include "core/sjis_literal.h"
-using velm::operator""_sj;
 
 namespace velm {
-
-const char* const SIDE_HEADINGS[3] = {"A面"_sj, "B面"_sj, "未収録"_sj};
 
 void EncodeDistributionSettings(const DistributionSettings& s, uint8_t out[64]) {
   const int16_t words[14] = {s.csvForm,     s.optimiseOff,  s.registrationOrderFirst, s.sideAOptimiseOff,

@@ -10,7 +10,7 @@
 #include "storage/data_file.h"
 #include "storage/system_control.h"
 #include "core/user_port.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {

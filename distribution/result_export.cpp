@@ -6,7 +6,7 @@
 
 #include "core/time_values.h"
 #include "storage/file_access.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {

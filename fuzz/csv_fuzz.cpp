@@ -18,7 +18,7 @@
 #include "ui/console.h"
 #include "ui/scripted_device.h"
 #include "ui/dialog.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 #include "fuzz/answering_port.h"
 #include "fuzz/fuzz_main.h"
 using velm::operator""_sj;

@@ -21,7 +21,7 @@
 #include "storage/system_control.h"
 #include "fuzz/answering_port.h"
 #include "fuzz/fuzz_main.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace {

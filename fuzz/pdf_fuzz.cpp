@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/sjis_convert.h"
+#include "core/sjis/sjis_convert.h"
 #include "fuzz/fuzz_main.h"
 #include "print/pdf_drawing.h"
 

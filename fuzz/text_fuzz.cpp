@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ui/console/key_decoder.h"
-#include "core/sjis_convert.h"
+#include "core/sjis/sjis_convert.h"
 #include "fuzz/fuzz_main.h"
 
 namespace {

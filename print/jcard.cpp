@@ -6,7 +6,7 @@
 
 #include "print/pdf_drawing.h"
 #include "print/pdf_renderer.h"
-#include "core/sjis_convert.h"
+#include "core/sjis/sjis_convert.h"
 #include "core/text_util.h"
 
 namespace velm {

@@ -10,7 +10,7 @@
 
 #include "core/time_values.h"
 #include "print/pdf_renderer.h"
-#include "distribution/distribution.h"
+#include "core/distribution_result.h"
 #include "print/label_printer.h"
 
 namespace velm {

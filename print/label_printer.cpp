@@ -11,12 +11,11 @@
 #include "print/jcard.h"
 #include "print/pdf_renderer.h"
 #include "print/printer_target.h"
-#include "database/screen_stack.h"
 #include "storage/record_store.h"
 #include "storage/system_control.h"
 #include "core/user_port.h"
 #include "core/text_util.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {
@@ -605,5 +604,35 @@ std::vector<std::string> LabelFormLines(const LabelSettings& s, const Distributi
   return image.lines;
 }
 
+
+void SetLabelGeneralDefaults(LabelSettings* s) {
+  s->printSize = 0;
+  s->lineWidth = 123;
+  s->verticalTitleFeeds = 4;
+  s->horizontalTitleFeeds = 6;
+  s->printTitle = 0;
+  s->titleLeftSpace = 0;
+  s->titleChars = 60;
+  s->printDate = 1;
+  s->askDate = 0;
+  s->subTitleKind = 0;
+  s->askTitle = 0;
+}
+
+void SetLabelFormDefaults(LabelFormLayout* layout, int horizontal) {
+  uint8_t reserved[8];
+  std::memcpy(reserved, layout->reserved, 8);
+  LabelSideLayout a, b;
+  if (horizontal) {
+    a = {5, 1, 0, 0, 0, 1, 30, 0, 0, 0};
+    b = {0, 1, 0, 0, 0, 1, 30, 0, 0, 0};
+  } else {
+    a = {2, 1, 0, 0, 0, 1, 32, 26, 1, 1};
+    b = {0, 1, 0, 0, 0, 1, 32, 26, 1, 1};
+  }
+  layout->a = a;
+  layout->b = b;
+  std::memcpy(layout->reserved, reserved, 8);
+}
 
 }  // namespace velm

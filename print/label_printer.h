@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "distribution/distribution.h"
+#include "core/distribution_result.h"
 
 namespace velm {
 
@@ -71,5 +71,10 @@ int PrintLabels(const LabelSettings& s, const DistributionResult& result, Calend
 // feeds: form 0 vertical, 1 horizontal, 2 vertical with the user codes.
 std::vector<std::string> LabelFormLines(const LabelSettings& s, const DistributionResult& result,
                                         CalendarDate labelDate, int form);
+
+// The label settings' general defaults, and a form's side layouts as they start
+// (vertical or horizontal form); the layout's reserved bytes are kept.
+void SetLabelGeneralDefaults(LabelSettings* s);
+void SetLabelFormDefaults(LabelFormLayout* layout, int horizontal);
 
 }  // namespace velm

@@ -8,7 +8,7 @@
 #include "storage/system_control.h"
 #include "core/user_port.h"
 #include "core/text_util.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {

@@ -16,8 +16,8 @@
 #include "storage/file_access.h"
 #include "core/user_port.h"
 #include "core/text_util.h"
-#include "core/sjis_convert.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_convert.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {

@@ -1,7 +1,7 @@
 #pragma once
 // The distribution result on the list printer.
 
-#include "distribution/distribution.h"
+#include "core/distribution_result.h"
 
 namespace velm {
 

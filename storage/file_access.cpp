@@ -27,7 +27,7 @@
 #include "core/user_port.h"
 #include "core/text_util.h"
 #include "core/time_values.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {

@@ -7,7 +7,7 @@
 
 #include "storage/file_access.h"
 #include "core/user_port.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {

@@ -8,7 +8,7 @@
 #include "core/user_port.h"
 #include "storage/file_access.h"
 #include "storage/run_lock.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {

@@ -5,7 +5,7 @@
 #include <time.h>
 
 #include "core/time_values.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {

@@ -10,7 +10,7 @@
 
 #include "ui/screen_lines.h"
 #include "core/text_util.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 #include "core/text_util.h"
 #include "ui/dialog.h"
 #include "ui/screen_lines.h"

@@ -11,7 +11,7 @@
 #include "ui/console.h"
 #include "ui/key_table.h"
 #include "core/text_util.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {

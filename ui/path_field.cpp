@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
-#include "core/sjis_convert.h"
+#include "core/sjis/sjis_convert.h"
 #include "input_method/input_method.h"
 #include "ui/console.h"
 #include "ui/screen_lines.h"
 #include "core/text_util.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 #include "ui/key_table.h"
 #include "ui/line_editor.h"
 #include "ui/dialog.h"

@@ -5,7 +5,7 @@
 
 #include "core/text_util.h"
 #include "ui/window.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 #include "input_method/input_method.h"
 #include "ui/console.h"
 #include "ui/dialog.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ui/dialog.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {

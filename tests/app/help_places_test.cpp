@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "app/main_menu.h"
-#include "app/settings_screens.h"
-#include "database/file_names.h"
+#include "screens/main_menu.h"
+#include "screens/settings_screens.h"
+#include "screens/file_names.h"
 #include "distribution/distribution.h"
-#include "distribution/optimisation_settings.h"
-#include "distribution/result_screen.h"
+#include "screens/optimisation_settings.h"
+#include "screens/result_screen.h"
 #include "storage/system_control.h"
 #include "tests/print/print_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "ui/dialog.h"
 #include "ui/key_table.h"
 #include "ui/line_editor.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "print/pdf_renderer.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {

@@ -1,7 +1,7 @@
 // "..."_sj gives the bytes the system's iconv gives for code page 932, for every
 // character, and passes the bytes of the PC-98 codes through.
-#include "core/sjis_literal.h"
-#include "core/sjis_decode.h"
+#include "core/sjis/sjis_literal.h"
+#include "core/sjis/sjis_decode.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

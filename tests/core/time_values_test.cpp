@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/error_reporter.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {

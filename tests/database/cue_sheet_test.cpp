@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/sjis_convert.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_convert.h"
+#include "core/sjis/sjis_literal.h"
 #include "core/time_values.h"
 #include "database/music_import.h"
 #include "tests/support/temp_dir.h"

@@ -20,8 +20,8 @@
 
 #include "core/time_values.h"
 #include "tests/support/temp_dir.h"
-#include "core/sjis_convert.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_convert.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {

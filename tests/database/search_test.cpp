@@ -6,7 +6,7 @@
 
 #include "database/record_lists.h"
 #include "tests/database/database_fixture.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {

@@ -9,11 +9,11 @@
 
 #include "database/record_lists.h"
 #include "storage/file_access.h"
-#include "core/sjis_convert.h"
+#include "core/sjis/sjis_convert.h"
 #include "core/text_util.h"
 #include "tests/database/database_fixture.h"
 #include "tests/support/temp_dir.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {

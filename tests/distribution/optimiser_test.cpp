@@ -8,7 +8,7 @@
 #include "distribution/shuffle.h"
 #include "storage/data_file.h"
 #include "tests/support/store_fixture.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {

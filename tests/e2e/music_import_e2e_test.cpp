@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 #include "tests/e2e/velm_files.h"
 #include "tests/e2e/velm_walk.h"
 

@@ -14,7 +14,7 @@
 #include <filesystem>
 
 #include "storage/system_control.h"
-#include "core/sjis_convert.h"
+#include "core/sjis/sjis_convert.h"
 
 namespace velm::test {
 namespace {

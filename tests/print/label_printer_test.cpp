@@ -1,9 +1,8 @@
 #include "print/label_printer.h"
-#include "print/label_settings_screen.h"
 
 #include "tests/print/print_fixture.h"
 #include "core/text_util.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {
@@ -147,19 +146,13 @@ TEST_F(LabelPrinterTest, HorizontalFormRows) {
   EXPECT_EQ(lines[7].substr(0, 35), std::string(35, ' '));
 }
 
-TEST_F(LabelPrinterTest, TitleLineAndImage) {
+TEST_F(LabelPrinterTest, TitleLine) {
   LabelSettings s = CurrentLabelSettings();
   s.printTitle = 1;
   std::strcpy(s.labelTitle, "ドライブ用"_sj);
   std::vector<std::string> lines = LabelFormLines(s, Result(1, 0), 19970224, 0);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "ドライブ用"_sj + std::string(50, ' ') + "97/02/24");  // the date right after 60 columns
-  device.PushKey(FKey(10));
-  ShowLabelImage(s, Result(1, 0), 19970224, 0);
-  EXPECT_NE(test::GridText(LastWait(), 1).find("< ラベル印刷イメージ表示(改行数無視) >"_sj), std::string::npos);
-  EXPECT_EQ(test::GridText(LastWait(), 2, 0, 68), "ドライブ用"_sj + std::string(50, ' ') + "97/02/24");
-  EXPECT_NE(test::GridText(LastWait(), 3).find("Ａ面"_sj), std::string::npos);
-  EXPECT_EQ(Text(1).find("ラベル"_sj), std::string::npos);  // the screen is back
 }
 
 TEST_F(LabelPrinterTest, NotReadyWithinThreeSeconds) {

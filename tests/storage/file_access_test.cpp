@@ -9,7 +9,7 @@
 
 #include "tests/support/screen_fixture.h"
 #include "tests/support/temp_dir.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {

@@ -4,7 +4,7 @@
 
 #include "tests/support/screen_fixture.h"
 #include "ui/screen_lines.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {

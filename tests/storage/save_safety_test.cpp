@@ -21,7 +21,7 @@
 #include "core/time_values.h"
 #include "tests/support/store_fixture.h"
 #include "tests/support/temp_dir.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {

@@ -1,6 +1,6 @@
 #include "tests/support/screen_fixture.h"
 
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 #include "core/time_values.h"
 
 using velm::operator""_sj;

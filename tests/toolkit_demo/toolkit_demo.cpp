@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "database/file_names.h"
+#include "screens/file_names.h"
 #include "storage/data_file.h"
 #include "storage/record_store.h"
 #include "storage/system_control.h"
@@ -16,7 +16,7 @@
 #include "ui/line_editor.h"
 #include "ui/screen_lines.h"
 #include "ui/window.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace {

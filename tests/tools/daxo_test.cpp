@@ -5,7 +5,7 @@
 
 #include "tests/support/process.h"
 #include "tests/support/sjis_text.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {

@@ -7,7 +7,7 @@
 
 #include "core/time_values.h"
 #include "ui/scripted_device.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/sjis_convert.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_convert.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm::terminal {

@@ -6,7 +6,7 @@
 #include "input_method/input_method.h"
 #include "tests/support/screen_fixture.h"
 #include "core/text_util.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {

@@ -2,7 +2,7 @@
 #include "ui/settings_form.h"
 
 #include "tests/support/screen_fixture.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "ui/console.h"
-#include "core/sjis_literal.h"
+#include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm::terminal {

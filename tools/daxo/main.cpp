@@ -3,7 +3,7 @@
 #include <string>
 
 #include "tools/daxo/daxo.h"
-#include "core/sjis_convert.h"
+#include "core/sjis/sjis_convert.h"
 
 // The texts of daxo are Shift-JIS; a UTF-8 terminal gets them in UTF-8.
 int main(int argc, char** argv) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes core/sjis_table.inc (and, given a second name, core/sjis_decode_table.inc): every Unicode character that the system's iconv encodes in
+"""Writes core/sjis/sjis_table.inc (and, given a second name, core/sjis/sjis_decode_table.inc): every Unicode character that the system's iconv encodes in
 CP932, with its bytes, sorted by code point. The compiler used to turn the program's
 literals into Shift-JIS with the same iconv (-fexec-charset=CP932); the literal operator
 "..."_sj looks characters up in this table instead, so no compiler flag is needed."""
@@ -75,7 +75,7 @@ def main():
             continue
         rows.append((cp, b))
     libc.iconv_close(cd)
-    out = sys.argv[1] if len(sys.argv) > 1 else "core/sjis_table.inc"
+    out = sys.argv[1] if len(sys.argv) > 1 else "core/sjis/sjis_table.inc"
     with open(out, "w") as f:
         f.write("// Made by tools/sjis_table/make_table.py from the system's iconv (CP932): code point,\n")
         f.write("// Shift-JIS bytes (one byte in the low half when the high half is 0), sorted by code point.\n")

@@ -1,6 +1,6 @@
 #include "ui/console/key_decoder.h"
 
-#include "core/sjis_convert.h"
+#include "core/sjis/sjis_convert.h"
 
 namespace velm::terminal {
 namespace {

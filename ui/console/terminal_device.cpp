@@ -1,6 +1,6 @@
 #include "ui/console/terminal_device.h"
 
-#include "core/sjis_convert.h"
+#include "core/sjis/sjis_convert.h"
 
 // ncurses after our own headers: it defines macros with common names.
 #define NCURSES_WIDECHAR 1

@@ -1,0 +1,190 @@
+#include "screens/extract_dialog.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "screens/list_screens.h"
+#include "screens/list_view.h"
+#include "storage/data_file.h"
+#include "screens/screen_stack.h"
+#include "storage/record_store.h"
+#include "ui/dialog.h"
+#include "ui/line_editor.h"
+#include "ui/screen_lines.h"
+#include "core/sjis/sjis_literal.h"
+using velm::operator""_sj;
+
+namespace velm {
+namespace {
+
+ExtractDialogState g_state;
+
+const char* const kKindEntries[7] = {"1:CDｼﾝｸﾞﾙ"_sj, "2:CDｱﾙﾊﾞﾑ"_sj, "3:ビデオ"_sj, "4:ﾚｰｻﾞｰ"_sj, "5:その他"_sj, "6:全て"_sj, "0:取消し"_sj};
+const char* const kKeyEntries[8] = {"1:ﾊﾞｰｺｰﾄﾞ"_sj, "2:ﾕｰｻﾞｰｺｰﾄﾞ"_sj, "3:ｱｰﾁｽﾄｺｰﾄﾞ"_sj, "4:ｱｰﾁｽﾄ"_sj,
+                                    "5:発売日"_sj,   "6:登録日"_sj,     "7:ﾚﾝﾀﾙ開始"_sj, "0:取消し"_sj};
+const char* const kKeyLabels[4] = {"ﾊﾞｰｺｰﾄﾞ"_sj, "ﾕｰｻﾞｰｺｰﾄﾞ"_sj, "ｱｰﾁｽﾄｺｰﾄﾞ"_sj, "ｱｰﾁｽﾄ"_sj};
+const int kKeyWidths[4] = {14, 14, 30, 40};
+const char* const kSortEntries[6] = {"1:ﾊﾞｰｺｰﾄﾞ"_sj, "2:ｱｰﾁｽﾄｺｰﾄﾞ"_sj, "3:登録日"_sj, "4:発売日"_sj, "5:ﾚﾝﾀﾙ開始日"_sj, "6:登録位置"_sj};
+
+char* KeyField(CdRecord* r, int keyType) {
+  switch (keyType) {
+    case 0: return r->barcode;
+    case 1: return r->userCode;
+    case 2: return r->artistCode;
+    default: return r->artist;
+  }
+}
+
+Window SmallWindow(int width, const char* title) {
+  Window w = box_window(4, 20, width, 3, attr::NORMAL);
+  w.title = title;
+  return w;
+}
+
+// The key text typed into the key record's field; true on Enter.
+bool EnterKeyText(int keyType) {
+  const int width = kKeyWidths[keyType];
+  Window w = SmallWindow(width + 4, kKeyLabels[keyType]);
+  std::unique_ptr<SavedArea> save;
+  if (text_wind_open_saved(w, save) != 0) return false;
+  char* field = KeyField(&g_state.keyRecord, keyType);
+  std::string text = field;
+  int ended = keyType == 3 ? text_field(w.column + 2, w.row + 1, width, text, INSERT_MODE)
+                           : code_field(w.column + 2, w.row + 1, width, text, charclass::DIGITS | charclass::UPPER,
+                                        CODE_CHARACTERS, INSERT_MODE);
+  text_wind_close_saved(w, save);
+  if (ended != key::RETURN) return false;
+  size_t end = text.find_last_not_of(' ');
+  text = end == std::string::npos ? "" : text.substr(0, end + 1);
+  std::snprintf(field, keyType == 2 ? 32 : keyType == 3 ? 42 : 16, "%s", text.c_str());
+  return true;
+}
+
+// The date range, from then to; true when both ended with Enter.
+bool EnterDateRange() {
+  Window w = SmallWindow(24, "");
+  std::unique_ptr<SavedArea> save;
+  if (text_wind_open_saved(w, save) != 0) return false;
+  std::unique_ptr<SavedArea> bar = save_area(0, 23, SCREEN_COLUMNS, 1);
+  command_bar_label(" 0ｸﾘｱ"_sj, attr::COMMAND_BAR, 8);
+  command_bar_label(" 取消"_sj, attr::COMMAND_BAR, 9);
+  ExtractSpec& query = g_state.query;
+  NumberField from{0, 99999999, query.fromDate, TodayDate(), 8};
+  NumberField to{0, 99999999, query.toDate, TodayDate(), 8};
+  char text[32];
+  std::snprintf(text, sizeof text, "%8ld ～ %8ld"_sj, static_cast<long>(from.value), static_cast<long>(to.value));
+  put_text_at(6, 21, text);
+  bool done = false;
+  for (int step = 0; step >= 0 && !done;) {
+    if (step == 0) {
+      step = number_field_keys(6, 21, from) == key::RETURN ? 1 : -1;
+    } else {
+      if (number_field_keys(18, 21, to) == key::RETURN) done = true; else step = 0;
+    }
+  }
+  if (bar) restore_area(*bar);
+  text_wind_close_saved(w, save);
+  if (done) {
+    query.fromDate = from.value;
+    query.toDate = to.value;
+  }
+  return done;
+}
+
+void ShowExtraction(ExtractSpec* query, int listMode, int column, int row) {
+  wait_box(0, 0, 1, attr::NOTICE_BOX, 4);
+  int status = run_extraction(g_state.keyRecord, query);
+  wait_box(0, 0, 0, 0, 0);
+  if (status != 0) return;
+  query->listColumn = static_cast<int16_t>(column);
+  query->listRow = static_cast<int16_t>(row);
+  query->listMode = static_cast<int16_t>(listMode);
+  query->listCount = static_cast<int16_t>(search_state().extractionCount);
+  PushScreen();
+  extraction_list(query, g_state.keyRecord);
+  PopScreen();
+}
+
+void Initialise() {
+  if (g_state.initialised) return;
+  g_state.query = ExtractSpec{};
+  ClearRecord(&g_state.keyRecord);
+  g_state.initialised = true;
+}
+
+bool DatabaseReady() {
+  if (data_file_state().loaded[DATA]) return true;
+  int loaded = 0;
+  return LoadDefaultList(DATA, &loaded) == 0;
+}
+
+}  // namespace
+
+ExtractDialogState& extract_dialog_state() { return g_state; }
+
+int extract_dialog(int listMode, int* key, ExtractSpec* result) {
+  *key = key::ESC;
+  if (!DatabaseReady()) return -1;
+  Initialise();
+  ExtractSpec& query = g_state.query;
+  query.chosenEntry = 0;
+  query.listResult = 1;
+  for (;;) {
+    int kind = numbered_menu(30, 13, 14, kKindEntries, 7, "", query.mode == 0 ? query.kindFilter : 0);
+    if (kind < 0) break;
+    int keyType = numbered_menu(44, 13, 16, kKeyEntries, 8, "", query.keyType);
+    if (keyType == -2) break;
+    if (keyType < 0) continue;
+    // ESC in the key window, or on the from date, cancels the whole dialog.
+    if (!(keyType < 4 ? EnterKeyText(keyType) : EnterDateRange())) break;
+    query.mode = 0;
+    query.kindFilter = static_cast<int16_t>(kind);
+    query.keyType = static_cast<int16_t>(keyType);
+    query.startPosition = 0;
+    ShowExtraction(&query, listMode, 0, 10);
+    *key = key::RETURN;
+    break;
+  }
+  *result = query;
+  return 0;
+}
+
+int latest_data_query(int latestKind, int latestRange) {
+  if (!DatabaseReady()) return -1;
+  Initialise();
+  ExtractSpec& query = g_state.query;
+  query.mode = 1;
+  query.latestKind = static_cast<int16_t>(latestKind);
+  query.latestRange = static_cast<int16_t>(latestRange);
+  query.startPosition = 0;
+  ShowExtraction(&query, 1, 0, 3);
+  return 0;
+}
+
+int sort_menu(int column, int row, int kind, int count, bool reverse, int* choice) {
+  int chosen = numbered_menu(column & ~1, row, 16, kSortEntries, 6, "", g_state.sortChoice, false);
+  if (chosen < 0) return key::ESC;
+  g_state.sortChoice = chosen;
+  *choice = chosen;
+  wait_box(0, 0, 1, attr::NOTICE_BOX, 4);
+  sort_list(kind, count, chosen, reverse);
+  wait_box(0, 0, 0, 0, 0);
+  return key::RETURN;
+}
+
+bool take_marked_extraction(const std::function<bool(const CdRecord&)>& take) {
+  int key = key::ESC;
+  ExtractSpec result;
+  extract_dialog(3, &key, &result);
+  if (key != key::RETURN || result.listResult != 0) return false;
+  for (int i = 0; i < MARK_CAPACITY; ++i) {
+    CdRecord r;
+    if (!is_marked(i) || GetListRecord(REF_, i, &r) != 0 || !r.inUse) continue;
+    if (!take(r)) break;
+  }
+  return true;
+}
+
+}  // namespace velm

@@ -1,0 +1,272 @@
+#include "screens/fill_suggestions.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/correction.h"
+#include "screens/screen_stack.h"
+#include "screens/list_view.h"
+#include "distribution/distribution.h"
+#include "screens/result_screen.h"
+#include "storage/data_file.h"
+#include "storage/file_access.h"
+#include "storage/record_store.h"
+#include "storage/system_control.h"
+#include "ui/dialog.h"
+#include "ui/screen_lines.h"
+#include "core/text_util.h"
+#include "core/sjis/sjis_literal.h"
+using velm::operator""_sj;
+
+namespace velm {
+namespace {
+
+const char* const kChoices[3] = {"1:１曲で合う曲"_sj, "2:２曲で埋める"_sj, "0:取り消し"_sj};
+const char* const kListBar[10] = {" 取消"_sj, "", " JUMP", "", "", "", "", "", "", " 追加"_sj};
+
+// The working set as it stands: its records, the total of their times, the free slots.
+struct WorkingSet {
+  std::vector<CdRecord> records;
+  int64_t total = 0;
+  int freeSlots = 0;
+};
+WorkingSet ReadWorkingSet() {
+  WorkingSet w;
+  for (int slot = 0; slot < MAX_TAPE_TRACKS; ++slot) {
+    CdRecord r;
+    if (GetListRecord(SHUF, slot, &r) != 0 || !r.inUse) {
+      ++w.freeSlots;
+      continue;
+    }
+    w.records.push_back(r);
+    w.total += r.time;
+  }
+  return w;
+}
+
+// The database record of a candidate into the first free slot, corrected as every
+// addition is.
+bool AddToWorkingSet(const FillCandidate& c) {
+  CdRecord r;
+  if (GetListRecord(DATA, c.position, &r) != 0) return false;
+  for (int slot = 0; slot < MAX_TAPE_TRACKS; ++slot) {
+    CdRecord s;
+    if (GetListRecord(SHUF, slot, &s) != 0) return false;
+    if (s.inUse) continue;
+    r.time = ApplyCorrection(1, r.time);
+    r.inUse = 1;
+    return PutListRecord(SHUF, slot, r) == 0;
+  }
+  return false;
+}
+
+void Message(const char* text) { error_box(text); }
+
+// The single tracks that fit, in a list over the extraction list's slots; Enter adds one.
+bool ChooseSingle(int64_t freeTime, const std::vector<CdRecord>& working) {
+  const std::vector<FillCandidate> fits = FindSingleFits(freeTime, working);
+  if (fits.empty()) {
+    Message("残り時間に合う曲がありません。"_sj);
+    return false;
+  }
+  const int shown = std::min<int>(static_cast<int>(fits.size()), ListCapacity(REF_));
+  ClearListFrom(REF_, 0);
+  for (int i = 0; i < shown; ++i) {
+    CdRecord r;
+    if (GetListRecord(DATA, fits[static_cast<size_t>(i)].position, &r) != 0) return false;
+    r.time = fits[static_cast<size_t>(i)].time;
+    r.registrationPosition = static_cast<int16_t>(fits[static_cast<size_t>(i)].position);
+    PutListRecord(REF_, i, r);
+  }
+  ListView v = make_list_view(REF_, ROWS_FILL, 8, 5, 65, 16, "残り時間に合う曲"_sj);
+  v.count = std::max(shown, 10);
+  v.reference = freeTime;
+  v.drawBottom = [&] {
+    char line[64];
+    std::snprintf(line, sizeof line, "残り時間=[%s]  合う曲=[%5d]"_sj, FormatPlayingTime(static_cast<PlayingTime>(freeTime)).c_str(),
+                  static_cast<int>(fits.size()));
+    set_attribute(v.window.frameAttribute);
+    put_text_at(v.window.column + 2, v.window.row + v.window.height - 1, line);
+    reset_attribute();
+  };
+  PushScreen();
+  list_open(v);
+  bool added = false;
+  KeyTable keys{"残り時間に合う曲"_sj, {
+      {{FKey(1), key::ESC}, 0, kListBar[0], "追加せずに戻ります。"_sj, [] { return Leave(0); }},
+      {{FKey(10), key::RETURN}, 9, kListBar[9], "ｶｰｿﾙ位置の曲を振り分けﾃﾞｰﾀの次の空きに追加します。"_sj, [&] {
+         if (v.current >= shown) return Stay();
+         added = AddToWorkingSet(fits[static_cast<size_t>(v.current)]);
+         return Leave(0);
+       }},
+  }};
+  run_list_screen(v, keys, false);
+  PopScreen();
+  return added;
+}
+
+bool ChoosePair(int64_t freeTime, const std::vector<CdRecord>& working) {
+  FillCandidate first, second;
+  if (!FindBestPair(FindSingleFits(freeTime, working), freeTime, &first, &second)) {
+    Message("２曲で埋められる組がありません。"_sj);
+    return false;
+  }
+  CdRecord a, b;
+  if (GetListRecord(DATA, first.position, &a) != 0 || GetListRecord(DATA, second.position, &b) != 0) return false;
+  char line1[96], line2[96], titleA[32], titleB[32];
+  fit_to_width(titleA, a.title, 20);
+  fit_to_width(titleB, b.title, 20);
+  std::snprintf(line1, sizeof line1, "%s %s / %s %s", titleA, FormatShortPlayingTime(first.time).c_str(), titleB,
+                FormatShortPlayingTime(second.time).c_str());
+  std::snprintf(line2, sizeof line2, "残り=[%s] ２曲を追加します。"_sj,
+                FormatPlayingTime(static_cast<PlayingTime>(freeTime - first.time - second.time)).c_str());
+  DialogStyle& s = dialog_style();
+  s.row = 12;
+  const int answer = ask_confirm(s, line1, line2);
+  dialog_style_reset();
+  if (answer != 1) return false;
+  bool added = AddToWorkingSet(first);
+  return AddToWorkingSet(second) || added;
+}
+
+}  // namespace
+
+int64_t FreeTapeTime(int32_t targetSeconds, int32_t effectiveDifference, int64_t usedTotal) {
+  return 2 * (int64_t{targetSeconds} + effectiveDifference) - usedTotal;
+}
+
+namespace {
+
+// A track as the working set knows it (barcode up to its end, and position), reduced to
+// numbers so that a database record is told apart from all working-set tracks at once.
+struct TrackKey {
+  uint64_t words[2] = {0, 0};
+  int16_t position = 0;
+  bool operator==(const TrackKey&) const = default;
+  uint64_t Bit() const { return 1ull << ((words[0] * 0x9E3779B97F4A7C15ull ^ words[1] ^ static_cast<uint64_t>(position)) >> 58); }
+};
+
+// The key of a barcode slot (16 bytes, up to its end) and a track position.
+TrackKey KeyOf(const char* barcodeSlot, int16_t position) {
+  TrackKey k;
+  char barcode[16] = {};
+  const void* end = std::memchr(barcodeSlot, 0, 16);
+  std::memcpy(barcode, barcodeSlot, end ? static_cast<size_t>(static_cast<const char*>(end) - barcodeSlot) : 16);
+  std::memcpy(k.words, barcode, sizeof k.words);
+  k.position = position;
+  return k;
+}
+TrackKey KeyOf(const CdRecord& r) { return KeyOf(r.barcode, r.trackPosition); }
+
+}  // namespace
+
+std::vector<FillCandidate> FindSingleFits(int64_t freeTime, const std::vector<CdRecord>& workingSet) {
+  std::vector<FillCandidate> fits;
+  if (freeTime <= 0) return fits;
+  // The working set's tracks as keys, with a 64-bit mask of them: most records need one
+  // test of the mask, and only a record whose bit is set is compared key by key.
+  std::vector<TrackKey> held;
+  uint64_t mask = 0;
+  for (const CdRecord& w : workingSet) {
+    held.push_back(KeyOf(w));
+    mask |= held.back().Bit();
+  }
+  const int count = ListCapacity(DATA);
+  fits.reserve(static_cast<size_t>(count));
+  for (int p = 0; p < count; ++p) {
+    // The stored image is read in place: the scan needs four fields of each record.
+    const uint8_t* image = StoreImage(DATA, p);
+    if (!image) {
+      ShowStoreError(DATA);
+      break;
+    }
+    if (GetLe16(image + recoff::IN_USE) == 0) continue;
+    const PlayingTime t = ApplyCorrection(1, GetLe32(image + recoff::TIME));
+    if (t <= 0 || t > freeTime) continue;
+    if (!held.empty()) {
+      const TrackKey key =
+          KeyOf(reinterpret_cast<const char*>(image + recoff::BARCODE), GetLe16(image + recoff::TRACK_POSITION));
+      if ((mask & key.Bit()) && std::find(held.begin(), held.end(), key) != held.end()) continue;
+    }
+    fits.push_back({p, t});
+  }
+  // The closest fit first; of equal times the earlier record. Times are whole seconds up
+  // to the free time, so they are sorted by counting them.
+  if (freeTime > 1000000) {
+    std::stable_sort(fits.begin(), fits.end(),
+                     [](const FillCandidate& x, const FillCandidate& y) { return x.time > y.time; });
+    return fits;
+  }
+  std::vector<int> starts(static_cast<size_t>(freeTime) + 2, 0);
+  for (const FillCandidate& f : fits) ++starts[static_cast<size_t>(freeTime - f.time)];
+  int sum = 0;
+  for (int& s : starts) {
+    const int n = s;
+    s = sum;
+    sum += n;
+  }
+  std::vector<FillCandidate> sorted(fits.size());
+  for (const FillCandidate& f : fits) sorted[static_cast<size_t>(starts[static_cast<size_t>(freeTime - f.time)]++)] = f;
+  return sorted;
+}
+
+bool FindBestPair(const std::vector<FillCandidate>& fits, int64_t freeTime, FillCandidate* first,
+                  FillCandidate* second) {
+  // Ascending by time: the list of FindSingleFits (closest fit first) reversed.
+  std::vector<FillCandidate> byTime(fits.rbegin(), fits.rend());
+  if (!std::is_sorted(byTime.begin(), byTime.end(),
+                      [](const FillCandidate& x, const FillCandidate& y) { return x.time < y.time; }))
+    std::stable_sort(byTime.begin(), byTime.end(),
+                     [](const FillCandidate& x, const FillCandidate& y) { return x.time < y.time; });
+  // From both ends: the longest track that still fits beside each shorter one.
+  int64_t best = -1;
+  size_t i = 0, j = byTime.empty() ? 0 : byTime.size() - 1;
+  while (i < j) {
+    const int64_t sum = int64_t{byTime[i].time} + byTime[j].time;
+    if (sum > freeTime) {
+      --j;
+      continue;
+    }
+    if (sum > best) {
+      best = sum;
+      *first = byTime[j];
+      *second = byTime[i];
+    }
+    ++i;
+  }
+  return best >= 0;
+}
+
+bool fill_suggestions() {
+  DistributionSettings s;
+  DecodeDistributionSettings(system_control().DistributionSettings(), &s);
+  if (s.targetSeconds <= 0) {
+    // Half the total is no tape: the tape length is asked first.
+    if (!ChooseTapeLength()) return false;
+    DecodeDistributionSettings(system_control().DistributionSettings(), &s);
+    if (s.targetSeconds <= 0) return false;
+  }
+  const WorkingSet working = ReadWorkingSet();
+  const int64_t freeTime = FreeTapeTime(s.targetSeconds, s.effectiveDifference, working.total);
+  if (working.freeSlots == 0) {
+    Message("これ以上の登録は出来ません。"_sj);
+    return false;
+  }
+  if (freeTime <= 0) {
+    Message("テープに残り時間がありません。"_sj);
+    return false;
+  }
+  if (!data_file_state().loaded[DATA]) return false;
+  // As wide as its title and the frame around it.
+  const int choice = numbered_menu(44, 12, 22, kChoices, 3, "残り時間に合う曲"_sj);
+  if (choice < 0) return false;
+  if (choice == 1 && working.freeSlots < 2) {
+    Message("空きが１つなので２曲は入りません。"_sj);
+    return ChooseSingle(freeTime, working.records);
+  }
+  return choice == 0 ? ChooseSingle(freeTime, working.records) : ChoosePair(freeTime, working.records);
+}
+
+}  // namespace velm

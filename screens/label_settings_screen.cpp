@@ -1,0 +1,387 @@
+#include "screens/label_settings_screen.h"
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "screens/file_names.h"
+#include "screens/screen_stack.h"
+#include "storage/record_store.h"
+#include "storage/system_control.h"
+#include "storage/unsaved_work.h"
+#include "ui/dialog.h"
+#include "ui/line_editor.h"
+#include "ui/screen_lines.h"
+#include "ui/settings_form.h"
+#include "ui/window.h"
+#include "core/sjis/sjis_literal.h"
+#include "core/text_util.h"
+#include "ui/console.h"
+using velm::operator""_sj;
+
+namespace velm {
+
+const char* const LABEL_PRESET_NAMES[4] = {"ｼﾝｸﾞﾙﾃﾞｰﾀ1"_sj, "ｼﾝｸﾞﾙﾃﾞｰﾀ2"_sj, "ｱﾙﾊﾞﾑﾃﾞｰﾀ1"_sj, "ｱﾙﾊﾞﾑﾃﾞｰﾀ2"_sj};
+
+namespace {
+
+CalendarDate g_labelDate = -1;
+int g_currentField[3] = {0, 0, 0};
+
+constexpr FieldKind NUMBER = FieldKind::NUMBER, CHOICE = FieldKind::CHOICE, TEXT = FieldKind::TEXT;
+
+struct Field {
+  const char* label;
+  int column, row;   // the label
+  int valueColumn;
+  FieldKind kind;
+  int width;         // choice word width, or number digits
+  const char* const* choices;
+  int choiceCount;
+};
+
+const char* const kNoYes[2] = {"なし"_sj, "あり"_sj};
+const char* const kModels[2] = {"LIPS-Ⅲ"_sj, "ESC/Page"};
+const char* const kSizes[3] = {"通常"_sj, "縮小"_sj, "拡大"_sj};
+const char* const kSubTitles[3] = {"A面"_sj, "SIDE-A", "A:"};
+
+const Field kScreen1[13] = {
+    {"機種"_sj, 4, 6, 23, CHOICE, 8, kModels, 2},
+    {"印刷ｻｲｽﾞ"_sj, 4, 7, 23, CHOICE, 4, kSizes, 3},
+    {"横幅文字数"_sj, 4, 8, 23, NUMBER, 3, nullptr, 0},
+    {"縦ﾀｲﾄﾙ迄の改行"_sj, 4, 9, 23, NUMBER, 3, nullptr, 0},
+    {"横ﾀｲﾄﾙ迄の改行"_sj, 4, 10, 23, NUMBER, 3, nullptr, 0},
+    {"ｻﾌﾞﾀｲﾄﾙ種類"_sj, 4, 11, 23, CHOICE, 6, kSubTitles, 3},
+    {"ﾗﾍﾞﾙﾀｲﾄﾙ"_sj, 4, 12, 10, TEXT, 60, nullptr, 0},
+    {"ﾀｲﾄﾙ印刷"_sj, 47, 6, 66, CHOICE, 4, kNoYes, 2},
+    {"ﾀｲﾄﾙ左側ｽﾍﾟｰｽ"_sj, 47, 7, 66, NUMBER, 3, nullptr, 0},
+    {"ﾀｲﾄﾙ文字数"_sj, 47, 8, 66, NUMBER, 3, nullptr, 0},
+    {"日付印刷"_sj, 47, 9, 66, CHOICE, 4, kNoYes, 2},
+    {"日付入力"_sj, 47, 10, 66, CHOICE, 4, kNoYes, 2},
+    {"ﾀｲﾄﾙ入力"_sj, 47, 11, 66, CHOICE, 4, kNoYes, 2},
+};
+
+const Field kLayoutFields[20] = {
+    {"A面ｻﾌﾞﾀｲﾄﾙ迄の改行"_sj, 4, 6, 27, NUMBER, 3, nullptr, 0},
+    {"B面ｻﾌﾞﾀｲﾄﾙ迄の改行"_sj, 4, 7, 27, NUMBER, 3, nullptr, 0},
+    {"A面ｻﾌﾞﾀｲﾄﾙ印刷"_sj, 4, 8, 27, CHOICE, 4, kNoYes, 2},
+    {"B面ｻﾌﾞﾀｲﾄﾙ印刷"_sj, 4, 9, 27, CHOICE, 4, kNoYes, 2},
+    {"A面ｻﾌﾞﾀｲﾄﾙ左側ｽﾍﾟｰｽ"_sj, 4, 10, 27, NUMBER, 3, nullptr, 0},
+    {"B面ｻﾌﾞﾀｲﾄﾙ左側ｽﾍﾟｰｽ"_sj, 4, 11, 27, NUMBER, 3, nullptr, 0},
+    {"A面ﾃﾞｰﾀ迄の改行"_sj, 4, 12, 27, NUMBER, 3, nullptr, 0},
+    {"B面ﾃﾞｰﾀ迄の改行"_sj, 4, 13, 27, NUMBER, 3, nullptr, 0},
+    {"A面ﾃﾞｰﾀ左側ｽﾍﾟｰｽ"_sj, 4, 14, 27, NUMBER, 3, nullptr, 0},
+    {"B面ﾃﾞｰﾀ左側ｽﾍﾟｰｽ"_sj, 4, 15, 27, NUMBER, 3, nullptr, 0},
+    {"A面番号印刷"_sj, 44, 6, 67, CHOICE, 4, kNoYes, 2},
+    {"B面番号印刷"_sj, 44, 7, 67, CHOICE, 4, kNoYes, 2},
+    {"A面ﾀｲﾄﾙ 印刷文字"_sj, 44, 8, 67, NUMBER, 2, nullptr, 0},
+    {"B面ﾀｲﾄﾙ 印刷文字"_sj, 44, 9, 67, NUMBER, 2, nullptr, 0},
+    {"A面ｱｰﾁｽﾄ印刷文字"_sj, 44, 10, 67, NUMBER, 2, nullptr, 0},
+    {"B面ｱｰﾁｽﾄ印刷文字"_sj, 44, 11, 67, NUMBER, 2, nullptr, 0},
+    {"A面ｱｰﾁｽﾄ印刷"_sj, 44, 12, 67, CHOICE, 4, kNoYes, 2},
+    {"B面ｱｰﾁｽﾄ印刷"_sj, 44, 13, 67, CHOICE, 4, kNoYes, 2},
+    {"A面演奏時間印刷"_sj, 44, 14, 67, CHOICE, 4, kNoYes, 2},
+    {"B面演奏時間印刷"_sj, 44, 15, 67, CHOICE, 4, kNoYes, 2},
+};
+
+const char* const kTitles[3] = {"[ ラベル印刷コントロール設定１ ]"_sj, "[ ラベル印刷コントロール設定２(縦) ]"_sj,
+                                "[ ラベル印刷コントロール設定３(横) ]"_sj};
+
+int16_t* Screen1Value(LabelSettings& s, int field) {
+  int16_t* values[13] = {&s.model,      &s.printSize,      &s.lineWidth,  &s.verticalTitleFeeds,
+                         &s.horizontalTitleFeeds, &s.subTitleKind, nullptr, &s.printTitle,
+                         &s.titleLeftSpace, &s.titleChars, &s.printDate, &s.askDate, &s.askTitle};
+  return values[field];
+}
+
+int16_t* LayoutValue(LabelFormLayout& l, int field) {
+  LabelSideLayout& side = field % 2 == 0 ? l.a : l.b;
+  int16_t* values[10] = {&side.subTitleFeeds, &side.printSubTitle, &side.subTitleLeftSpace, &side.dataFeeds,
+                         &side.dataLeftSpace, &side.printNumber,   &side.trackTitleChars,   &side.artistChars,
+                         &side.printArtist,   &side.printTime};
+  return values[field / 2];
+}
+
+// The screens' working state for one EditLabelSettings call.
+struct Editor {
+  LabelSettings work;
+  int screen = 0;
+  bool fromPrintQuestion = false;
+  const DistributionResult* result = nullptr;
+
+  const Field* Fields() const { return screen == 0 ? kScreen1 : kLayoutFields; }
+  int Count() const { return screen == 0 ? 13 : 20; }
+  int LabelWidth() const { return screen == 0 ? 16 : 20; }
+  LabelFormLayout& Layout() { return screen == 1 ? work.verticalLayout : work.horizontalLayout; }
+  int16_t* Value(int field) { return screen == 0 ? Screen1Value(work, field) : LayoutValue(Layout(), field); }
+
+  // The form's field for row `field` of this screen.
+  FormField MakeField(int field) {
+    const Field& d = Fields()[field];
+    FormField f;
+    f.kind = d.kind;
+    f.label = {d.column - 1, d.row, LabelWidth()};
+    f.row = d.row;
+    if (d.kind == TEXT) {
+      f.column = 10;
+      f.row = 13;
+      f.digits = 60;
+      f.text = [this] { return std::string(work.labelTitle); };
+      f.setText = [this](const std::string& title) {
+        std::memset(work.labelTitle, 0, sizeof work.labelTitle);
+        std::strncpy(work.labelTitle, title.c_str(), 60);
+      };
+      return f;
+    }
+    int16_t* value = Value(field);
+    f.get = [value] { return *value; };
+    f.set = [value](int32_t v) { *value = static_cast<int16_t>(v); };
+    if (d.kind == NUMBER) {
+      f.column = d.valueColumn;
+      f.digits = d.width;
+      f.maximum = 999;
+    } else {
+      f.column = d.valueColumn - 1;
+      f.count = d.choiceCount;
+      f.cellWidth = d.width + 2;
+      f.words = d.choices;
+    }
+    return f;
+  }
+
+  void Draw() {
+    clear_from_row(1);
+    blank_rect(0, 1, SCREEN_COLUMNS, 22);
+    set_attribute(0xA1);
+    put_text_at(2, 2, kTitles[screen]);
+    reset_attribute();
+    char preset[32];
+    int number = system_control().Word(sysoff::LABEL_PRESET_NUMBER);
+    std::snprintf(preset, sizeof preset, "[ %s ]", LABEL_PRESET_NAMES[number >= 0 && number < 4 ? number : 0]);
+    put_text_at(40, 2, preset);
+    frame_draw(0, 4, 80, screen == 0 ? 11 : 14, "", attr::PANEL);
+    for (int i = 0; i < Count(); ++i) put_text_at(Fields()[i].column, Fields()[i].row, Fields()[i].label);
+    key_table_bars(Keys(nullptr), attr::COMMAND_BAR, attr::COMMAND_BAR2);
+  }
+
+  // The screen's keys. F6 to F8 (the screens), a chosen preset and the leave keys leave
+  // the form with their key; `leave` (when given) asks the leave question.
+  KeyTable Keys(std::function<KeyStep()> leave) {
+    auto leaveWith = [](KeyCode k) { return [k] { return Leave(k); }; };
+    std::vector<KeyEntry> extra = {
+        {{FKey(6)}, 5, "設定１"_sj, "基本の設定画面へ移ります。"_sj, leaveWith(FKey(6))},
+        {{FKey(7)}, 6, "設定２"_sj, "縦型ﾗﾍﾞﾙの設定画面へ移ります。"_sj, leaveWith(FKey(7))},
+        {{FKey(8)}, 7, "設定３"_sj, "横型ﾗﾍﾞﾙの設定画面へ移ります。"_sj, leaveWith(FKey(8))},
+        {{FKey(9)}, 8, "ﾃﾞｰﾀ"_sj, "登録した設定を読み込み、または登録します。"_sj,
+         [this] { return Presets() ? Leave(FKey(9)) : Stay(); }},
+        {{FKey(10)}, 9, "初期値"_sj, "この画面の設定を初期値に戻します。"_sj,
+         [this] { return Defaults() ? RedrawAll() : Stay(); }},
+    };
+    if (fromPrintQuestion) {
+      auto withResult = [this] { return result != nullptr; };
+      extra.push_back({{FKey(3)}, 2, " ﾗﾍﾞﾙ"_sj, "この設定でﾗﾍﾞﾙを印刷します。"_sj,
+                       [this] {
+                         AroundCurrent([&](LabelSettings* s) { StartLabelPrint(s, *result); });
+                         return Stay();
+                       },
+                       withResult});
+      for (int form = 0; form < 2; ++form) {
+        extra.push_back({{form == 0 ? ShiftFKey(3) : CtrlFKey(3)}, NO_SLOT, nullptr,
+                         form == 0 ? "縦型ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj : "横型ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj,
+                         [this, form] {
+                           AroundCurrent([&](LabelSettings* s) { ShowLabelImage(*s, *result, label_date(), form); });
+                           return Stay();
+                         },
+                         withResult});
+      }
+    }
+    return form_keys("ﾗﾍﾞﾙ印刷設定"_sj, true, true, std::move(leave), extra);
+  }
+
+  // True when the screen's settings went back to their defaults.
+  bool Defaults() {
+    if (ask_confirm_at_row(12, "初期化します。"_sj) != 1) return false;
+    if (screen == 0) {
+      SetLabelGeneralDefaults(&work);
+    } else {
+      SetLabelFormDefaults(&Layout(), screen == 2);
+    }
+    return true;
+  }
+
+  // The preset menu; true when it ended with a preset chosen.
+  bool Presets() {
+    int direction = 0;  // 0 reads the preset, 1 writes it
+    if (read_write_menu(62, 19, &direction) != key::RETURN) return false;
+    static const char* const kEntries[4] = {"1:ｼﾝｸﾞﾙﾃﾞｰﾀ1"_sj, "2:ｼﾝｸﾞﾙﾃﾞｰﾀ2"_sj, "3:ｱﾙﾊﾞﾑﾃﾞｰﾀ1"_sj, "4:ｱﾙﾊﾞﾑﾃﾞｰﾀ2"_sj};
+    Window w = menu_window(62, 17, 16, 6);
+    int current = system_control().Word(sysoff::LABEL_PRESET_NUMBER);
+    w.cursorRow = static_cast<int16_t>(current < 0 || current > 3 ? 0 : current);
+    MenuList l = menu_list(12, 4, kEntries);
+    std::unique_ptr<SavedArea> save;
+    if (text_wind_open_saved(w, save) != 0) return false;
+    text_wind_data_print(w, l);
+    text_wind_hot_keys(0xF);
+    bool chosen = text_wind_select(w, l) == key::RETURN;
+    if (chosen) {
+      SystemControl& sc = system_control();
+      sc.SetWord(sysoff::LABEL_PRESET_NUMBER, l.current);
+      uint8_t* preset = sc.bytes + sysoff::LABEL_PRESETS + l.current * sysoff::LABEL_SETTINGS_BYTES;
+      if (direction == 0) {
+        DecodeLabelSettings(preset, &work);
+      } else {
+        EncodeLabelSettings(work, preset);
+      }
+    }
+    text_wind_close_saved(w, save);
+    return chosen;
+  }
+
+  // Copies the working copy into the current settings around a print or an image.
+  void AroundCurrent(const std::function<void(LabelSettings*)>& action) {
+    EncodeLabelSettings(work, system_control().LabelSettings());
+    LabelSettings current = work;
+    action(&current);
+    EncodeLabelSettings(current, system_control().LabelSettings());
+    work = current;
+  }
+
+  // One screen's form; returns the key that ended it, or 0 when the leave question ends
+  // the editor.
+  KeyCode Run(bool draw, const std::function<int()>& askLeave) {
+    if (draw) Draw();
+    Form form;
+    for (int i = 0; i < Count(); ++i) form.fields.push_back(MakeField(i));
+    form.keys = Keys([&askLeave] { return askLeave() < 0 ? Stay() : Leave(0); });
+    form.current = &g_currentField[screen];
+    form.drawScreen = [this] { Draw(); };
+    return run_form(form);
+  }
+};
+
+}  // namespace
+
+CalendarDate& label_date() { return g_labelDate; }
+
+int EditLabelSettings(int fromPrintQuestion, const DistributionResult* result) {
+  int loaded = LoadSystemControl(0);
+  if (loaded != 0) return loaded;
+  PushScreen();
+  Editor e;
+  e.work = CurrentLabelSettings();
+  e.fromPrintQuestion = fromPrintQuestion == 1;
+  e.result = result;
+  int outcome = 0;
+  bool saveFailed = false;
+  auto askLeave = [&] {
+    return form_ask_leave(
+        e.screen == 0 ? 15 : 18, &saveFailed,
+        [&] {
+          EncodeLabelSettings(e.work, system_control().LabelSettings());
+          return outcome = SaveSystemControlSafely(system_control().backupFiles());
+        },
+        [&] {
+          outcome = LoadSystemControl(0);
+          return 0;  // leaves, whatever the reload gave
+        },
+        true);
+  };
+  // Edits not yet saved are kept if the program must end now.
+  PendingSettingsEdits pending([&e] { EncodeLabelSettings(e.work, system_control().LabelSettings()); });
+  bool draw = true;
+  for (;;) {
+    const KeyCode k = e.Run(draw, askLeave);
+    if (k == 0) break;
+    draw = true;
+    if (k == FKey(6) || k == FKey(7) || k == FKey(8)) {
+      const int next = k - FKey(6);
+      draw = next != e.screen;
+      e.screen = next;
+    } else if (k == FKey(9)) {
+      e.screen = 0;
+    }
+  }
+  PopScreen();
+  return outcome;
+}
+
+void PrintLabelsAsking(LabelSettings* s, const DistributionResult& result) {
+  if (g_labelDate < 0) g_labelDate = TodayDate();
+  auto inputWindow = [](const char* title, int width, const std::function<bool(Window&)>& edit) {
+    Window w;
+    w.column = 2;
+    w.row = 20;
+    w.width = static_cast<int16_t>(width + 4);
+    w.height = 3;
+    w.title = title;
+    std::unique_ptr<SavedArea> save;
+    if (text_wind_open_saved(w, save) != 0) return false;
+    bool ok = edit(w);
+    text_wind_close_saved(w, save);
+    return ok;
+  };
+  bool go = true;
+  if (s->askTitle) {
+    go = inputWindow("ﾗﾍﾞﾙﾀｲﾄﾙ"_sj, 60, [&](Window& w) {
+      std::string title = s->labelTitle;
+      if (text_field(w.column + 2, w.row + 1, 60, title, INSERT_MODE) != key::RETURN) return false;
+      std::memset(s->labelTitle, 0, sizeof s->labelTitle);
+      std::strncpy(s->labelTitle, title.c_str(), 60);
+      return true;
+    });
+  }
+  if (go && s->askDate) {
+    go = inputWindow("ﾗﾍﾞﾙ日付"_sj, 10, [&](Window& w) {
+      NumberField n{0, 99999999, g_labelDate, 0, 8};
+      if (number_field(w.column + 2, w.row + 1, n) != key::RETURN) return false;
+      g_labelDate = n.value;
+      return true;
+    });
+  }
+  if (go) {
+    wait_box(0, 0, 1, attr::NOTICE_BOX, 4);
+    PrintLabels(*s, result, g_labelDate);
+    wait_box(0, 0, 0, 0, 0);
+  }
+}
+
+void StartLabelPrint(LabelSettings* s, const DistributionResult& result) {
+  if (g_labelDate < 0) g_labelDate = TodayDate();
+  command_bar_mark(attr::MARKED_SLOT, 2);
+  DialogStyle& style = dialog_style();
+  style.row = 12;
+  int answer = ask_confirm(style, "ﾗﾍﾞﾙ印刷します。"_sj, nullptr);
+  dialog_style_reset();
+  if (answer == 1) PrintLabelsAsking(s, result);
+  command_bar_mark(attr::COMMAND_BAR, 2);
+}
+
+int ShowLabelImage(const LabelSettings& s, const DistributionResult& result, CalendarDate labelDate, int form) {
+  PushScreen();
+  blank_rect(0, 1, SCREEN_COLUMNS, 21);
+  const char* labels[10] = {" 終了"_sj, "", "", "", "", "", "", "", "", " 終了"_sj};
+  command_bar_draw(labels, attr::COMMAND_BAR);
+  set_attribute(attr::NORMAL);
+  put_text_at(21, 1, "< ラベル印刷イメージ表示(改行数無視) >"_sj);
+  if (labelDate < 0) labelDate = TodayDate();
+  std::vector<std::string> lines = LabelFormLines(s, result, labelDate, form);
+  int row = 2;
+  for (const std::string& line : lines) {
+    if (row > 22) break;
+    char fitted[2 * SCREEN_COLUMNS + 2];
+    fit_to_width(fitted, line.c_str(), SCREEN_COLUMNS);
+    put_text_at(0, row++, fitted);
+  }
+  reset_attribute();
+  flush_keys();
+  for (;;) {
+    KeyCode k = read_key(0);
+    if (k == key::RETURN || k == key::ESC || k == ' ' || k == key::F1 || k == FKey(10) || k == FKey(15)) break;
+  }
+  PopScreen();
+  return 0;
+}
+
+}  // namespace velm

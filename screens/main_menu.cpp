@@ -1,0 +1,96 @@
+#include "screens/main_menu.h"
+
+#include "screens/settings_screens.h"
+#include "screens/add_file_menu.h"
+#include "screens/database_screen.h"
+#include "screens/distribution_screen.h"
+#include "storage/system_control.h"
+#include "ui/dialog.h"
+#include "ui/key_table.h"
+#include "ui/screen_lines.h"
+#include "ui/window.h"
+#include "core/sjis/sjis_literal.h"
+using velm::operator""_sj;
+
+namespace velm {
+
+const char* const MAIN_MENU_ENTRIES[5] = {"最適化処理"_sj, "ﾃﾞｰﾀ  登録"_sj, "追加  ﾌｧｲﾙ"_sj, "ｼｽﾃﾑ  設定"_sj, "終      了"_sj};
+
+namespace {
+
+const char* const kCommandLabels[10] = {" 終了"_sj, "", "", "", "", "", "", "", "", ""};
+
+constexpr uint32_t kHotKeys = 0x1F | 1u << 28;  // digits 1-5 and the quit keys
+constexpr uint32_t kExitKeys = 0x1F;            // f･1 to f･5
+
+Window MenuWindow() { return menu_window(2, 2, 14, 7, 0x25); }
+
+void OpenMenu(Window& w, MenuList& l) {
+  w.markedEntry = -1;
+  text_wind_open(w);
+  text_wind_data_print(w, l);
+  command_bar_draw(kCommandLabels, attr::COMMAND_BAR);
+}
+
+// The work area of a menu entry and its status; the settings menu's nonzero status ends
+// the program.
+int RunEntry(int entry) {
+  switch (entry) {
+    case 0: return ShowDistributionScreen();
+    case 1: return data_registration_screen();
+    case 2: return add_file_menu();
+    default: return RunSettingsMenu();
+  }
+}
+
+void WarnWhenCorrectionIsMissing() {
+  const CorrectionBlock& c = system_control().correction;
+  if (c.referenceDiscTime <= 0 || c.machineTime <= 0)
+    error_box("機械誤差補正時間が設定されていません！"_sj, "ｼｽﾃﾑ設定にて補正時間を設定してください。"_sj);
+}
+
+}  // namespace
+
+int AskExit() {
+  if (system_control().quietScreen()) return 1;
+  DialogStyle& s = dialog_style();
+  s.row = 11;
+  int answer = ask_confirm_short(s, "システムを終了します。(-_-)/~~"_sj);
+  dialog_style_reset();
+  return answer == 1 ? 1 : 0;
+}
+
+const char* const kMainHelp[5] = {
+    "曲を集めて、テープのＡ面とＢ面に振り分けます。"_sj, "CDﾃﾞｰﾀﾍﾞｰｽを登録し、直します。"_sj,
+    "ﾃｷｽﾄ(CSV)、音楽ﾌｧｲﾙ、CD から追加ﾃﾞｰﾀを作ります。"_sj,
+    "モード、補正時間、パス、プリンター、ラベルを設定します。"_sj, "velm を終了します。"_sj};
+
+void RunMainMenu() {
+  WarnWhenCorrectionIsMissing();
+  const KeyTable keys = menu_keys("ﾒｲﾝﾒﾆｭｰ"_sj, MAIN_MENU_ENTRIES, 5, "velm を終了します。"_sj, kMainHelp);
+  Window w = MenuWindow();
+  w.help = &keys;
+  MenuList l = menu_list(10, 5, MAIN_MENU_ENTRIES);
+  OpenMenu(w, l);
+  for (;;) {
+    text_wind_hot_keys(kHotKeys);
+    text_wind_exit_keys(kExitKeys);
+    KeyCode k = text_wind_select(w, l);
+    if (k == key::RETURN) {
+      if (l.current == 4) break;
+      text_wind_close(w);
+      row23_clear();
+      int result = RunEntry(l.current);
+      OpenMenu(w, l);
+      if (l.current == 3 && result != 0) break;
+    } else if (k == key::ESC || k == key::F1) {
+      if (AskExit()) break;
+      w.markedEntry = -1;
+      text_wind_data_print(w, l);
+    }
+    // f･2 to f･5 end the selection without an action.
+  }
+  text_wind_close(w);
+}
+
+}  // namespace velm
