@@ -135,14 +135,14 @@ void AddSharedKeys(KeyTable& keys, ListView& v, int mode, const char* const* bar
       return RedrawRows();
     };
   };
-  keys.entries.push_back({{FKey(2)}, 1, bar[1], "追加ﾃﾞｰﾀを名前を付けて読み込み/書き込みします。"_sj, [mode, recountInPick] {
+  keys.entries.push_back({{FKey(2)}, bar[1], "追加ﾃﾞｰﾀを名前を付けて読み込み/書き込みします。"_sj, [mode, recountInPick] {
                             int key = key::ESC;
                             LoadOrSaveByName(ADD_, mode == 0, 0, &key);
                             recountInPick();
                             return RedrawRows();
                           }});
   keys.entries.push_back({{FKey(4)}, mode == 0 ? 3 : NO_SLOT, mode == 0 ? bar[3] : nullptr, "並び換えます。"_sj, sort(false)});
-  keys.entries.push_back({{ShiftFKey(4)}, NO_SLOT, nullptr, "逆の順に並び換えます。"_sj, sort(true)});
+  keys.entries.push_back({{ShiftFKey(4)}, nullptr, "逆の順に並び換えます。"_sj, sort(true)});
   keys.entries.push_back({{FKey(5)}, mode == 0 ? 4 : NO_SLOT, mode == 0 ? bar[4] : nullptr,
                           "抽出したﾃﾞｰﾀの印の付いたものを追加ﾃﾞｰﾀにします。"_sj, [view, recountInPick] {
                             CopyMarked(*view);
@@ -154,7 +154,7 @@ void AddSharedKeys(KeyTable& keys, ListView& v, int mode, const char* const* bar
                             record_page_over_list(*view, "[ 追加CDﾃﾞｰﾀ位置 %5d ]"_sj);
                             return RedrawRows();
                           }});
-  keys.entries.push_back({{CtrlFKey(2)}, NO_SLOT, nullptr, "ﾃｷｽﾄﾌｧｲﾙに書き出します(-notcipher で起動した時だけ)。"_sj, [] {
+  keys.entries.push_back({{CtrlFKey(2)}, nullptr, "ﾃｷｽﾄﾌｧｲﾙに書き出します(-notcipher で起動した時だけ)。"_sj, [] {
                             text_export(ADD_, ListCapacity(ADD_));
                             return RedrawRows();
                           }});
@@ -191,9 +191,9 @@ int addition_list(int column, int row, int mode, int* entry, int* result) {
       };
     };
     keys.entries = {
-        {{FKey(10), key::RETURN}, 9, bar[9], "ｶｰｿﾙ位置のﾃﾞｰﾀを取得します。"_sj, [used] { return used() ? Leave(0) : Stay(); }},
-        {{FKey(1), key::ESC}, 0, bar[0], "選ばずに戻ります。"_sj, [] { return Leave(1); }},
-        {{FKey(9)}, 8, bar[8], "ｶｰｿﾙ位置のﾃﾞｰﾀをﾃﾞｰﾀﾍﾞｰｽに登録します(一致するﾃﾞｰﾀを探します)。"_sj, registerEntry(true)},
+        {{FKey(10), key::RETURN}, bar[9], "ｶｰｿﾙ位置のﾃﾞｰﾀを取得します。"_sj, [used] { return used() ? Leave(0) : Stay(); }},
+        {{FKey(1), key::ESC}, bar[0], "選ばずに戻ります。"_sj, [] { return Leave(1); }},
+        {{FKey(9)}, bar[8], "ｶｰｿﾙ位置のﾃﾞｰﾀをﾃﾞｰﾀﾍﾞｰｽに登録します(一致するﾃﾞｰﾀを探します)。"_sj, registerEntry(true)},
         {{ShiftFKey(8)}, 7, bar[7], "探さずに、ﾃﾞｰﾀﾍﾞｰｽの最初の空きに登録します。"_sj, registerEntry(false)},
     };
   } else {
@@ -205,28 +205,28 @@ int addition_list(int column, int row, int mode, int* entry, int* result) {
       };
     };
     keys.entries = {
-        {{FKey(1), key::ESC}, 0, bar[0], "終わります(保存するか聞きます)。"_sj, [] { return AskLeave() ? Leave(0) : Stay(); }},
-        {{FKey(6), key::RETURN}, 5, bar[5], "ﾃﾞｰﾀﾍﾞｰｽから選んだﾚｺｰﾄﾞをｶｰｿﾙ位置に入れます。"_sj, [&v] {
+        {{FKey(1), key::ESC}, bar[0], "終わります(保存するか聞きます)。"_sj, [] { return AskLeave() ? Leave(0) : Stay(); }},
+        {{FKey(6), key::RETURN}, bar[5], "ﾃﾞｰﾀﾍﾞｰｽから選んだﾚｺｰﾄﾞをｶｰｿﾙ位置に入れます。"_sj, [&v] {
            SelectDatabaseRecord(v);
            return RedrawRows();
          }},
-        {{FKey(8)}, 7, bar[7], "全ての、または範囲を指定したﾃﾞｰﾀをﾃﾞｰﾀﾍﾞｰｽの空きに登録します。"_sj, [&] {
+        {{FKey(8)}, bar[7], "全ての、または範囲を指定したﾃﾞｰﾀをﾃﾞｰﾀﾍﾞｰｽの空きに登録します。"_sj, [&] {
            RegisterInBulk(v, hooks);
            return RedrawRows();
          }},
-        {{FKey(9)}, 8, bar[8], "範囲を指定して移動します。"_sj, range(RANGE_MOVE, 8)},
-        {{FKey(10)}, 9, bar[9], "範囲を指定して消去します。"_sj, range(RANGE_ERASE, 9)},
-        {{key::INS}, NO_SLOT, nullptr, "Shift を押しながら: ｶｰｿﾙ位置に空きを入れます。"_sj, [&v] {
+        {{FKey(9)}, bar[8], "範囲を指定して移動します。"_sj, range(RANGE_MOVE, 8)},
+        {{FKey(10)}, bar[9], "範囲を指定して消去します。"_sj, range(RANGE_ERASE, 9)},
+        {{key::INS}, nullptr, "Shift を押しながら: ｶｰｿﾙ位置に空きを入れます。"_sj, [&v] {
            insert_slot(ADD_, v.current);
            return RedrawRows();
          },
          [] { return shift_held(); }},
-        {{key::DEL}, NO_SLOT, nullptr, "Shift を押しながら: ｶｰｿﾙ位置のﾃﾞｰﾀを削除して詰めます。"_sj, [&v] {
+        {{key::DEL}, nullptr, "Shift を押しながら: ｶｰｿﾙ位置のﾃﾞｰﾀを削除して詰めます。"_sj, [&v] {
            remove_slot(ADD_, v.current);
            return RedrawRows();
          },
          [] { return shift_held(); }},
-        {{CtrlFKey(8)}, NO_SLOT, nullptr, "追加ﾃﾞｰﾀを印刷します。"_sj, [&v] {
+        {{CtrlFKey(8)}, nullptr, "追加ﾃﾞｰﾀを印刷します。"_sj, [&v] {
            if (AskPrint("印刷します。"_sj) == 1) PrintRecordList(ADD_, v.count, 0);
            return Stay();
          }},

@@ -110,45 +110,45 @@ KeyTable EditKeys(ListView& v) {
   ListView* view = &v;
   KeyTable t{"ﾃﾞｰﾀ登録"_sj, {}};
   t.entries = {
-      {{key::RETURN}, NO_SLOT, nullptr, "ｶｰｿﾙ位置のﾚｺｰﾄﾞをﾃﾞｰﾀ画面で開きます。"_sj, [view] {
+      {{key::RETURN}, nullptr, "ｶｰｿﾙ位置のﾚｺｰﾄﾞをﾃﾞｰﾀ画面で開きます。"_sj, [view] {
          list_position(*view, record_screen(1, view->current));
          return RedrawAll();
        }},
-      {{FKey(1), key::ESC}, 0, kEditBar[0], "登録を終了します(保存するか聞きます)。"_sj, [] { return Leave(key::ESC); }},
-      {{FKey(2)}, 1, kEditBar[1], "ﾃﾞｰﾀﾍﾞｰｽを名前を付けて読み込み/書き込みします。"_sj, [] {
+      {{FKey(1), key::ESC}, kEditBar[0], "登録を終了します(保存するか聞きます)。"_sj, [] { return Leave(key::ESC); }},
+      {{FKey(2)}, kEditBar[1], "ﾃﾞｰﾀﾍﾞｰｽを名前を付けて読み込み/書き込みします。"_sj, [] {
          FileMenu();
          return RedrawRows();
        }},
-      {{FKey(4)}, 3, kEditBar[3], "並び換えます。"_sj, [view] {
+      {{FKey(4)}, kEditBar[3], "並び換えます。"_sj, [view] {
          int choice = 0;
          sort_menu(24, 14, DATA, view->count, false, &choice);
          return RedrawRows();
        }},
-      {{ShiftFKey(4)}, NO_SLOT, nullptr, "逆の順に並び換えます。"_sj, [view] {
+      {{ShiftFKey(4)}, nullptr, "逆の順に並び換えます。"_sj, [view] {
          int choice = 0;
          sort_menu(24, 14, DATA, view->count, true, &choice);
          return RedrawRows();
        }},
-      {{FKey(5)}, 4, kEditBar[4], "抽出して、選んだﾚｺｰﾄﾞの位置へ移動します。"_sj, [] {
+      {{FKey(5)}, kEditBar[4], "抽出して、選んだﾚｺｰﾄﾞの位置へ移動します。"_sj, [] {
          return GoToExtracted();
        }},
       {{FKey(8)}, NO_SLOT, nullptr, "範囲を指定して複写します。"_sj, [view] {
          RangeMode(*view, RANGE_COPY);
          return Stay();
        }},
-      {{FKey(10)}, 9, kEditBar[9], "範囲を指定して消去します(削除ﾘｽﾄへ移ります)。"_sj, [view] {
+      {{FKey(10)}, kEditBar[9], "範囲を指定して消去します(削除ﾘｽﾄへ移ります)。"_sj, [view] {
          RangeMode(*view, RANGE_ERASE);
          return Stay();
        }},
-      {{CtrlFKey(2)}, NO_SLOT, nullptr, "ﾃｷｽﾄﾌｧｲﾙに書き出します(-notcipher で起動した時だけ)。"_sj, [view] {
+      {{CtrlFKey(2)}, nullptr, "ﾃｷｽﾄﾌｧｲﾙに書き出します(-notcipher で起動した時だけ)。"_sj, [view] {
          text_export(DATA, view->count);
          return Stay();
        }},
-      {{CtrlFKey(8)}, NO_SLOT, nullptr, "ﾃﾞｰﾀﾍﾞｰｽを印刷します。"_sj, [view] {
+      {{CtrlFKey(8)}, nullptr, "ﾃﾞｰﾀﾍﾞｰｽを印刷します。"_sj, [view] {
          if (AskPrint("印刷します。"_sj) == 1) PrintRecordList(DATA, view->count, 0);
          return Stay();
        }},
-      {{key::DEL}, NO_SLOT, nullptr, "Shift を押しながら: ｶｰｿﾙ位置のﾚｺｰﾄﾞを削除して後ろを詰めます。"_sj,
+      {{key::DEL}, nullptr, "Shift を押しながら: ｶｰｿﾙ位置のﾚｺｰﾄﾞを削除して後ろを詰めます。"_sj,
        [view] {
          delete_and_close(view->current);
          return RedrawRows();
@@ -171,16 +171,16 @@ KeyTable PickKeys(ListView& v) {
     return Stay();
   };
   t.entries = {
-      {{FKey(1), key::ESC}, 0, kPickBar[0], "選ばずに戻ります。"_sj, [] { return Leave(key::ESC); }},
-      {{FKey(10), key::RETURN}, 9, kPickBar[9], "ｶｰｿﾙ位置のﾚｺｰﾄﾞを取得します(空きは取れません)。"_sj, take},
+      {{FKey(1), key::ESC}, kPickBar[0], "選ばずに戻ります。"_sj, [] { return Leave(key::ESC); }},
+      {{FKey(10), key::RETURN}, kPickBar[9], "ｶｰｿﾙ位置のﾚｺｰﾄﾞを取得します(空きは取れません)。"_sj, take},
       {{FKey(2)}, NO_SLOT, nullptr, "他のﾌｧｲﾙをﾃﾞｰﾀﾍﾞｰｽﾘｽﾄに読み込みます。"_sj, [] {
          LoadIntoList();
          return RedrawRows();
        }},
-      {{FKey(5)}, 4, kPickBar[4], "抽出して、選んだﾚｺｰﾄﾞの位置へ移動します。"_sj, [] {
+      {{FKey(5)}, kPickBar[4], "抽出して、選んだﾚｺｰﾄﾞの位置へ移動します。"_sj, [] {
          return GoToExtracted();
        }},
-      {{ShiftFKey(8)}, NO_SLOT, nullptr, "ｶｰｿﾙ位置のﾚｺｰﾄﾞを表示します。"_sj, [view] {
+      {{ShiftFKey(8)}, nullptr, "ｶｰｿﾙ位置のﾚｺｰﾄﾞを表示します。"_sj, [view] {
          record_viewer(DATA, view->count, view->current);
          return Stay();
        }},

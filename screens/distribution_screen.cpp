@@ -283,38 +283,38 @@ struct DistributionScreen {
       };
     };
     keys.entries = {
-        {{key::RETURN}, NO_SLOT, nullptr, "入力したｺｰﾄﾞの曲を空いている次の位置に登録します(ｺｰﾄﾞがなければ時間を入力)。"_sj,
+        {{key::RETURN}, nullptr, "入力したｺｰﾄﾞの曲を空いている次の位置に登録します(ｺｰﾄﾞがなければ時間を入力)。"_sj,
          rows([this] { AddByCode(lastFound); })},
-        {{FKey(1), key::ESC}, 0, kBar[0], "振り分けﾃﾞｰﾀを保存するか聞いて終了します。"_sj, [] { return Leave(0); }},
-        {{FKey(2)}, 1, kBar[1], "振り分けﾃﾞｰﾀを名前を付けて読み込み/書き込みします。"_sj, rows([] {
+        {{FKey(1), key::ESC}, kBar[0], "振り分けﾃﾞｰﾀを保存するか聞いて終了します。"_sj, [] { return Leave(0); }},
+        {{FKey(2)}, kBar[1], "振り分けﾃﾞｰﾀを名前を付けて読み込み/書き込みします。"_sj, rows([] {
            int key = key::ESC;
            LoadOrSaveByName(SHUF, true, 0, &key);
          })},
-        {{FKey(3)}, 2, kBar[2], "ﾃﾞｰﾀﾍﾞｰｽから曲を選んでｶｰｿﾙ位置に入れます。"_sj, rows([this] { Pick(); })},
-        {{FKey(4)}, 3, kBar[3], "最適化コントロール設定を開きます。"_sj, rows([] {
+        {{FKey(3)}, kBar[2], "ﾃﾞｰﾀﾍﾞｰｽから曲を選んでｶｰｿﾙ位置に入れます。"_sj, rows([this] { Pick(); })},
+        {{FKey(4)}, kBar[3], "最適化コントロール設定を開きます。"_sj, rows([] {
            PushScreen();
            EditOptimisationSettings();
            PopScreen();
          })},
-        {{FKey(5)}, 4, kBar[4], "抽出した曲の印の付いたものをｶｰｿﾙ位置から入れます。"_sj, rows([this] { Extract(); })},
-        {{FKey(6)}, 5, kBar[5], "Ａ面とＢ面に振り分けて結果を表示します。"_sj, [] {
+        {{FKey(5)}, kBar[4], "抽出した曲の印の付いたものをｶｰｿﾙ位置から入れます。"_sj, rows([this] { Extract(); })},
+        {{FKey(6)}, kBar[5], "Ａ面とＢ面に振り分けて結果を表示します。"_sj, [] {
            PushScreen();
            clear_from_row(1);
            ShowDistributionResult();
            PopScreen();
            return RedrawAll();
          }},
-        {{FKey(7)}, 6, kBar[6], "テープの長さを選びます。"_sj, rows([] { ChooseTapeLength(); })},
-        {{ShiftFKey(7)}, NO_SLOT, nullptr, "残り時間に合う曲の一覧を開きます。"_sj, rows([] { fill_suggestions(); })},
-        {{FKey(8)}, 7, kBar[7], "最後の曲を消去します。"_sj, rows([this] { ClearLast(); })},
-        {{FKey(9)}, 8, kBar[8], "最新ﾃﾞｰﾀの情報を表示します。"_sj, rows([this] { Information(); })},
-        {{FKey(10)}, 9, kBar[9], "振り分けﾃﾞｰﾀを初期化するか、シャッフルします。"_sj, rows([this] { NewOrShuffle(); })},
-        {{ShiftFKey(8)}, NO_SLOT, nullptr, "ｶｰｿﾙ位置の曲のﾃﾞｰﾀを表示します。"_sj,
+        {{FKey(7)}, kBar[6], "テープの長さを選びます。"_sj, rows([] { ChooseTapeLength(); })},
+        {{ShiftFKey(7)}, nullptr, "残り時間に合う曲の一覧を開きます。"_sj, rows([] { fill_suggestions(); })},
+        {{FKey(8)}, kBar[7], "最後の曲を消去します。"_sj, rows([this] { ClearLast(); })},
+        {{FKey(9)}, kBar[8], "最新ﾃﾞｰﾀの情報を表示します。"_sj, rows([this] { Information(); })},
+        {{FKey(10)}, kBar[9], "振り分けﾃﾞｰﾀを初期化するか、シャッフルします。"_sj, rows([this] { NewOrShuffle(); })},
+        {{ShiftFKey(8)}, nullptr, "ｶｰｿﾙ位置の曲のﾃﾞｰﾀを表示します。"_sj,
          rows([this] { record_viewer(SHUF, MAX_TAPE_TRACKS, view.current); })},
-        {{ShiftFKey(10)}, NO_SLOT, nullptr, "範囲を指定して複写、移動、消去します。"_sj, rows([this] { Range(); })},
-        {{CtrlFKey(2)}, NO_SLOT, nullptr, "ﾃｷｽﾄﾌｧｲﾙに書き出します(-notcipher で起動した時だけ)。"_sj,
+        {{ShiftFKey(10)}, nullptr, "範囲を指定して複写、移動、消去します。"_sj, rows([this] { Range(); })},
+        {{CtrlFKey(2)}, nullptr, "ﾃｷｽﾄﾌｧｲﾙに書き出します(-notcipher で起動した時だけ)。"_sj,
          rows([] { text_export(SHUF, MAX_TAPE_TRACKS); })},
-        {{CtrlFKey(8)}, NO_SLOT, nullptr, "振り分けﾃﾞｰﾀを印刷します。"_sj, rows([] {
+        {{CtrlFKey(8)}, nullptr, "振り分けﾃﾞｰﾀを印刷します。"_sj, rows([] {
            if (AskPrint("印刷します。"_sj) == 1) PrintRecordList(SHUF, MAX_TAPE_TRACKS, 0);
          })},
     };

@@ -209,8 +209,8 @@ int ShowFileContents(const std::string& path, int kind, const char* comment) {
     put_text_at(1, 5 + i, line);
   }
   KeyTable keys{"ﾌｧｲﾙの中身"_sj, {
-      {{key::RETURN, FKey(10)}, NO_SLOT, nullptr, "このﾌｧｲﾙを選びます。"_sj, [] { return Leave(key::RETURN); }},
-      {{key::ESC, ' ', key::F1}, NO_SLOT, nullptr, "一覧に戻ります。"_sj, [] { return Leave(key::ESC); }},
+      {{key::RETURN, FKey(10)}, nullptr, "このﾌｧｲﾙを選びます。"_sj, [] { return Leave(key::RETURN); }},
+      {{key::ESC, ' ', key::F1}, nullptr, "一覧に戻ります。"_sj, [] { return Leave(key::ESC); }},
   }};
   add_help_entry(keys);
   for (;;) {
@@ -282,14 +282,14 @@ int ChooseDataFile(int kind, const std::string& directory, int column, int row, 
     return Leave(0);
   };
   KeyTable keys{"CDﾃﾞｰﾀﾌｧｲﾙ選択"_sj, {
-      {{key::UP, key::LEFT}, NO_SLOT, nullptr, "上へ移ります(Shift で窓の先頭へ)。"_sj, moveBy(key::UP)},
-      {{key::DOWN, key::RIGHT}, NO_SLOT, nullptr, "下へ移ります(Shift で窓の最後へ)。"_sj, moveBy(key::DOWN)},
-      {{key::HOME_CLR}, NO_SLOT, nullptr, "最初のﾌｧｲﾙへ移ります。"_sj, moveBy(key::HOME_CLR)},
-      {{key::SHIFT_HOME_CLR}, NO_SLOT, nullptr, "最後のﾌｧｲﾙへ移ります。"_sj, moveBy(key::SHIFT_HOME_CLR)},
-      {{key::ROLL_UP}, NO_SLOT, nullptr, "次のﾍﾟｰｼﾞ(Shift で100件、Alt で1000件)へ移ります。"_sj, moveBy(key::ROLL_UP)},
-      {{key::ROLL_DOWN}, NO_SLOT, nullptr, "前のﾍﾟｰｼﾞ(Shift で100件、Alt で1000件)へ移ります。"_sj,
+      {{key::UP, key::LEFT}, nullptr, "上へ移ります(Shift で窓の先頭へ)。"_sj, moveBy(key::UP)},
+      {{key::DOWN, key::RIGHT}, nullptr, "下へ移ります(Shift で窓の最後へ)。"_sj, moveBy(key::DOWN)},
+      {{key::HOME_CLR}, nullptr, "最初のﾌｧｲﾙへ移ります。"_sj, moveBy(key::HOME_CLR)},
+      {{key::SHIFT_HOME_CLR}, nullptr, "最後のﾌｧｲﾙへ移ります。"_sj, moveBy(key::SHIFT_HOME_CLR)},
+      {{key::ROLL_UP}, nullptr, "次のﾍﾟｰｼﾞ(Shift で100件、Alt で1000件)へ移ります。"_sj, moveBy(key::ROLL_UP)},
+      {{key::ROLL_DOWN}, nullptr, "前のﾍﾟｰｼﾞ(Shift で100件、Alt で1000件)へ移ります。"_sj,
        moveBy(key::ROLL_DOWN)},
-      {{key::DEL}, NO_SLOT, nullptr, "Shift を押しながら: ｶｰｿﾙ位置のﾌｧｲﾙを一覧から外します。"_sj, moved([&] {
+      {{key::DEL}, nullptr, "Shift を押しながら: ｶｰｿﾙ位置のﾌｧｲﾙを一覧から外します。"_sj, moved([&] {
          if (current >= g_count) return;
          for (int i = current; i + 1 < g_count; ++i) {
            FileListEntry e;
@@ -301,13 +301,13 @@ int ChooseDataFile(int kind, const std::string& directory, int column, int row, 
          current = std::min(current, std::max(g_count - 1, 0));
        }),
        [] { return shift_pressed(shift::SHIFT) != 0; }},
-      {{FKey(2)}, 1, labels[1], "名前の小さい順に並べます。"_sj, sortBy(SORT_BY_NAME, false)},
-      {{FKey(3)}, 2, labels[2], "名前の大きい順に並べます。"_sj, sortBy(SORT_BY_NAME, true)},
-      {{FKey(4)}, 3, labels[3], "作成日時の古い順に並べます。"_sj, sortBy(SORT_BY_STAMP, false)},
-      {{FKey(5)}, 4, labels[4], "作成日時の新しい順に並べます。"_sj, sortBy(SORT_BY_STAMP, true)},
-      {{CtrlFKey(4)}, NO_SLOT, nullptr, "ﾌｧｲﾙの日時の古い順に並べます。"_sj, sortBy(SORT_BY_FILE_DATE, false)},
-      {{CtrlFKey(5)}, NO_SLOT, nullptr, "ﾌｧｲﾙの日時の新しい順に並べます。"_sj, sortBy(SORT_BY_FILE_DATE, true)},
-      {{FKey(6), ' '}, 5, labels[5], "ﾌｧｲﾙの中身を表示します(Enter でそのﾌｧｲﾙを選びます)。"_sj, [&] {
+      {{FKey(2)}, labels[1], "名前の小さい順に並べます。"_sj, sortBy(SORT_BY_NAME, false)},
+      {{FKey(3)}, labels[2], "名前の大きい順に並べます。"_sj, sortBy(SORT_BY_NAME, true)},
+      {{FKey(4)}, labels[3], "作成日時の古い順に並べます。"_sj, sortBy(SORT_BY_STAMP, false)},
+      {{FKey(5)}, labels[4], "作成日時の新しい順に並べます。"_sj, sortBy(SORT_BY_STAMP, true)},
+      {{CtrlFKey(4)}, nullptr, "ﾌｧｲﾙの日時の古い順に並べます。"_sj, sortBy(SORT_BY_FILE_DATE, false)},
+      {{CtrlFKey(5)}, nullptr, "ﾌｧｲﾙの日時の新しい順に並べます。"_sj, sortBy(SORT_BY_FILE_DATE, true)},
+      {{FKey(6), ' '}, labels[5], "ﾌｧｲﾙの中身を表示します(Enter でそのﾌｧｲﾙを選びます)。"_sj, [&] {
          FileListEntry e;
          if (current >= g_count || GetFileListEntry(current, &e) != 0 || !e.valid) return RedrawAll();
          PushScreen();
@@ -322,8 +322,8 @@ int ChooseDataFile(int kind, const std::string& directory, int column, int row, 
          *outKey = 0;
          return Leave(0);
        }},
-      {{FKey(10), key::RETURN}, 9, labels[9], "ｶｰｿﾙ位置のﾌｧｲﾙを選びます。"_sj, choose},
-      {{FKey(9)}, 8, labels[8], "ﾌｧｲﾙ名を入力します。"_sj, [outKey] {
+      {{FKey(10), key::RETURN}, labels[9], "ｶｰｿﾙ位置のﾌｧｲﾙを選びます。"_sj, choose},
+      {{FKey(9)}, labels[8], "ﾌｧｲﾙ名を入力します。"_sj, [outKey] {
          *outKey = 1;
          return Leave(0);
        }},

@@ -54,7 +54,7 @@ int file_name_window(int column, int row, int direction, int width, std::string&
   w.title = direction == 0 ? "ﾌｧｲﾙ名(READ)"_sj : "ﾌｧｲﾙ名(WRITE)"_sj;
   std::unique_ptr<SavedArea> save;
   if (text_wind_open_saved(w, save) != 0) return 27;
-  const FieldHelp help(w.title, {{{key::RETURN}, NO_SLOT, nullptr, "このﾌｧｲﾙ名で決めます。"_sj, nullptr}});
+  const FieldHelp help(w.title, {{{key::RETURN}, nullptr, "このﾌｧｲﾙ名で決めます。"_sj, nullptr}});
   int key = code_field(w.column + 2, w.row + 1, width, name,
                        charclass::DIGITS | charclass::UPPER | charclass::SYMBOLS, "", INSERT_MODE);
   std::vector<char> buffer(name.begin(), name.end());

@@ -95,8 +95,8 @@ bool ChooseSingle(int64_t freeTime, const std::vector<CdRecord>& working) {
   list_open(v);
   bool added = false;
   KeyTable keys{"残り時間に合う曲"_sj, {
-      {{FKey(1), key::ESC}, 0, kListBar[0], "追加せずに戻ります。"_sj, [] { return Leave(0); }},
-      {{FKey(10), key::RETURN}, 9, kListBar[9], "ｶｰｿﾙ位置の曲を振り分けﾃﾞｰﾀの次の空きに追加します。"_sj, [&] {
+      {{FKey(1), key::ESC}, kListBar[0], "追加せずに戻ります。"_sj, [] { return Leave(0); }},
+      {{FKey(10), key::RETURN}, kListBar[9], "ｶｰｿﾙ位置の曲を振り分けﾃﾞｰﾀの次の空きに追加します。"_sj, [&] {
          if (v.current >= shown) return Stay();
          added = AddToWorkingSet(fits[static_cast<size_t>(v.current)]);
          return Leave(0);

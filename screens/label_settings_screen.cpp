@@ -171,24 +171,24 @@ struct Editor {
   KeyTable Keys(std::function<KeyStep()> leave) {
     auto leaveWith = [](KeyCode k) { return [k] { return Leave(k); }; };
     std::vector<KeyEntry> extra = {
-        {{FKey(6)}, 5, "設定１"_sj, "基本の設定画面へ移ります。"_sj, leaveWith(FKey(6))},
-        {{FKey(7)}, 6, "設定２"_sj, "縦型ﾗﾍﾞﾙの設定画面へ移ります。"_sj, leaveWith(FKey(7))},
-        {{FKey(8)}, 7, "設定３"_sj, "横型ﾗﾍﾞﾙの設定画面へ移ります。"_sj, leaveWith(FKey(8))},
-        {{FKey(9)}, 8, "ﾃﾞｰﾀ"_sj, "登録した設定を読み込み、または登録します。"_sj,
+        {{FKey(6)}, "設定１"_sj, "基本の設定画面へ移ります。"_sj, leaveWith(FKey(6))},
+        {{FKey(7)}, "設定２"_sj, "縦型ﾗﾍﾞﾙの設定画面へ移ります。"_sj, leaveWith(FKey(7))},
+        {{FKey(8)}, "設定３"_sj, "横型ﾗﾍﾞﾙの設定画面へ移ります。"_sj, leaveWith(FKey(8))},
+        {{FKey(9)}, "ﾃﾞｰﾀ"_sj, "登録した設定を読み込み、または登録します。"_sj,
          [this] { return Presets() ? Leave(FKey(9)) : Stay(); }},
-        {{FKey(10)}, 9, "初期値"_sj, "この画面の設定を初期値に戻します。"_sj,
+        {{FKey(10)}, "初期値"_sj, "この画面の設定を初期値に戻します。"_sj,
          [this] { return Defaults() ? RedrawAll() : Stay(); }},
     };
     if (fromPrintQuestion) {
       auto withResult = [this] { return result != nullptr; };
-      extra.push_back({{FKey(3)}, 2, " ﾗﾍﾞﾙ"_sj, "この設定でﾗﾍﾞﾙを印刷します。"_sj,
+      extra.push_back({{FKey(3)}, " ﾗﾍﾞﾙ"_sj, "この設定でﾗﾍﾞﾙを印刷します。"_sj,
                        [this] {
                          AroundCurrent([&](LabelSettings* s) { StartLabelPrint(s, *result); });
                          return Stay();
                        },
                        withResult});
       for (int form = 0; form < 2; ++form) {
-        extra.push_back({{form == 0 ? ShiftFKey(3) : CtrlFKey(3)}, NO_SLOT, nullptr,
+        extra.push_back({{form == 0 ? ShiftFKey(3) : CtrlFKey(3)}, nullptr,
                          form == 0 ? "縦型ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj : "横型ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj,
                          [this, form] {
                            AroundCurrent([&](LabelSettings* s) { ShowLabelImage(*s, *result, label_date(), form); });

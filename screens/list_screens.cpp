@@ -131,10 +131,10 @@ void RecordPage(int kind, const char* headerFormat, int* p, const std::function<
     return Stay();
   };
   KeyTable keys{"CDﾃﾞｰﾀ表示"_sj, {
-      {{FKey(1), key::ESC, key::RETURN}, 0, kViewerBar[0], "表示を終わります。"_sj, [] { return Leave(0); }},
-      {{key::UP, key::DOWN, key::LEFT, key::RIGHT}, NO_SLOT, nullptr, "前/次のﾚｺｰﾄﾞを表示します。"_sj, step},
-      {{key::ROLL_UP, key::ROLL_DOWN}, NO_SLOT, nullptr, "10件先/前(Shift で100件、Alt で1000件)を表示します。"_sj, step},
-      {{key::HOME_CLR, key::SHIFT_HOME_CLR}, NO_SLOT, nullptr, "最初/最後のﾚｺｰﾄﾞを表示します。"_sj, step},
+      {{FKey(1), key::ESC, key::RETURN}, kViewerBar[0], "表示を終わります。"_sj, [] { return Leave(0); }},
+      {{key::UP, key::DOWN, key::LEFT, key::RIGHT}, nullptr, "前/次のﾚｺｰﾄﾞを表示します。"_sj, step},
+      {{key::ROLL_UP, key::ROLL_DOWN}, nullptr, "10件先/前(Shift で100件、Alt で1000件)を表示します。"_sj, step},
+      {{key::HOME_CLR, key::SHIFT_HOME_CLR}, nullptr, "最初/最後のﾚｺｰﾄﾞを表示します。"_sj, step},
   }};
   add_help_entry(keys);
   key_table_bars(keys, LIST_BAR_ATTRIBUTE, LIST_BAR2_ATTRIBUTE);
@@ -166,8 +166,8 @@ int StampList(int kind, int column, int row, int mode, int* entry, int* result) 
   KeyTable keys{deletion ? "削除ﾃﾞｰﾀ"_sj : "登録日時ﾃﾞｰﾀ"_sj, {}};
   if (mode == 0) {
     keys.entries = {
-        {{FKey(1), key::ESC}, 0, bar[0], "終わります。"_sj, [] { return Leave(0); }},
-        {{FKey(10)}, 9, bar[9], "範囲を指定して消去します。"_sj, [&v, bar] {
+        {{FKey(1), key::ESC}, bar[0], "終わります。"_sj, [] { return Leave(0); }},
+        {{FKey(10)}, bar[9], "範囲を指定して消去します。"_sj, [&v, bar] {
            RangeHooks h;
            h.commandBar = bar;
            run_range_mode(v, RANGE_ERASE, h);
@@ -176,22 +176,22 @@ int StampList(int kind, int column, int row, int mode, int* entry, int* result) 
     };
   } else {
     keys.entries = {
-        {{FKey(1), key::ESC}, 0, bar[0], "選ばずに戻ります。"_sj, [] { return Leave(1); }},
-        {{FKey(10), key::RETURN}, 9, bar[9], "ｶｰｿﾙ位置のﾃﾞｰﾀを取得します。"_sj,
+        {{FKey(1), key::ESC}, bar[0], "選ばずに戻ります。"_sj, [] { return Leave(1); }},
+        {{FKey(10), key::RETURN}, bar[9], "ｶｰｿﾙ位置のﾃﾞｰﾀを取得します。"_sj,
          [&v] { return Used(v) ? Leave(0) : Stay(); }},
     };
   }
-  keys.entries.push_back({{key::DEL}, NO_SLOT, nullptr, "Shift を押しながら: ｶｰｿﾙ位置のﾃﾞｰﾀを削除して詰めます。"_sj,
+  keys.entries.push_back({{key::DEL}, nullptr, "Shift を押しながら: ｶｰｿﾙ位置のﾃﾞｰﾀを削除して詰めます。"_sj,
                           [&v, kind] {
                             remove_slot(kind, v.current);
                             return RedrawRows();
                           },
                           [] { return shift_held(); }});
-  keys.entries.push_back({{CtrlFKey(8)}, NO_SLOT, nullptr, "一覧を印刷します。"_sj, [&v, kind, deletion] {
+  keys.entries.push_back({{CtrlFKey(8)}, nullptr, "一覧を印刷します。"_sj, [&v, kind, deletion] {
                             PrintList(kind, v.count, deletion ? 1 : 2);
                             return Stay();
                           }});
-  keys.entries.push_back({{ShiftFKey(8)}, NO_SLOT, nullptr, "ｶｰｿﾙ位置のﾃﾞｰﾀを表示します。"_sj, [&v, kind] {
+  keys.entries.push_back({{ShiftFKey(8)}, nullptr, "ｶｰｿﾙ位置のﾃﾞｰﾀを表示します。"_sj, [&v, kind] {
                             record_viewer(kind, v.count, v.current);
                             return Stay();
                           }});
@@ -263,28 +263,28 @@ int match_list(SearchSpec* query, const CdRecord& keyRecord) {
   static const int kLeaveValues[4] = {2, 3, 1, 0};
   KeyTable keys{"一致ﾃﾞｰﾀ"_sj, {}};
   keys.entries = {
-      {{FKey(1), key::ESC}, 0, bar[0], mode == 3 ? "終わります。"_sj : "選ばずに戻ります。"_sj,
+      {{FKey(1), key::ESC}, bar[0], mode == 3 ? "終わります。"_sj : "選ばずに戻ります。"_sj,
        [mode] { return Leave(kLeaveValues[mode]); }},
-      {{FKey(6), ShiftFKey(6)}, 5, bar[5], "ｶｰｿﾙを上に動かします。"_sj, [] { return Move(key::UP); }},
-      {{FKey(7), ShiftFKey(7)}, 6, bar[6], "ｶｰｿﾙを下に動かします。"_sj, [] { return Move(key::DOWN); }},
-      {{ShiftFKey(8)}, NO_SLOT, nullptr, "ｶｰｿﾙ位置のﾃﾞｰﾀを表示します。"_sj, [&v] {
+      {{FKey(6), ShiftFKey(6)}, bar[5], "ｶｰｿﾙを上に動かします。"_sj, [] { return Move(key::UP); }},
+      {{FKey(7), ShiftFKey(7)}, bar[6], "ｶｰｿﾙを下に動かします。"_sj, [] { return Move(key::DOWN); }},
+      {{ShiftFKey(8)}, nullptr, "ｶｰｿﾙ位置のﾃﾞｰﾀを表示します。"_sj, [&v] {
          record_viewer(BAGR, v.count, v.current);
          return Stay();
        }},
   };
   auto add = [&](KeyEntry e) { keys.entries.push_back(std::move(e)); };
   if (mode == 0) {
-    add({{key::RETURN}, NO_SLOT, nullptr, "空き位置なら追加登録、登録済みなら差し替えて設定します。"_sj, [&v] {
+    add({{key::RETURN}, nullptr, "空き位置なら追加登録、登録済みなら差し替えて設定します。"_sj, [&v] {
            const bool used = Used(v);
            if (!used && AskAt17("追加登録します。"_sj)) return Leave(1);
            if (used && AskAt17("設定します。(差し替え)"_sj)) return Leave(0);
            return Stay();
          }});
-    add({{FKey(10)}, 9, bar[9], "ｶｰｿﾙ位置のﾃﾞｰﾀと差し替えて設定します。"_sj,
+    add({{FKey(10)}, bar[9], "ｶｰｿﾙ位置のﾃﾞｰﾀと差し替えて設定します。"_sj,
          [&v] { return Used(v) && AskAt17("設定します。(差し替え)"_sj) ? Leave(0) : Stay(); }});
-    add({{FKey(9)}, 8, bar[8], "追加登録します。"_sj,
+    add({{FKey(9)}, bar[8], "追加登録します。"_sj,
          [&v] { return Used(v) && AskAt17("追加登録します。"_sj) ? Leave(1) : Stay(); }});
-    add({{FKey(4)}, 3, bar[3], "もう一度検索します。"_sj, [&] {
+    add({{FKey(4)}, bar[3], "もう一度検索します。"_sj, [&] {
            SearchSpec again = *query;
            collect_matches(keyRecord, &again);
            matches = search_state().matchCount;
@@ -292,24 +292,24 @@ int match_list(SearchSpec* query, const CdRecord& keyRecord) {
            recount();
            return RedrawRows();
          }});
-    add({{FKey(8)}, 7, bar[7], "ｶｰｿﾙ位置のﾃﾞｰﾀを削除します(削除ﾘｽﾄへ)。"_sj, [&] {
+    add({{FKey(8)}, bar[7], "ｶｰｿﾙ位置のﾃﾞｰﾀを削除します(削除ﾘｽﾄへ)。"_sj, [&] {
            if (!AskAt17("削除します。"_sj)) return Stay();
            deleteEntry(v.current);
            return RedrawRows();
          }});
-    add({{key::DEL}, NO_SLOT, nullptr, "Shift を押しながら: 聞かずに削除します。"_sj, [&] {
+    add({{key::DEL}, nullptr, "Shift を押しながら: 聞かずに削除します。"_sj, [&] {
            deleteEntry(v.current);
            return RedrawRows();
          },
          [] { return shift_held(); }});
-    add({{FKey(5)}, 4, bar[4], "範囲を指定して消去します。"_sj, rangeErase});
+    add({{FKey(5)}, bar[4], "範囲を指定して消去します。"_sj, rangeErase});
   } else if (mode == 1) {
-    add({{FKey(10), key::RETURN}, 9, bar[9], "ｶｰｿﾙ位置のﾃﾞｰﾀを取得します。"_sj,
+    add({{FKey(10), key::RETURN}, bar[9], "ｶｰｿﾙ位置のﾃﾞｰﾀを取得します。"_sj,
          [&v] { return Used(v) ? Leave(0) : Stay(); }});
-    add({{FKey(8)}, 7, bar[7], "一致したﾃﾞｰﾀを全て取得します。"_sj, [] { return Leave(1); }});
-    add({{FKey(9)}, 8, bar[8], "一致するﾃﾞｰﾀはないものとして進みます。"_sj, [] { return Leave(2); }});
+    add({{FKey(8)}, bar[7], "一致したﾃﾞｰﾀを全て取得します。"_sj, [] { return Leave(1); }});
+    add({{FKey(9)}, bar[8], "一致するﾃﾞｰﾀはないものとして進みます。"_sj, [] { return Leave(2); }});
   } else if (mode == 2) {
-    add({{FKey(10), key::RETURN}, 9, bar[9], "ｶｰｿﾙ位置のﾃﾞｰﾀを取得します。"_sj,
+    add({{FKey(10), key::RETURN}, bar[9], "ｶｰｿﾙ位置のﾃﾞｰﾀを取得します。"_sj,
          [&v] { return Used(v) ? Leave(0) : Stay(); }});
   } else {
     auto remove = [&] {
@@ -317,9 +317,9 @@ int match_list(SearchSpec* query, const CdRecord& keyRecord) {
       deleteEntry(v.current);
       return RedrawRows();
     };
-    add({{FKey(10), key::RETURN}, 9, bar[9], "ｶｰｿﾙ位置のﾃﾞｰﾀを削除します(削除ﾘｽﾄへ)。"_sj, remove});
-    add({{key::DEL}, NO_SLOT, nullptr, "Shift を押しながら: 同じく削除します。"_sj, remove, [] { return shift_held(); }});
-    add({{FKey(5)}, 4, bar[4], "範囲を指定して消去します。"_sj, rangeErase});
+    add({{FKey(10), key::RETURN}, bar[9], "ｶｰｿﾙ位置のﾃﾞｰﾀを削除します(削除ﾘｽﾄへ)。"_sj, remove});
+    add({{key::DEL}, nullptr, "Shift を押しながら: 同じく削除します。"_sj, remove, [] { return shift_held(); }});
+    add({{FKey(5)}, bar[4], "範囲を指定して消去します。"_sj, rangeErase});
   }
   int result = run_list_screen(v, keys, true);
   search_state().matchCount = matches;
@@ -396,25 +396,25 @@ int extraction_list(ExtractSpec* query, const CdRecord& keyRecord) {
     };
   };
   keys.entries = {
-      {{FKey(6)}, 5, bar[5], "前のﾍﾟｰｼﾞを表示します。"_sj, [] { return Move(key::ROLL_UP); }},
-      {{FKey(7)}, 6, bar[6], "次のﾍﾟｰｼﾞを表示します。"_sj, [] { return Move(key::ROLL_DOWN); }},
-      {{FKey(4)}, 3, bar[3], "並び換えます。"_sj, sort(false)},
-      {{ShiftFKey(4)}, NO_SLOT, nullptr, "逆の順に並び換えます。"_sj, sort(true)},
-      {{ShiftFKey(8)}, NO_SLOT, nullptr, "ｶｰｿﾙ位置のﾃﾞｰﾀを表示します。"_sj, [&v] {
+      {{FKey(6)}, bar[5], "前のﾍﾟｰｼﾞを表示します。"_sj, [] { return Move(key::ROLL_UP); }},
+      {{FKey(7)}, bar[6], "次のﾍﾟｰｼﾞを表示します。"_sj, [] { return Move(key::ROLL_DOWN); }},
+      {{FKey(4)}, bar[3], "並び換えます。"_sj, sort(false)},
+      {{ShiftFKey(4)}, nullptr, "逆の順に並び換えます。"_sj, sort(true)},
+      {{ShiftFKey(8)}, nullptr, "ｶｰｿﾙ位置のﾃﾞｰﾀを表示します。"_sj, [&v] {
          record_viewer(REF_, v.count, v.current);
          return Stay();
        }},
-      {{CtrlFKey(8)}, NO_SLOT, nullptr, "一覧を印刷します。"_sj, [] {
+      {{CtrlFKey(8)}, nullptr, "一覧を印刷します。"_sj, [] {
          PrintList(REF_, ListCapacity(REF_), 4);
          return Stay();
        }},
   };
   auto add = [&](KeyEntry e) { keys.entries.push_back(std::move(e)); };
   if (mode == 1) {
-    add({{FKey(1), key::ESC}, 0, bar[0], "終わります。"_sj, [] { return Leave(0); }});
-    add({{FKey(10)}, 9, bar[9], "終わります。"_sj, [] { return Leave(0); }});
+    add({{FKey(1), key::ESC}, bar[0], "終わります。"_sj, [] { return Leave(0); }});
+    add({{FKey(10)}, bar[9], "終わります。"_sj, [] { return Leave(0); }});
   } else {
-    add({{FKey(1), key::ESC}, 0, bar[0], "選ばずに戻ります。"_sj, [] { return Leave(1); }});
+    add({{FKey(1), key::ESC}, bar[0], "選ばずに戻ります。"_sj, [] { return Leave(1); }});
   }
   if (mode == 3) {
     auto toggle = [&v](bool thenDown) {
@@ -423,20 +423,20 @@ int extraction_list(ExtractSpec* query, const CdRecord& keyRecord) {
         return thenDown ? Move(key::DOWN) : RedrawCursorRow();
       };
     };
-    add({{key::RETURN}, NO_SLOT, nullptr, "ｶｰｿﾙ位置に印を付けます/外します。"_sj, toggle(false)});
-    add({{' '}, NO_SLOT, nullptr, "印を付けます/外して、次の行へ移ります。"_sj, toggle(true)});
-    add({{FKey(10)}, 9, bar[9], "印の付いたﾃﾞｰﾀを取得します(印がなければｶｰｿﾙ位置)。"_sj, [&v] {
+    add({{key::RETURN}, nullptr, "ｶｰｿﾙ位置に印を付けます/外します。"_sj, toggle(false)});
+    add({{' '}, nullptr, "印を付けます/外して、次の行へ移ります。"_sj, toggle(true)});
+    add({{FKey(10)}, bar[9], "印の付いたﾃﾞｰﾀを取得します(印がなければｶｰｿﾙ位置)。"_sj, [&v] {
            if (std::none_of(g_marks, g_marks + MARK_CAPACITY, [](uint8_t m) { return m != 0; }) && v.current < MARK_CAPACITY)
              g_marks[v.current] = 1;
            return Leave(0);
          }});
   } else if (mode != 1) {
-    add({{FKey(10), key::RETURN}, 9, bar[9],
+    add({{FKey(10), key::RETURN}, bar[9],
          mode == 4 ? "ｶｰｿﾙ位置のﾃﾞｰﾀへ移動します。"_sj : "ｶｰｿﾙ位置のﾃﾞｰﾀを取得します。"_sj,
          [&v] { return Used(v) ? Leave(0) : Stay(); }});
   }
   if (mode == 2)
-    add({{FKey(2)}, 1, bar[1], "抽出ﾃﾞｰﾀを追加ﾃﾞｰﾀﾌｧｲﾙとして書き込みます。"_sj, [] {
+    add({{FKey(2)}, bar[1], "抽出ﾃﾞｰﾀを追加ﾃﾞｰﾀﾌｧｲﾙとして書き込みます。"_sj, [] {
            ConvertToAdditionFile();
            return Stay();
          }});

@@ -336,7 +336,7 @@ int ask_jump_position(ListView& v) {
   command_bar_mark(attr::MARKED_SLOT, 2);
   NumberField field{1, std::max(1, v.count), std::clamp(v.jumpTarget, 1, std::max(1, v.count)), 0, 5};
   field.defaultValue = field.value;
-  const FieldHelp help("JUMP", {{{key::RETURN}, NO_SLOT, nullptr, "その番号の位置へ移動します。"_sj, nullptr}});
+  const FieldHelp help("JUMP", {{{key::RETURN}, nullptr, "その番号の位置へ移動します。"_sj, nullptr}});
   int ended = number_field(w.column + 2, w.row + 1, field);
   command_bar_mark(attr::COMMAND_BAR, 2);
   text_wind_close_saved(w, save);
@@ -385,7 +385,7 @@ int run_list_screen(ListView& v, KeyTable& table, bool withVf) {
 
 void add_jump_entry(KeyTable& table, ListView& v) {
   ListView* view = &v;
-  table.entries.push_back({{FKey(3)}, 2, " JUMP", "番号を入力してその位置へ移動します。"_sj, [view] {
+  table.entries.push_back({{FKey(3)}, " JUMP", "番号を入力してその位置へ移動します。"_sj, [view] {
                              const int position = ask_jump_position(*view);
                              return position < 0 ? Stay() : Place(position);
                            }});
@@ -537,7 +537,7 @@ void run_range_mode(ListView& v, RangeOperation op, const RangeHooks& h) {
          if (position >= 0) list_place(v, position);
          return follow();
        }},
-      {{key::RETURN}, NO_SLOT, nullptr,
+      {{key::RETURN}, nullptr,
        h.endHelp && op == RANGE_ERASE ? h.endHelp
        : op == RANGE_ERASE ? "ｶｰｿﾙ位置を始点に、次に終点に決めます(終点で消去します)。"_sj
        : op == RANGE_COPY ? "ｶｰｿﾙ位置を始点、終点、複写先の順に決めます。"_sj
@@ -576,7 +576,7 @@ void run_range_mode(ListView& v, RangeOperation op, const RangeHooks& h) {
          }
          return Stay();
        }},
-      {{key::ESC}, NO_SLOT, nullptr, "始点選択中は範囲指定を終わり、その後は始点選択に戻ります。"_sj, [&] {
+      {{key::ESC}, nullptr, "始点選択中は範囲指定を終わり、その後は始点選択に戻ります。"_sj, [&] {
          if (!v.range.active) done = true;
          else reset();
          return Stay();

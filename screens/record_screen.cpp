@@ -304,36 +304,36 @@ int edit_record_form(CdRecord* record, int position) {
   const char* const* bar = kFormBar;
   KeyTable keys{"CDﾃﾞｰﾀ編集"_sj, {}};
   keys.entries = {
-      {{key::RETURN}, NO_SLOT, nullptr, "項目を入力します(入力すると次の項目へ)。"_sj, [&] {
+      {{key::RETURN}, nullptr, "項目を入力します(入力すると次の項目へ)。"_sj, [&] {
          bool entered = EditField(record, field);
          show_record(*record);
          PaintLabel(field, attr::CURRENT);
          if (entered) select(field + 1);
          return Stay();
        }},
-      {{key::UP, key::LEFT}, NO_SLOT, nullptr, "前の項目へ移ります(Shift で最初へ)。"_sj, [&] {
+      {{key::UP, key::LEFT}, nullptr, "前の項目へ移ります(Shift で最初へ)。"_sj, [&] {
          select(shift_held() ? 0 : field - 1);
          return Stay();
        }},
-      {{key::DOWN, key::RIGHT}, NO_SLOT, nullptr, "次の項目へ移ります(Shift で最後へ)。"_sj, [&] {
+      {{key::DOWN, key::RIGHT}, nullptr, "次の項目へ移ります(Shift で最後へ)。"_sj, [&] {
          select(shift_held() ? 12 : field + 1);
          return Stay();
        }},
-      {{key::ROLL_UP}, NO_SLOT, nullptr, "ﾃﾞｰﾀﾍﾞｰｽの次のﾚｺｰﾄﾞを編集します。"_sj, [&] { return turnTo(position + 1); }},
-      {{key::ROLL_DOWN}, NO_SLOT, nullptr, "ﾃﾞｰﾀﾍﾞｰｽの前のﾚｺｰﾄﾞを編集します。"_sj, [&] { return turnTo(position - 1); }},
-      {{FKey(1), key::ESC}, 0, bar[0], "編集を終わります。"_sj, [] { return Leave(0); }},
-      {{FKey(2)}, 1, bar[1], "ﾍﾟｰｼﾞを消去します。"_sj, [&] {
+      {{key::ROLL_UP}, nullptr, "ﾃﾞｰﾀﾍﾞｰｽの次のﾚｺｰﾄﾞを編集します。"_sj, [&] { return turnTo(position + 1); }},
+      {{key::ROLL_DOWN}, nullptr, "ﾃﾞｰﾀﾍﾞｰｽの前のﾚｺｰﾄﾞを編集します。"_sj, [&] { return turnTo(position - 1); }},
+      {{FKey(1), key::ESC}, bar[0], "編集を終わります。"_sj, [] { return Leave(0); }},
+      {{FKey(2)}, bar[1], "ﾍﾟｰｼﾞを消去します。"_sj, [&] {
          undo = *record;
          ClearRecord(record);
          show_record(*record);
          PaintLabel(field, attr::CURRENT);
          return Stay();
        }},
-      {{FKey(6)}, 5, bar[5], "ﾃﾞｰﾀﾍﾞｰｽに登録します。"_sj, [&] {
+      {{FKey(6)}, bar[5], "ﾃﾞｰﾀﾍﾞｰｽに登録します。"_sj, [&] {
          register_record(record);
          return Stay();
        }},
-      {{FKey(7)}, 6, bar[6], "同じﾊﾞｰｺｰﾄﾞのﾚｺｰﾄﾞを削除します。"_sj, [&] {
+      {{FKey(7)}, bar[6], "同じﾊﾞｰｺｰﾄﾞのﾚｺｰﾄﾞを削除します。"_sj, [&] {
          delete_by_barcode(*record);
          return Stay();
        }},
@@ -425,15 +425,9 @@ int record_screen(int existing, int position) {
   CdRecord& undo = g_undo;
   undo = work;
   const char* const* bar = kPageBar;
-  auto act = [](std::function<void()> f) {
-    return [f] {
-      f();
-      return Stay();
-    };
-  };
   // The deletion or new-registration list opened over the page to take an entry from.
   auto takeFrom = [&](int kind) {
-    return act([&, kind] {
+    return Then([&, kind] {
       int entry = 0, result = 1;
       PushScreen();
       int status = kind == DEL_ ? deletion_list(4, 10, 1, &entry, &result) : new_registration_list(4, 10, 1, &entry, &result);
@@ -454,32 +448,32 @@ int record_screen(int existing, int position) {
     };
   };
   KeyTable keys{"CDﾃﾞｰﾀ"_sj, {
-      {{key::RETURN}, NO_SLOT, nullptr, "入力したｺｰﾄﾞのﾚｺｰﾄﾞを表示します。"_sj, act([&] { show_record(work); })},
-      {{FKey(1), key::ESC}, 0, bar[0], "ﾃﾞｰﾀ画面を閉じます。"_sj, [] { return Leave(0); }},
-      {{FKey(2)}, 1, bar[1], "ﾍﾟｰｼﾞを消去します(F4 で戻せます)。"_sj, act([&] {
+      {{key::RETURN}, nullptr, "入力したｺｰﾄﾞのﾚｺｰﾄﾞを表示します。"_sj, Then([&] { show_record(work); })},
+      {{FKey(1), key::ESC}, bar[0], "ﾃﾞｰﾀ画面を閉じます。"_sj, [] { return Leave(0); }},
+      {{FKey(2)}, bar[1], "ﾍﾟｰｼﾞを消去します(F4 で戻せます)。"_sj, Then([&] {
          undo = work;
          ClearRecord(&work);
          show_record(work);
        })},
-      {{FKey(3)}, 2, bar[2], "項目を一つずつ編集します。"_sj, act([&] {
+      {{FKey(3)}, bar[2], "項目を一つずつ編集します。"_sj, Then([&] {
          position = edit_record_form(&work, position);
          list_command_bar(kPageBar);
        })},
-      {{FKey(4)}, 3, bar[3], "消去や取得の前のﾍﾟｰｼﾞに戻します。"_sj, act([&] {
+      {{FKey(4)}, bar[3], "消去や取得の前のﾍﾟｰｼﾞに戻します。"_sj, Then([&] {
          work = undo;
          show_record(work);
        })},
-      {{FKey(5)}, 4, bar[4], "抽出したﾃﾞｰﾀから取得します。"_sj, act([&] {
+      {{FKey(5)}, bar[4], "抽出したﾃﾞｰﾀから取得します。"_sj, Then([&] {
          int ended = key::ESC;
          ExtractSpec result;
          extract_dialog(2, &ended, &result);
          if (ended == key::RETURN) TakeEntry(REF_, result.listResult, result.chosenEntry, &work);
        })},
-      {{FKey(6)}, 5, bar[5], "ﾃﾞｰﾀﾍﾞｰｽに登録します。"_sj, act([&] { register_record(&work); })},
-      {{FKey(7)}, 6, bar[6], "同じﾊﾞｰｺｰﾄﾞのﾚｺｰﾄﾞを削除します。"_sj, act([&] { delete_by_barcode(work); })},
-      {{FKey(8)}, 7, bar[7], "削除ﾃﾞｰﾀから取得します(復活)。"_sj, takeFrom(DEL_)},
-      {{FKey(9)}, 8, bar[8], "登録日時ﾃﾞｰﾀから取得します。"_sj, takeFrom(NEW_)},
-      {{FKey(10)}, 9, bar[9], "追加ﾃﾞｰﾀから取得します。"_sj, act([&] {
+      {{FKey(6)}, bar[5], "ﾃﾞｰﾀﾍﾞｰｽに登録します。"_sj, Then([&] { register_record(&work); })},
+      {{FKey(7)}, bar[6], "同じﾊﾞｰｺｰﾄﾞのﾚｺｰﾄﾞを削除します。"_sj, Then([&] { delete_by_barcode(work); })},
+      {{FKey(8)}, bar[7], "削除ﾃﾞｰﾀから取得します(復活)。"_sj, takeFrom(DEL_)},
+      {{FKey(9)}, bar[8], "登録日時ﾃﾞｰﾀから取得します。"_sj, takeFrom(NEW_)},
+      {{FKey(10)}, bar[9], "追加ﾃﾞｰﾀから取得します。"_sj, Then([&] {
          command_bar_mark(attr::MARKED_SLOT, 9);
          int ended = key::RETURN;
          bool ready = data_file_state().loaded[ADD_] || (LoadOrSaveByName(ADD_, false, 0, &ended) == 0 && ended == key::RETURN);
@@ -492,8 +486,8 @@ int record_screen(int existing, int position) {
          }
          command_bar_mark(attr::COMMAND_BAR, 9);
        })},
-      {{ShiftFKey(8)}, NO_SLOT, nullptr, "削除ﾃﾞｰﾀの一覧を開きます。"_sj, look(DEL_)},
-      {{ShiftFKey(9)}, NO_SLOT, nullptr, "登録日時ﾃﾞｰﾀの一覧を開きます。"_sj, look(NEW_)},
+      {{ShiftFKey(8)}, nullptr, "削除ﾃﾞｰﾀの一覧を開きます。"_sj, look(DEL_)},
+      {{ShiftFKey(9)}, nullptr, "登録日時ﾃﾞｰﾀの一覧を開きます。"_sj, look(NEW_)},
   }};
   add_help_entry(keys);
   key_table_bars(keys, LIST_BAR_ATTRIBUTE, LIST_BAR2_ATTRIBUTE);

@@ -202,7 +202,7 @@ int ChooseTapeLength() {
     put_text_at(19, 10, "  ９０分 TAPE の時は [ 90 ] と入力します。"_sj);
     reset_attribute();
     NumberField n{0, 999, 0, 0, 3};
-    const FieldHelp help("TAPE の総時間"_sj, {{{key::RETURN}, NO_SLOT, nullptr, "この分数のﾃｰﾌﾟで振り分け直します。"_sj, nullptr}});
+    const FieldHelp help("TAPE の総時間"_sj, {{{key::RETURN}, nullptr, "この分数のﾃｰﾌﾟで振り分け直します。"_sj, nullptr}});
     int ended = number_field(39, 13, n);
     text_wind_close_saved(w, save);
     if (ended != key::RETURN) return 0;
@@ -223,37 +223,31 @@ int ShowDistributionResult() {
   if (d.input.count == 0) return 0;
   ResultScreen screen;
   const char* const* bar = kCommandLabels;
-  auto act = [](std::function<void()> f) {
-    return [f] {
-      f();
-      return Stay();
-    };
-  };
   KeyTable keys{"振り分け結果"_sj, {
-      {{FKey(1), key::ESC}, 0, bar[0], "振り分けﾃﾞｰﾀの画面に戻ります。"_sj, [] { return Leave(0); }},
-      {{FKey(2)}, 1, bar[1], "振り分け結果を印刷します。"_sj, act([&] { screen.Print(); })},
-      {{FKey(3)}, 2, bar[2], "ﾗﾍﾞﾙを印刷します。"_sj, act([&] { screen.Labels(); })},
-      {{FKey(4)}, 3, bar[3], "最適化コントロール設定を開いて、振り分け直します。"_sj, [&] {
+      {{FKey(1), key::ESC}, bar[0], "振り分けﾃﾞｰﾀの画面に戻ります。"_sj, [] { return Leave(0); }},
+      {{FKey(2)}, bar[1], "振り分け結果を印刷します。"_sj, Then([&] { screen.Print(); })},
+      {{FKey(3)}, bar[2], "ﾗﾍﾞﾙを印刷します。"_sj, Then([&] { screen.Labels(); })},
+      {{FKey(4)}, bar[3], "最適化コントロール設定を開いて、振り分け直します。"_sj, [&] {
          if (EditOptimisationSettings() != 0) return Leave(0);
          LoadDistributionSettings();
          screen.Run(1);
          return Stay();
        }},
-      {{FKey(5)}, 4, bar[4], "結果を振り分けﾃﾞｰﾀに書き戻します。"_sj, [&] { return screen.WriteBack() ? Leave(0) : Stay(); }},
-      {{FKey(6)}, 5, bar[5], "次の SHUFFLE No で振り分けます。"_sj, act([&] { screen.Run(screen.shuffle + 1); })},
-      {{ShiftFKey(6), ShiftFKey(11)}, NO_SLOT, nullptr, "前の SHUFFLE No に戻ります。"_sj, act([&] {
+      {{FKey(5)}, bar[4], "結果を振り分けﾃﾞｰﾀに書き戻します。"_sj, [&] { return screen.WriteBack() ? Leave(0) : Stay(); }},
+      {{FKey(6)}, bar[5], "次の SHUFFLE No で振り分けます。"_sj, Then([&] { screen.Run(screen.shuffle + 1); })},
+      {{ShiftFKey(6), ShiftFKey(11)}, nullptr, "前の SHUFFLE No に戻ります。"_sj, Then([&] {
          if (screen.shuffle > 1) screen.Run(screen.shuffle - 1);
        })},
-      {{FKey(7)}, 6, bar[6], "テープの長さを選んで振り分け直します。"_sj, act([&] {
+      {{FKey(7)}, bar[6], "テープの長さを選んで振り分け直します。"_sj, Then([&] {
          if (ChooseTapeLength()) screen.Run(1);
        })},
-      {{FKey(8)}, 7, bar[7], "振り分け方を選びます: 1 振分無し、2 ２分割、3 最良解。"_sj, act([&] { screen.Plain(); })},
-      {{FKey(9)}, 8, bar[8], "各面の中で曲順をシャッフルします。"_sj, act([&] { screen.SideShuffle(); })},
-      {{FKey(10)}, 9, bar[9], "振り分けﾃﾞｰﾀの画面に戻ります。"_sj, [] { return Leave(0); }},
-      {{key::RETURN, ShiftFKey(3)}, NO_SLOT, nullptr, "縦型ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj, act([&] { screen.Image(0); })},
-      {{' ', CtrlFKey(3)}, NO_SLOT, nullptr, "横型ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj, act([&] { screen.Image(1); })},
-      {{CtrlFKey(2)}, NO_SLOT, nullptr, "結果をﾃｷｽﾄﾌｧｲﾙに書き出します(-notcipher で起動した時だけ)。"_sj,
-       act([&] { distribution_text_export(d.working); })},
+      {{FKey(8)}, bar[7], "振り分け方を選びます: 1 振分無し、2 ２分割、3 最良解。"_sj, Then([&] { screen.Plain(); })},
+      {{FKey(9)}, bar[8], "各面の中で曲順をシャッフルします。"_sj, Then([&] { screen.SideShuffle(); })},
+      {{FKey(10)}, bar[9], "振り分けﾃﾞｰﾀの画面に戻ります。"_sj, [] { return Leave(0); }},
+      {{key::RETURN, ShiftFKey(3)}, nullptr, "縦型ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj, Then([&] { screen.Image(0); })},
+      {{' ', CtrlFKey(3)}, nullptr, "横型ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj, Then([&] { screen.Image(1); })},
+      {{CtrlFKey(2)}, nullptr, "結果をﾃｷｽﾄﾌｧｲﾙに書き出します(-notcipher で起動した時だけ)。"_sj,
+       Then([&] { distribution_text_export(d.working); })},
   }};
   add_vf_entries(keys);
   add_help_entry(keys);

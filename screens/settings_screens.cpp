@@ -226,7 +226,7 @@ int EditPathSettings() {
     f.enter = [&, i] {
       if (i <= 3) {
         std::string text = paths[i];
-        const FieldHelp help(labels[i], {{{key::RETURN, key::ESC}, NO_SLOT, nullptr,
+        const FieldHelp help(labels[i], {{{key::RETURN, key::ESC}, nullptr,
                                           "入力を終わります(打った文字は Enter でも Esc でも残ります)。"_sj, nullptr}});
         line_edit_restricted(w.column + 29, w.row + 1 + w.cursorRow, 40, text,
                              charclass::DIGITS | charclass::UPPER | charclass::LOWER, PATH_CHARACTERS, "\x1b",
@@ -247,7 +247,7 @@ int EditPathSettings() {
     for (int i = 0; i < 4; ++i) sc.SetText(offsets[i], sysoff::PATH_BYTES, paths[i].c_str());
   };
   // RETURN edits a path; the editor keeps what was typed however the edit ends.
-  KeyEntry edit{{key::RETURN}, NO_SLOT, nullptr, "ｶｰｿﾙ位置のﾊﾟｽを入力します(①～④、⑤は表示だけ)。"_sj, nullptr};
+  KeyEntry edit{{key::RETURN}, nullptr, "ｶｰｿﾙ位置のﾊﾟｽを入力します(①～④、⑤は表示だけ)。"_sj, nullptr};
   form.keys = form_keys("ｼｽﾃﾑｺﾝﾄﾛｰﾙﾊﾟｽの変更"_sj, false, false, [&] {
     return LeaveStep(AskLeave(12, &saveFailed, [&] {
       apply();

@@ -77,11 +77,11 @@ void PaintButton(const Window& w, int buttonRow, const Button& b, bool selected)
 KeyTable ButtonKeys(const char* title, const Window& w, const QuestionKind& kind, int buttonRow, int& current,
                     int& outcome, const KeyCode& pressed, std::vector<std::string>& texts) {
   KeyTable t{title};
-  t.entries.push_back({{key::RETURN}, NO_SLOT, nullptr, "ｶｰｿﾙのﾎﾞﾀﾝで答えます。"_sj, [&] {
+  t.entries.push_back({{key::RETURN}, nullptr, "ｶｰｿﾙのﾎﾞﾀﾝで答えます。"_sj, [&] {
                          outcome = current;
                          return Stay();
                        }});
-  t.entries.push_back({{key::LEFT, key::RIGHT}, NO_SLOT, nullptr, "ｶｰｿﾙを隣のﾎﾞﾀﾝへ動かします。"_sj, [&, buttonRow] {
+  t.entries.push_back({{key::LEFT, key::RIGHT}, nullptr, "ｶｰｿﾙを隣のﾎﾞﾀﾝへ動かします。"_sj, [&, buttonRow] {
                          const int previous = current;
                          if (pressed == key::LEFT) current = current == 0 ? kind.count - 1 : current - 1;
                          else current = current == kind.count - 1 ? 0 : current + 1;
@@ -97,7 +97,7 @@ KeyTable ButtonKeys(const char* title, const Window& w, const QuestionKind& kind
     const std::string word = std::string(kind.line).substr(static_cast<size_t>(b.x + 1), static_cast<size_t>(b.width - 2));
     texts.push_back("「"_sj + word + "」で答えます。"_sj);
     const auto letter = static_cast<KeyCode>(b.letter);
-    t.entries.push_back({{static_cast<KeyCode>(letter - 'a' + 'A'), letter, b.kana}, NO_SLOT, nullptr,
+    t.entries.push_back({{static_cast<KeyCode>(letter - 'a' + 'A'), letter, b.kana}, nullptr,
                          texts.back().c_str(), [&, i] {
                            current = i;
                            outcome = i;
@@ -105,7 +105,7 @@ KeyTable ButtonKeys(const char* title, const Window& w, const QuestionKind& kind
                          }});
   }
   if (g_dialog.escapeAllowed)
-    t.entries.push_back({{key::ESC}, NO_SLOT, nullptr, "答えずに閉じます。"_sj, [&] {
+    t.entries.push_back({{key::ESC}, nullptr, "答えずに閉じます。"_sj, [&] {
                            outcome = -1;
                            return Stay();
                          }});

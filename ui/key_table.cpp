@@ -113,7 +113,7 @@ void add_vf_entries(KeyTable& table) {
 
 void add_help_entry(KeyTable& table) {
   // The panel of the table the entry is found in, wherever that table has gone since.
-  table.entries.push_back({{key::HELP}, NO_SLOT, nullptr, "このﾍﾙﾌﾟを表示します。"_sj, [] {
+  table.entries.push_back({{key::HELP}, nullptr, "このﾍﾙﾌﾟを表示します。"_sj, [] {
                              if (const KeyTable* t = running_key_table()) show_key_help(*t);
                              return Stay();
                            }});
@@ -126,9 +126,9 @@ KeyTable menu_keys(const char* title, const char* const* entries, int count, con
     const char* text = entries[i];
     const char* colon = std::strchr(text, ':');
     KeyCode k = colon && colon == text + 1 ? static_cast<KeyCode>(text[0]) : static_cast<KeyCode>('1' + i);
-    t.entries.push_back({{k}, NO_SLOT, nullptr, helps ? helps[i] : colon && colon == text + 1 ? colon + 1 : text, nullptr});
+    t.entries.push_back({{k}, nullptr, helps ? helps[i] : colon && colon == text + 1 ? colon + 1 : text, nullptr});
   }
-  t.entries.push_back({{key::ESC, 'Q', key::F1}, NO_SLOT, nullptr, leaveHelp, nullptr});
+  t.entries.push_back({{key::ESC, 'Q', key::F1}, nullptr, leaveHelp, nullptr});
   return t;
 }
 

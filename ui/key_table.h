@@ -28,11 +28,31 @@ inline KeyStep Move(KeyCode k) { return {KeyOutcome::MOVE, static_cast<int>(k)};
 inline KeyStep Place(int position) { return {KeyOutcome::PLACE, position}; }
 inline KeyStep RedrawCursorRow() { return {KeyOutcome::MOVE, 0}; }  // no key: the row only
 
+// An entry's action from a handler that returns nothing: the handler runs, then the loop
+// goes on as `after` says (by default it stays).
+inline std::function<KeyStep()> Then(std::function<void()> handler, KeyStep after = Stay()) {
+  return [handler = std::move(handler), after] {
+    handler();
+    return after;
+  };
+}
+
 // Command-bar slots: f･1 to f･10 on row 23 (0 to 9), vf･1 to vf･5 on row 24 (10 to 14).
 constexpr int NO_SLOT = -1;
 constexpr int VF_SLOT = 10;
 
+// The command-bar slot a key stands for: f･1 to f･10 for F1 to F10, NO_SLOT for any other.
+constexpr int slot_of_key(KeyCode k) {
+  return k >= FKey(1) && k <= FKey(10) ? static_cast<int>(k - FKey(1)) : NO_SLOT;
+}
+
 struct KeyEntry {
+  // The slot follows from the first key (F1 to F10 their f･ slot, any other key none).
+  KeyEntry(std::vector<KeyCode> keys_, const char* label_, const char* help_, std::function<KeyStep()> run_,
+           std::function<bool()> enabled_ = {})
+      : keys(std::move(keys_)), slot(keys.empty() ? NO_SLOT : slot_of_key(keys.front())), label(label_),
+        help(help_), run(std::move(run_)), enabled(std::move(enabled_)) {}
+  // An entry whose slot is not its first key's (a vf･ slot, or a key shown elsewhere).
   KeyEntry(std::vector<KeyCode> keys_, int slot_, const char* label_, const char* help_,
            std::function<KeyStep()> run_, std::function<bool()> enabled_ = {})
       : keys(std::move(keys_)), slot(slot_), label(label_), help(help_), run(std::move(run_)),

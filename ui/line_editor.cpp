@@ -286,8 +286,8 @@ void WriteBack(int c, int r, int w, const std::string& text) {
 int HistoryField(int c, int r, int w, std::string& text, std::string* history,
                  const std::function<int(std::string&, uint8_t*)>& edit) {
   KeyEntry restart{{FKey(9), FKey(10)}, NO_SLOT, nullptr, nullptr, nullptr};
-  const FieldHelp help(nullptr, {{{key::TAB}, NO_SLOT, nullptr, "前に入力した文字を新しい順に出します。"_sj, nullptr},
-                                 {{key::ESC}, NO_SLOT, nullptr, "取り消します(元の文字に戻ります)。"_sj, nullptr},
+  const FieldHelp help(nullptr, {{{key::TAB}, nullptr, "前に入力した文字を新しい順に出します。"_sj, nullptr},
+                                 {{key::ESC}, nullptr, "取り消します(元の文字に戻ります)。"_sj, nullptr},
                                  restart});
   flush_keys();
   std::string work = text;
@@ -325,7 +325,7 @@ KeyTable field_help_keys(std::vector<KeyEntry> own, const std::vector<std::pair<
   KeyTable t{title, std::move(own)};
   for (const auto& end : ends) {
     const KeyCode k = end.first;
-    KeyEntry e{{k}, NO_SLOT, nullptr, end.second, [] { return Stay(); }};
+    KeyEntry e{{k}, nullptr, end.second, [] { return Stay(); }};
     for (auto h = g_fields.helps.rbegin(); h != g_fields.helps.rend(); ++h) {
       const auto d = std::find_if(h->second.begin(), h->second.end(), [k](const KeyEntry& x) {
         return std::find(x.keys.begin(), x.keys.end(), k) != x.keys.end();

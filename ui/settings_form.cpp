@@ -67,11 +67,11 @@ int form_ask_leave(int row, bool* saveFailed, const std::function<int()>& save, 
 KeyTable form_keys(const char* title, bool withChoices, bool withEntry, std::function<KeyStep()> leave,
                    std::vector<KeyEntry> extra) {
   KeyTable t{title, {}};
-  t.entries.push_back({{key::UP, key::DOWN}, NO_SLOT, nullptr, "項目を移ります(Shift で最初/最後の項目へ)。"_sj, nullptr});
+  t.entries.push_back({{key::UP, key::DOWN}, nullptr, "項目を移ります(Shift で最初/最後の項目へ)。"_sj, nullptr});
   if (withChoices)
-    t.entries.push_back({{key::LEFT, key::RIGHT}, NO_SLOT, nullptr, "選択肢を選びます。"_sj, nullptr});
+    t.entries.push_back({{key::LEFT, key::RIGHT}, nullptr, "選択肢を選びます。"_sj, nullptr});
   if (withEntry)
-    t.entries.push_back({{key::RETURN}, NO_SLOT, nullptr, "数値や文字を入力します(Enter で決定、Esc で取り消し)。"_sj, nullptr});
+    t.entries.push_back({{key::RETURN}, nullptr, "数値や文字を入力します(Enter で決定、Esc で取り消し)。"_sj, nullptr});
   t.entries.insert(t.entries.end(), extra.begin(), extra.end());
   t.entries.push_back({{key::F1, key::ESC, 'Q', 'q', KANA_Q}, 0, " 終了"_sj,
                        "終わります: S で保存して、Q で保存せずに終わります。"_sj, std::move(leave)});

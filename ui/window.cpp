@@ -91,12 +91,12 @@ void SelectKeys(KeyTable& t, Window& w, MenuList& l, uint32_t exitMask, uint32_t
   };
   auto leave = [](KeyCode k) { return [k] { return Leave(k); }; };
   auto move = [&pressed] { return Move(pressed); };
-  t.entries.push_back({{key::UP, key::DOWN, key::LEFT, key::RIGHT}, NO_SLOT, nullptr,
+  t.entries.push_back({{key::UP, key::DOWN, key::LEFT, key::RIGHT}, nullptr,
                        "ｶｰｿﾙを動かします(Shift で窓の端へ)。"_sj, move});
-  t.entries.push_back({{key::ROLL_UP, key::ROLL_DOWN}, NO_SLOT, nullptr,
+  t.entries.push_back({{key::ROLL_UP, key::ROLL_DOWN}, nullptr,
                        "次/前のﾍﾟｰｼﾞへ(1ﾍﾟｰｼﾞなら最初/最後へ)。"_sj, move});
-  t.entries.push_back({{key::HOME_CLR, key::SHIFT_HOME_CLR}, NO_SLOT, nullptr, "最初/最後の項目へ移ります。"_sj, move});
-  t.entries.push_back({{key::RETURN}, NO_SLOT, nullptr, helpOf(key::RETURN, "ｶｰｿﾙ位置の項目を選びます。"_sj),
+  t.entries.push_back({{key::HOME_CLR, key::SHIFT_HOME_CLR}, nullptr, "最初/最後の項目へ移ります。"_sj, move});
+  t.entries.push_back({{key::RETURN}, nullptr, helpOf(key::RETURN, "ｶｰｿﾙ位置の項目を選びます。"_sj),
                        leave(key::RETURN)});
   // A hot key marks its entry, puts the bar on it and ends the menu as RETURN does.
   auto select = [&w, &l](int entry) {
@@ -133,7 +133,7 @@ void SelectKeys(KeyTable& t, Window& w, MenuList& l, uint32_t exitMask, uint32_t
       const auto k = static_cast<KeyCode>(kBase[g] + i);
       if (!((exitMask >> (g * 10 + i)) & 1)) continue;
       const KeyEntry* d = described(k);
-      KeyEntry exit{{k}, NO_SLOT, d ? d->label : nullptr, d ? d->help : nullptr, leave(k)};
+      KeyEntry exit{{k}, d ? d->label : nullptr, d ? d->help : nullptr, leave(k)};
       exit.quiet = !exit.help;
       t.entries.push_back(exit);
     }

@@ -28,8 +28,8 @@ TEST_F(KeyTableTest, EntriesRunByAnyOfTheirKeysAndTheBarsComeFromTheSlots) {
   int runs = 0;
   bool on = false;
   KeyTable table{"T", {{{key::F1, key::ESC}, 0, " 終了"_sj, "x"_sj, [] { return Leave(7); }},
-                       {{FKey(6)}, 5, "振分け"_sj, "y"_sj, [&] { ++runs; return RedrawRows(); }},
-                       {{CtrlFKey(2)}, NO_SLOT, nullptr, "z"_sj, [&] { ++runs; return Stay(); }, [&] { return on; }}}};
+                       {{FKey(6)}, "振分け"_sj, "y"_sj, [&] { ++runs; return RedrawRows(); }},
+                       {{CtrlFKey(2)}, nullptr, "z"_sj, [&] { ++runs; return Stay(); }, [&] { return on; }}}};
   add_vf_entries(table);
   KeyStep step;
   ASSERT_TRUE(run_key_entry(table, key::ESC, &step));
@@ -58,7 +58,7 @@ TEST_F(KeyTableTest, TheHelpPanelScrollsAndPutsTheScreenBack) {
   const ScreenGrid before = Screen();
   KeyTable table{"画面"_sj, {}};
   for (int i = 0; i < 30; ++i)
-    table.entries.push_back({{static_cast<KeyCode>('A' + i % 26)}, NO_SLOT, nullptr, i == 29 ? "最後"_sj : "説明"_sj, nullptr});
+    table.entries.push_back({{static_cast<KeyCode>('A' + i % 26)}, nullptr, i == 29 ? "最後"_sj : "説明"_sj, nullptr});
   add_help_entry(table);
   device.PushKeys({key::ROLL_UP, key::ESC});
   KeyStep step;

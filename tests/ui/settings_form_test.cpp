@@ -109,7 +109,7 @@ struct SmallForm {
     form.current = &current;
     form.drawScreen = [this] { ++draws; };
     form.keys = form_keys("テスト"_sj, true, true, [] { return Leave(7); },
-                          {{{FKey(10)}, 9, "初期値"_sj, "初期値に戻します。"_sj, [] { return RedrawAll(); }}});
+                          {{{FKey(10)}, "初期値"_sj, "初期値に戻します。"_sj, [] { return RedrawAll(); }}});
   }
 };
 
