@@ -36,4 +36,13 @@ has "$readme" 'only with both "ﾀｲﾄﾙ印刷" and "日付印刷" on' README
 has "$velm_page" 'only with both "ﾀｲﾄﾙ印刷" and "日付印刷" on' velm.1
 has "$readme" "RETURN or Y closes the notice" README.md
 has "$velm_page" "RETURN or Y closes the notice" velm.1
+# The layout section names every folder of the tree that holds program code, and no
+# folder that is gone.
+for dir in $(cd "$src" && find core storage database distribution print input_method ui screens app tools \
+               -name '*.cpp' -printf '%h\n' | sort -u); do
+  has "$readme" "| \`$dir/\` |" "README.md's layout"
+done
+for dir in $(sed -n '/^## Layout/,/^Where a change goes/p' "$src/README.md" | sed -n 's/^| `\([a-z_/]*\)\/` |.*/\1/p'); do
+  test -d "$src/$dir" || { echo "README.md's layout names $dir/, which is not in the tree"; exit 1; }
+done
 echo "README.md, velm.1 and daxo.1 agree with the programs"
