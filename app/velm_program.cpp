@@ -6,7 +6,7 @@
 #include "screens/main_menu.h"
 #include "app/options.h"
 #include "screens/settings_screens.h"
-#include "distribution/distribution.h"
+#include "screens/result_screen.h"
 #include "screens/label_settings_screen.h"
 #include "print/list_printer.h"
 #include "core/error_reporter.h"

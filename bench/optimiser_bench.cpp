@@ -24,6 +24,9 @@ using velm::bench::Drain;
 using velm::bench::Seconds;
 
 
+// The engine's state of the runs.
+velm::DistributionState g_state;
+
 void Setup(const std::vector<int>& times) {
   // The run draws its report on the in-memory screen, as in velm.
   static velm::EnterDevice device;
@@ -35,8 +38,8 @@ void Setup(const std::vector<int>& times) {
   velm::PrepareRecordStore(1, &message);
   velm::AllocateRecordStore();
   velm::FillSystemDefaults(&velm::system_control());
-  velm::ResetDistributionStateForTesting();
-  velm::LoadDistributionSettings();
+  g_state = velm::DistributionState{};
+  velm::LoadDistributionSettings(&g_state.settings);
   velm::ClearListFrom(velm::SHUF, 0);
   for (size_t i = 0; i < times.size(); ++i) {
     velm::CdRecord r;
@@ -46,7 +49,7 @@ void Setup(const std::vector<int>& times) {
     r.inUse = 1;
     velm::PutListRecord(velm::SHUF, static_cast<int>(i), r);
   }
-  velm::LoadInputSet(&velm::distribution_state().input);
+  velm::LoadInputSet(&g_state.input);
 }
 
 void BM_TypicalRun(benchmark::State& state) {
@@ -54,11 +57,11 @@ void BM_TypicalRun(benchmark::State& state) {
   int code = 0;
   uint32_t shuffle = 1;
   for (auto _ : state) {
-    velm::LoadDistributionSettings();
-    velm::distribution_state().settings.targetSeconds = 0;  // equal sides: 27 minutes each of a 60-minute tape
-    velm::distribution_state().settings.effectiveDifference = 30;
-    velm::SeedRandom(shuffle++ % 50 + 1);
-    code = velm::RunDistribution();
+    velm::LoadDistributionSettings(&g_state.settings);
+    g_state.settings.targetSeconds = 0;  // equal sides: 27 minutes each of a 60-minute tape
+    g_state.settings.effectiveDifference = 30;
+    velm::SeedRandom(g_state, shuffle++ % 50 + 1);
+    code = velm::RunDistribution(g_state);
   }
   state.counters["last_code"] = code;
   velm::ReleaseRecordStore(9);
@@ -90,14 +93,14 @@ void BM_SlowestRun(benchmark::State& state) {
   double run = 0, baseline = 0;
   volatile int sink = 0;
   for (auto _ : state) {
-    velm::LoadDistributionSettings();
-    velm::DistributionSettings& s = velm::distribution_state().settings;
+    velm::LoadDistributionSettings(&g_state.settings);
+    velm::DistributionSettings& s = g_state.settings;
     s.registrationOrderFirst = 1;
     s.targetSeconds = 2000;
     s.effectiveDifference = 0;
-    velm::SeedRandom(1);
+    velm::SeedRandom(g_state, 1);
     double t0 = Seconds();
-    code = velm::RunDistribution();
+    code = velm::RunDistribution(g_state);
     double t1 = Seconds();
     sink = sink + Enumerate(times, 2000, 2000);
     double t2 = Seconds();

@@ -39,7 +39,7 @@ enum ResultCode { RESULT_OK = 0, NO_SIDE_A = 1, NO_SIDE_B = 2, OUTSIDE_WINDOW = 
                   INTERRUPTED = 5 };
 
 // The engine's state, in one place: the working copy of the settings, the generator, the
-// four results, and the keyboard poll of the searches.
+// four results, and the keyboard poll of the searches. Its owner passes it to every run.
 struct DistributionState {
   DistributionSettings settings;
   uint32_t random = 1;
@@ -50,38 +50,37 @@ struct DistributionState {
   unsigned pollCalls = 0;  // the program's own poll: attempts since the last clock reading
   int64_t lastLookMs = 0;
 };
-DistributionState& distribution_state();
-void ResetDistributionStateForTesting();
 
 // The random generator: seed, and one draw of 0..32767.
-void SeedRandom(uint32_t seed);
-int DrawRandom();
+void SeedRandom(DistributionState& d, uint32_t seed);
+int DrawRandom(DistributionState& d);
 
-// The working copy of the settings from the settings record.
-void LoadDistributionSettings();
+// The settings from the settings record into *s.
+void LoadDistributionSettings(DistributionSettings* s);
 
 int LoadInputSet(DistributionResult* input);
-void ComputeTarget(DistributionResult* set);
-int PickPositions(int count, int n, int held, uint8_t flags[MAX_TAPE_TRACKS]);
-int SearchSideA(DistributionResult* w);
-int SearchSideB(DistributionResult* w);
-void RotateTail(DistributionResult* w);
-void RotateSideB(DistributionResult* w);
-int CountSidesOutside(const DistributionResult& w);
-void KeepBestBalance(const DistributionResult& w);
-int RunPass(const DistributionResult& input, DistributionResult* w, DistributionResult* best);
+void ComputeTarget(DistributionSettings& s, DistributionResult* set);
+int PickPositions(DistributionState& d, int count, int n, int held, uint8_t flags[MAX_TAPE_TRACKS]);
+int SearchSideA(DistributionState& d, DistributionResult* w);
+int SearchSideB(DistributionState& d, DistributionResult* w);
+void RotateTail(const DistributionSettings& s, DistributionResult* w);
+void RotateSideB(const DistributionSettings& s, DistributionResult* w);
+int CountSidesOutside(const DistributionSettings& s, const DistributionResult& w);
+void KeepBestBalance(DistributionState& d, const DistributionResult& w);
+int RunPass(DistributionState& d, const DistributionResult& input, DistributionResult* w);
 // The optimised run on the input set, with its please-wait box, targets line, report and
 // message. The caller seeds the generator first.
-int RunDistribution();
+int RunDistribution(DistributionState& d);
 void FinaliseResultTrailing(const DistributionResult& input, DistributionResult* w);
-void FinaliseResultOrder(const DistributionResult& input, DistributionResult* w, int code);
-void FinaliseResult(const DistributionResult& input, DistributionResult* w, int code);
+void FinaliseResultOrder(const DistributionSettings& s, const DistributionResult& input, DistributionResult* w,
+                         int code);
+void FinaliseResult(const DistributionSettings& s, const DistributionResult& input, DistributionResult* w, int code);
 void NoDistribution(const DistributionResult& input, DistributionResult* w);
 void SplitInTwo(const DistributionResult& input, DistributionResult* w);
 int ApplyResultToWorkingSet(DistributionResult* input, DistributionResult* w);
 
 // A side total inside the acceptance window of a target.
-bool InsideWindow(int32_t total, int32_t target);
+bool InsideWindow(const DistributionSettings& s, int32_t total, int32_t target);
 int32_t SideTotal(const DistributionResult& w, const int16_t* side, int count);
 
 extern const char* const RESULT_MESSAGES[6];

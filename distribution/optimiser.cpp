@@ -26,14 +26,10 @@ const char* const RESULT_MESSAGES[6] = {
 
 namespace {
 
-DistributionState g_dist;
-DistributionSettings& S() { return g_dist.settings; }
-
 // The program's keyboard poll: the clock is read only every 256 attempts (without a
 // system call), and the keyboard only when 20 ms have passed since the last look. A run
 // starts with a look, so that a key typed before it is seen at once.
-int TimedPoll() {
-  DistributionState& d = g_dist;
+int TimedPoll(DistributionState& d) {
   if (++d.pollCalls & 0xFF) return 0;
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
@@ -45,10 +41,10 @@ int TimedPoll() {
 }
 
 // A typed key ends in ESC or nothing; the type-ahead is thrown away.
-bool EscapePressed() {
-  int k = g_dist.pollKey ? g_dist.pollKey() : TimedPoll();
+bool EscapePressed(DistributionState& d) {
+  int k = d.pollKey ? d.pollKey() : TimedPoll(d);
   if (k == 0) return false;
-  if (!g_dist.pollKey) User().FlushKeys();
+  if (!d.pollKey) User().FlushKeys();
   return k == ABORT_KEY;
 }
 
@@ -70,31 +66,30 @@ void PositionsNotIn(const int16_t* a, int countA, const int16_t* b, int countB, 
   for (; k < MAX_TAPE_TRACKS; ++k) out[k] = 0;
 }
 
-void StoreFallback(const DistributionResult& w) {
-  g_dist.fallback = w;
-  S().fallbackCount = static_cast<int16_t>(S().fallbackCount + 1);
-  S().fallbackMark = 2;
+void StoreFallback(DistributionState& d, const DistributionResult& w) {
+  d.fallback = w;
+  d.settings.fallbackCount = static_cast<int16_t>(d.settings.fallbackCount + 1);
+  d.settings.fallbackMark = 2;
 }
 
 int Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
 
 }  // namespace
 
-DistributionState& distribution_state() { return g_dist; }
-void ResetDistributionStateForTesting() { g_dist = DistributionState{}; }
+void SeedRandom(DistributionState& d, uint32_t seed) { d.random = seed; }
 
-void SeedRandom(uint32_t seed) { g_dist.random = seed; }
-
-int DrawRandom() {
-  g_dist.random = g_dist.random * 214013u + 2531011u;
-  return static_cast<int>((g_dist.random >> 16) & 0x7FFF);
+int DrawRandom(DistributionState& d) {
+  d.random = d.random * 214013u + 2531011u;
+  return static_cast<int>((d.random >> 16) & 0x7FFF);
 }
 
-void LoadDistributionSettings() { DecodeDistributionSettings(system_control().DistributionSettings(), &S()); }
+void LoadDistributionSettings(DistributionSettings* s) {
+  DecodeDistributionSettings(system_control().DistributionSettings(), s);
+}
 
-bool InsideWindow(int32_t total, int32_t target) {
-  int64_t low = S().plusOnly == 1 ? int64_t{target} : int64_t{target} - S().effectiveDifference;
-  int64_t high = int64_t{target} + S().effectiveDifference;
+bool InsideWindow(const DistributionSettings& s, int32_t total, int32_t target) {
+  int64_t low = s.plusOnly == 1 ? int64_t{target} : int64_t{target} - s.effectiveDifference;
+  int64_t high = int64_t{target} + s.effectiveDifference;
   return low <= total && total <= high;
 }
 
@@ -119,13 +114,13 @@ int LoadInputSet(DistributionResult* input) {
   return 0;
 }
 
-void ComputeTarget(DistributionResult* set) {
-  S().autoTarget = 0;
-  if (S().targetSeconds > 0) {
-    set->target = S().targetSeconds;
+void ComputeTarget(DistributionSettings& s, DistributionResult* set) {
+  s.autoTarget = 0;
+  if (s.targetSeconds > 0) {
+    set->target = s.targetSeconds;
     return;
   }
-  S().autoTarget = 1;
+  s.autoTarget = 1;
   int64_t sum = 0;
   for (int i = 0; i < set->count; ++i) sum += set->records[i].time;
   set->target = static_cast<int32_t>(sum / 2);
@@ -145,7 +140,7 @@ namespace {
 
 // PickPositions on a bit mask (bit p: position p marked), with the generator's state kept
 // in a local while it draws. -1 when a pick finds no free position.
-int PickMask(int count, int n, int held, uint32_t* marked) {
+int PickMask(DistributionState& d, int count, int n, int held, uint32_t* marked) {
   *marked = 0;
   if (n <= 0) return 0;
   count = Clamp(count, 0, MAX_TAPE_TRACKS);
@@ -153,7 +148,7 @@ int PickMask(int count, int n, int held, uint32_t* marked) {
   const uint32_t all = (uint32_t{1} << count) - 1;
   uint32_t mask = 0;
   int picked = 0;
-  if (S().forceLeading == 1)
+  if (d.settings.forceLeading == 1)
     for (int i = 0; i < held && i < count; ++i, ++picked) mask |= uint32_t{1} << i;
   if (picked >= count) {
     *marked = mask;
@@ -166,7 +161,7 @@ int PickMask(int count, int n, int held, uint32_t* marked) {
     return r;
   }();
   const uint64_t reciprocal = kReciprocals[static_cast<size_t>(count)];
-  uint32_t state = g_dist.random;
+  uint32_t state = d.random;
   int result = 0;
   do {
     state = state * 214013u + 2531011u;
@@ -185,18 +180,18 @@ int PickMask(int count, int n, int held, uint32_t* marked) {
     mask |= chosen;
     ++picked;
   } while (picked < n);
-  g_dist.random = state;
+  d.random = state;
   *marked = mask;
   return result;
 }
 
 // How many draws PickMask makes for a pick, without making them: every draw marks one
 // position, so the number follows from the counts alone.
-int DrawsOfPick(int count, int n, int held) {
+int DrawsOfPick(const DistributionSettings& s, int count, int n, int held) {
   if (n <= 0) return 0;
   count = Clamp(count, 0, MAX_TAPE_TRACKS);
   if (count <= 0) return 0;
-  const int picked = S().forceLeading == 1 ? std::clamp(held, 0, count) : 0;
+  const int picked = s.forceLeading == 1 ? std::clamp(held, 0, count) : 0;
   if (picked >= count) return 0;
   return std::max(1, n - picked);
 }
@@ -219,18 +214,19 @@ uint32_t StateAfterDraws(uint32_t state, int k) {
 
 }  // namespace
 
-int PickPositions(int count, int n, int held, uint8_t flags[MAX_TAPE_TRACKS]) {
+int PickPositions(DistributionState& d, int count, int n, int held, uint8_t flags[MAX_TAPE_TRACKS]) {
   uint32_t mask = 0;
-  int result = PickMask(count, n, held, &mask);
+  int result = PickMask(d, count, n, held, &mask);
   for (int i = 0; i < MAX_TAPE_TRACKS; ++i) flags[i] = (mask >> i) & 1;
   return result;
 }
 
-int SearchSideB(DistributionResult* w) {
+int SearchSideB(DistributionState& d, DistributionResult* w) {
+  const DistributionSettings& s = d.settings;
   const int m = w->countB;
   if (m < 1) return 0;
   const bool nonNegative = NoNegativeTimes(*w);
-  const int64_t high = int64_t{w->target} + S().effectiveDifference;
+  const int64_t high = int64_t{w->target} + s.effectiveDifference;
   int16_t list[MAX_TAPE_TRACKS];
   std::memcpy(list, w->sideB, sizeof list);
   // When every candidate alone is above the window, no attempt can succeed: its picks
@@ -244,14 +240,14 @@ int SearchSideB(DistributionResult* w) {
     for (int attempt = 0; attempt < 10 && outcome < 0; ++attempt) {
       bool escaped = false;  // the poll after this attempt has been made already
       if (hopeless && i < m) {
-        const uint32_t before = g_dist.random;
-        g_dist.random = StateAfterDraws(before, DrawsOfPick(m, i, S().fixedCountB));
-        if (!EscapePressed()) continue;
+        const uint32_t before = d.random;
+        d.random = StateAfterDraws(before, DrawsOfPick(s, m, i, s.fixedCountB));
+        if (!EscapePressed(d)) continue;
         escaped = true;
-        g_dist.random = before;  // the interrupted attempt's candidates are made after all
+        d.random = before;  // the interrupted attempt's candidates are made after all
       }
       uint32_t mask = 0;
-      if (PickMask(m, i, S().fixedCountB, &mask) != 0) return NO_SIDE_B;
+      if (PickMask(d, m, i, s.fixedCountB, &mask) != 0) return NO_SIDE_B;
       picked = 0;
       for (; mask; mask &= mask - 1) candidates[picked++] = list[__builtin_ctz(mask)];
       // The window test looks at the first i candidates only, also when a held count
@@ -261,7 +257,7 @@ int SearchSideB(DistributionResult* w) {
       for (int k = 1; k <= tested; ++k) {
         // With no negative time a running total above the window stays above it.
         if (nonNegative && total > high) break;
-        if (InsideWindow(static_cast<int32_t>(total), w->target)) {
+        if (InsideWindow(s, static_cast<int32_t>(total), w->target)) {
           std::memcpy(w->sideB, candidates, sizeof candidates);
           w->countB = static_cast<int16_t>(k);
           w->countNotRecorded = static_cast<int16_t>(m - k);
@@ -270,7 +266,7 @@ int SearchSideB(DistributionResult* w) {
         }
         if (k < tested) total += TimeAt(*w, candidates[k]);
       }
-      if (outcome < 0 && (escaped || EscapePressed())) {
+      if (outcome < 0 && (escaped || EscapePressed(d))) {
         std::memcpy(w->sideB, candidates, sizeof candidates);
         w->countB = static_cast<int16_t>(tested);
         w->countNotRecorded = static_cast<int16_t>(m - tested);
@@ -280,7 +276,7 @@ int SearchSideB(DistributionResult* w) {
   }
   if (outcome < 0) {
     // The last attempt took every candidate.
-    if (SideTotal(*w, candidates, picked) > w->target + S().effectiveDifference) return NO_SIDE_B;
+    if (SideTotal(*w, candidates, picked) > w->target + s.effectiveDifference) return NO_SIDE_B;
     std::memcpy(w->sideB, candidates, sizeof candidates);
     w->countB = static_cast<int16_t>(picked);
     w->countNotRecorded = static_cast<int16_t>(m - picked);
@@ -291,8 +287,8 @@ int SearchSideB(DistributionResult* w) {
   return outcome;
 }
 
-int SearchSideA(DistributionResult* w) {
-  DistributionSettings& s = S();
+int SearchSideA(DistributionState& d, DistributionResult* w) {
+  DistributionSettings& s = d.settings;
   const int count = w->count;
   s.startCountA = static_cast<int16_t>(std::min<int>(s.startCountA, count));
   int outcome = -1;
@@ -315,7 +311,7 @@ int SearchSideA(DistributionResult* w) {
       for (int attempt = 0; attempt < 10 && outcome < 0; ++attempt) {
         w->countA = static_cast<int16_t>(j);
         uint32_t mask = 0;
-        if (PickMask(count, j, s.fixedCountA, &mask) != 0) return NO_SIDE_A;
+        if (PickMask(d, count, j, s.fixedCountA, &mask) != 0) return NO_SIDE_A;
         std::memset(w->sideA, 0, sizeof w->sideA);
         int picked = 0;
         for (; mask; mask &= mask - 1) w->sideA[picked++] = static_cast<int16_t>(__builtin_ctz(mask) + 1);
@@ -325,7 +321,7 @@ int SearchSideA(DistributionResult* w) {
           outcome = RESULT_OK;
           break;
         }
-        if (EscapePressed()) {
+        if (EscapePressed(d)) {
           w->countB = static_cast<int16_t>(count - j);
           w->countNotRecorded = 0;
           outcome = INTERRUPTED;
@@ -334,7 +330,7 @@ int SearchSideA(DistributionResult* w) {
         if (j == 0) continue;
         int64_t total = TimeAt(*w, w->sideA[0]);
         for (int k = 1; k <= j; ++k) {
-          if (InsideWindow(static_cast<int32_t>(total), w->target)) {
+          if (InsideWindow(s, static_cast<int32_t>(total), w->target)) {
             w->countA = static_cast<int16_t>(k);
             w->countB = static_cast<int16_t>(count - k);
             for (int x = k; x < MAX_TAPE_TRACKS; ++x) w->sideA[x] = 0;
@@ -362,21 +358,20 @@ int SearchSideA(DistributionResult* w) {
       const int runs = s.forceLeading == 1 ? w->countB - s.fixedCountB : w->countB;
       if (runs > 0) outcome = NO_SIDE_B;
       for (int t = 0; t < runs; ++t) {
-        int r = SearchSideB(w);
+        int r = SearchSideB(d, w);
         if (r != NO_SIDE_B) {
           outcome = r;
           break;
         }
-        RotateSideB(w);
+        RotateSideB(s, w);
       }
     }
   }
-  if (outcome != NO_SIDE_A && outcome != INTERRUPTED && s.fallbackCount <= 0) StoreFallback(*w);
+  if (outcome != NO_SIDE_A && outcome != INTERRUPTED && s.fallbackCount <= 0) StoreFallback(d, *w);
   return outcome;
 }
 
-void RotateTail(DistributionResult* w) {
-  const DistributionSettings& s = S();
+void RotateTail(const DistributionSettings& s, DistributionResult* w) {
   int n = s.forceLeading == 1 ? w->count - s.fixedCountA - s.fixedCountB : w->count - s.fixedCountA;
   int p = s.forceLeading == 1 ? s.fixedCountA + s.fixedCountB : s.fixedCountA;
   if (n <= 1 || p < 0 || w->count > MAX_TAPE_TRACKS) return;
@@ -390,8 +385,8 @@ void RotateTail(DistributionResult* w) {
   w->order[p] = lastOrder;
 }
 
-void RotateSideB(DistributionResult* w) {
-  int fixed = S().fixedCountB;
+void RotateSideB(const DistributionSettings& s, DistributionResult* w) {
+  int fixed = s.fixedCountB;
   int n = w->countB - fixed;
   if (n <= 1 || fixed < 0 || w->countB > MAX_TAPE_TRACKS) return;
   int16_t last = w->sideB[w->countB - 1];
@@ -399,26 +394,26 @@ void RotateSideB(DistributionResult* w) {
   w->sideB[fixed] = last;
 }
 
-int CountSidesOutside(const DistributionResult& w) {
+int CountSidesOutside(const DistributionSettings& s, const DistributionResult& w) {
   int outside = 0;
-  if (!InsideWindow(SideTotal(w, w.sideA, w.countA), w.target)) ++outside;
-  if (!InsideWindow(SideTotal(w, w.sideB, w.countB), w.target)) ++outside;
+  if (!InsideWindow(s, SideTotal(w, w.sideA, w.countA), w.target)) ++outside;
+  if (!InsideWindow(s, SideTotal(w, w.sideB, w.countB), w.target)) ++outside;
   return outside;
 }
 
-void KeepBestBalance(const DistributionResult& w) {
-  DistributionSettings& s = S();
+void KeepBestBalance(DistributionState& d, const DistributionResult& w) {
+  DistributionSettings& s = d.settings;
   if (s.autoTarget != 1 || w.countA <= 0 || w.countB <= 0) return;
-  int32_t d = std::abs(SideTotal(w, w.sideA, w.countA) - SideTotal(w, w.sideB, w.countB));
-  if (s.balanceCount <= 0 || d < s.bestDifference) {
-    s.bestDifference = d;
-    g_dist.bestBalance = w;
+  int32_t difference = std::abs(SideTotal(w, w.sideA, w.countA) - SideTotal(w, w.sideB, w.countB));
+  if (s.balanceCount <= 0 || difference < s.bestDifference) {
+    s.bestDifference = difference;
+    d.bestBalance = w;
   }
   s.balanceCount = static_cast<int16_t>(s.balanceCount + 1);
 }
 
-int RunPass(const DistributionResult& input, DistributionResult* w, DistributionResult*) {
-  DistributionSettings& s = S();
+int RunPass(DistributionState& d, const DistributionResult& input, DistributionResult* w) {
+  DistributionSettings& s = d.settings;
   int passes = s.forceLeading == 1 && s.fixedCountB > 0 ? 1 : w->count - s.fixedCountA;
   // At least one search, whatever the held count. Without optimising, side A is the
   // leading tracks as registered: their order is not rotated.
@@ -428,28 +423,28 @@ int RunPass(const DistributionResult& input, DistributionResult* w, Distribution
   int bothFormed = 0;
   int r = RESULT_OK;
   for (int i = 0; i < passes; ++i) {
-    r = SearchSideA(w);
+    r = SearchSideA(d, w);
     // A search that found no side A built no side-B lists: what they hold is an earlier
     // attempt's, and such a mix must not become the best balance.
-    if (r != NO_SIDE_A) KeepBestBalance(*w);
+    if (r != NO_SIDE_A) KeepBestBalance(d, *w);
     if (r == INTERRUPTED) return INTERRUPTED;
-    if (r == NO_SIDE_B && s.fallbackCount <= 0) StoreFallback(*w);
+    if (r == NO_SIDE_B && s.fallbackCount <= 0) StoreFallback(d, *w);
     if (r == NO_SIDE_A || r == NO_SIDE_B) {
-      if (i + 1 < passes) RotateTail(w);
+      if (i + 1 < passes) RotateTail(s, w);
       continue;
     }
     ++bothFormed;
-    if (CountSidesOutside(*w) == 0 || i + 1 >= passes) return r;
-    RotateTail(w);
+    if (CountSidesOutside(s, *w) == 0 || i + 1 >= passes) return r;
+    RotateTail(s, w);
   }
   if (r == NO_SIDE_A || r == NO_SIDE_B) {
     if (s.fallbackCount > 0) {
-      *w = g_dist.fallback;
+      *w = d.fallback;
       return bothFormed > 0 ? NO_SIDE_B_AFTER_OUTSIDE : NO_SIDE_B;
     }
-    SeedRandom(1);
+    SeedRandom(d, 1);
     *w = input;
-    SearchSideA(w);
+    SearchSideA(d, w);
     return r;
   }
   return r;
@@ -460,13 +455,12 @@ void ShowResultMessage(int code) {
   User().Notice(message, "何かキーを押して下さい。"_sj);
 }
 
-int RunDistribution() {
-  DistributionState& d = g_dist;
-  DistributionSettings& s = S();
+int RunDistribution(DistributionState& d) {
+  DistributionSettings& s = d.settings;
   d.pollCalls = 0xFF;
   d.lastLookMs = 0;
   User().ClearRows(2, 20);
-  ComputeTarget(&d.input);
+  ComputeTarget(s, &d.input);
   const int count = d.input.count;
   const int first = std::max(std::min<int>(count, s.startCountA) - 1, 0);
   const int last = s.registrationOrderFirst == 1 ? count - 1 : first;
@@ -478,18 +472,18 @@ int RunDistribution() {
       for (int p = n + 1; p < MAX_TAPE_TRACKS; ++p) d.working.records[p] = CdRecord{};
     }
     User().ShowWait(true);
-    code = RunPass(d.input, &d.working, &d.bestBalance);
+    code = RunPass(d, d.input, &d.working);
     User().HideWait();
     if (code == RESULT_OK) {
-      if (CountSidesOutside(d.working) == 0) break;
+      if (CountSidesOutside(s, d.working) == 0) break;
       code = OUTSIDE_WINDOW;
     } else if (code == INTERRUPTED) {
       break;
     }
   }
   if (code != RESULT_OK && s.balanceCount != 0) d.working = d.bestBalance;
-  ShowTargets(24, 1, d.working);
-  ShowReport(0, 2, d.input, &d.working, code, true);
+  ShowTargets(s, 24, 1, d.working);
+  ShowReport(s, 0, 2, d.input, &d.working, code, true);
   if (code != RESULT_OK) ShowResultMessage(code);
   return code;
 }
@@ -510,7 +504,8 @@ void FinaliseResultTrailing(const DistributionResult& input, DistributionResult*
   w->count = static_cast<int16_t>(std::max<int>(w->count, t));
 }
 
-void FinaliseResultOrder(const DistributionResult& input, DistributionResult* w, int code) {
+void FinaliseResultOrder(const DistributionSettings& s, const DistributionResult& input, DistributionResult* w,
+                         int code) {
   const int t = input.count;
   w->countA = static_cast<int16_t>(Clamp(std::min<int>(w->countA, t), 0, MAX_TAPE_TRACKS));
   if (w->countA + w->countB > t) w->countB = static_cast<int16_t>(t - w->countA);
@@ -539,7 +534,7 @@ void FinaliseResultOrder(const DistributionResult& input, DistributionResult* w,
   std::memcpy(w->records, records, sizeof records);
   std::memcpy(w->order, order, sizeof order);
   w->count = static_cast<int16_t>(k);
-  const bool swapAllowed = code != NO_SIDE_B && code != INTERRUPTED && S().sideAOptimiseOff != 1 &&
+  const bool swapAllowed = code != NO_SIDE_B && code != INTERRUPTED && s.sideAOptimiseOff != 1 &&
                            w->countA > 0 && w->countB > 0;
   if (swapAllowed && w->order[w->sideA[0] - 1] > w->order[w->sideB[0] - 1]) {
     std::swap(w->countA, w->countB);
@@ -550,9 +545,9 @@ void FinaliseResultOrder(const DistributionResult& input, DistributionResult* w,
   }
 }
 
-void FinaliseResult(const DistributionResult& input, DistributionResult* w, int code) {
+void FinaliseResult(const DistributionSettings& s, const DistributionResult& input, DistributionResult* w, int code) {
   FinaliseResultTrailing(input, w);
-  FinaliseResultOrder(input, w, code);
+  FinaliseResultOrder(s, input, w, code);
 }
 
 void NoDistribution(const DistributionResult& input, DistributionResult* w) {

@@ -13,7 +13,7 @@ using velm::operator""_sj;
 namespace velm {
 namespace {
 
-bool CsvForm() { return distribution_state().settings.csvForm != 0; }
+bool CsvForm(const DistributionSettings& s) { return s.csvForm != 0; }
 
 std::string Cut(const char* text, int bytes) {
   char out[64];
@@ -22,20 +22,20 @@ std::string Cut(const char* text, int bytes) {
 }
 
 // One track line of a section; returns the track's time.
-int32_t TrackLine(int column, int row, int number, const CdRecord& r, int32_t runningTotal, int registration,
+int32_t TrackLine(const DistributionSettings& s, int column, int row, int number, const CdRecord& r, int32_t runningTotal, int registration,
                   bool withRegistration, bool headingInCsv) {
   char line[1024];
   const std::string title = Cut(r.title, 26), artist = Cut(r.artist, 26);
   const std::string time = FormatPlayingTime(r.time);
-  if (CsvForm()) {
+  if (CsvForm(s)) {
     std::snprintf(line, sizeof line, "%s\"%-*s\",\"%-*s\",%*s,%-*s", headingInCsv ? "" : " ", 26, title.c_str(),
                   26, artist.c_str(), 8, time.c_str(), 10, FormatDate(r.releaseDate).c_str());
-    ReportLine(column, row, headingInCsv, line);
+    ReportLine(s, column, row, headingInCsv, line);
     return r.time;
   }
   std::snprintf(line, sizeof line, "%2d %-*s %-*s %*s %-*s", number, 26, title.c_str(), 26, artist.c_str(), 8,
                 time.c_str(), 8, FormatPlayingTime(runningTotal).c_str());
-  ReportLine(column, row, false, line);
+  ReportLine(s, column, row, false, line);
   if (withRegistration) {
     char registrationText[16];
     std::snprintf(registrationText, sizeof registrationText, " %3d", registration);
@@ -45,56 +45,55 @@ int32_t TrackLine(int column, int row, int number, const CdRecord& r, int32_t ru
 }
 
 // A section: its heading and its tracks from `row`; returns the section total.
-int32_t Section(int column, int* row, const char* heading, const DistributionResult& result, const int16_t* list,
+int32_t Section(const DistributionSettings& s, int column, int* row, const char* heading, const DistributionResult& result, const int16_t* list,
                 int count) {
-  ReportLine(column, (*row)++, true, heading);
+  ReportLine(s, column, (*row)++, true, heading);
   int64_t total = 0;
   for (int i = 0; i < count && i < MAX_TAPE_TRACKS; ++i) {
     int position = list[i];
     if (position < 1 || position > MAX_TAPE_TRACKS) continue;
     const CdRecord& r = result.records[position - 1];
     total += r.time;
-    TrackLine(column, (*row)++, i + 1, r, static_cast<int32_t>(total), result.order[position - 1] + 1, true, false);
+    TrackLine(s, column, (*row)++, i + 1, r, static_cast<int32_t>(total), result.order[position - 1] + 1, true, false);
   }
   return static_cast<int32_t>(total);
 }
 
-void TotalLine(int column, int row, const char* label, int32_t value) {
+void TotalLine(const DistributionSettings& s, int column, int row, const char* label, int32_t value) {
   char line[128];
-  std::snprintf(line, sizeof line, "%*s%*s %s", CsvForm() ? 51 : 50, "", 6, label, FormatPlayingTime(value).c_str());
-  ReportLine(column, row, true, line);
+  std::snprintf(line, sizeof line, "%*s%*s %s", CsvForm(s) ? 51 : 50, "", 6, label, FormatPlayingTime(value).c_str());
+  ReportLine(s, column, row, true, line);
 }
 
 }  // namespace
 
-void ReportLine(int column, int row, bool heading, const char* text) {
+void ReportLine(const DistributionSettings& s, int column, int row, bool heading, const char* text) {
   char line[1024];
-  std::snprintf(line, sizeof line, CsvForm() && heading ? ";%s" : "%s", text);
+  std::snprintf(line, sizeof line, CsvForm(s) && heading ? ";%s" : "%s", text);
   remove_line_breaks(line);
   User().ShowText(column, row, line);
 }
 
-void ShowTargets(int column, int row, const DistributionResult& result) {
+void ShowTargets(const DistributionSettings& s, int column, int row, const DistributionResult& result) {
   char text[64];
   std::snprintf(text, sizeof text, "目標=[%s]"_sj, FormatPlayingTime(result.target).c_str());
-  ReportLine(column, row, true, text);
+  ReportLine(s, column, row, true, text);
   std::snprintf(text, sizeof text, "有効=[%s]"_sj,
-                FormatPlayingTime(distribution_state().settings.effectiveDifference).c_str());
-  ReportLine(column + 18, row, true, text);
+                FormatPlayingTime(s.effectiveDifference).c_str());
+  ReportLine(s, column + 18, row, true, text);
 }
 
-int ShowReport(int column, int row, const DistributionResult& input, DistributionResult* result, int code,
+int ShowReport(const DistributionSettings& s, int column, int row, const DistributionResult& input, DistributionResult* result, int code,
                bool finalise) {
   FinaliseResultTrailing(input, result);
   if (CheckResultLists(input, *result) != 0) return -1;
-  if (finalise) FinaliseResultOrder(input, result, code);
+  if (finalise) FinaliseResultOrder(s, input, result, code);
   int r = row;
-  const int32_t a = Section(column, &r, SIDE_HEADINGS[0], *result, result->sideA, result->countA);
-  const int32_t b = Section(column, &r, SIDE_HEADINGS[1], *result, result->sideB, result->countB);
-  if (code == RESULT_OK || code == OUTSIDE_WINDOW) TotalLine(column + 9, r, "ABの差"_sj, std::abs(a - b));
-  if (result->countNotRecorded > 0) Section(column, &r, SIDE_HEADINGS[2], *result, result->notRecorded, result->countNotRecorded);
+  const int32_t a = Section(s, column, &r, SIDE_HEADINGS[0], *result, result->sideA, result->countA);
+  const int32_t b = Section(s, column, &r, SIDE_HEADINGS[1], *result, result->sideB, result->countB);
+  if (code == RESULT_OK || code == OUTSIDE_WINDOW) TotalLine(s, column + 9, r, "ABの差"_sj, std::abs(a - b));
+  if (result->countNotRecorded > 0) Section(s, column, &r, SIDE_HEADINGS[2], *result, result->notRecorded, result->countNotRecorded);
 
-  const DistributionSettings& s = distribution_state().settings;
   if (s.registrationOrderFirst == 1 && result->countA > 0 && result->countB > 0 && result->countNotRecorded > 0) {
     auto registration = [&](int16_t position) { return result->order[position - 1] + 1; };
     int firstNotRecorded = registration(result->notRecorded[0]);
@@ -105,27 +104,27 @@ int ShowReport(int column, int row, const DistributionResult& input, Distributio
   return 0;
 }
 
-void ShowPlainList(int column, int row, const DistributionResult& input) {
+void ShowPlainList(const DistributionSettings& s, int column, int row, const DistributionResult& input) {
   int64_t total = 0;
   for (int i = 0; i < input.count && i < MAX_TAPE_TRACKS; ++i) {
     const CdRecord& r = input.records[i];
     char line[1024];
     const std::string title = Cut(r.title, 26), artist = Cut(r.artist, 26);
-    if (CsvForm()) {
+    if (CsvForm(s)) {
       std::snprintf(line, sizeof line, "\"%-*s\",\"%-*s\",%-*s,%-*s", 26, title.c_str(), 26, artist.c_str(), 8,
                     FormatPlayingTime(r.time).c_str(), 10, FormatDate(r.releaseDate).c_str());
-      ReportLine(column, row + i, true, line);
+      ReportLine(s, column, row + i, true, line);
     } else {
       std::snprintf(line, sizeof line, "%2d %-*s %-*s %-*s %-*s", i + 1, 26, title.c_str(), 26, artist.c_str(), 8,
                     FormatPlayingTime(r.time).c_str(), 8, FormatPlayingTime(static_cast<int32_t>(total + r.time)).c_str());
-      ReportLine(column, row + i, false, line);
+      ReportLine(s, column, row + i, false, line);
       char number[16];
       std::snprintf(number, sizeof number, " %3d", i + 1);
       User().ShowText(-1, 0, number);
     }
     total += r.time;
   }
-  TotalLine(column, row + input.count, "総時間"_sj, static_cast<int32_t>(total));
+  TotalLine(s, column, row + input.count, "総時間"_sj, static_cast<int32_t>(total));
 }
 
 int CheckResultLists(const DistributionResult& input, const DistributionResult& result) {

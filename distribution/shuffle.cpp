@@ -7,7 +7,7 @@
 
 namespace velm {
 
-void RandomPermutation(int firstFree, int n, int16_t* out) {
+void RandomPermutation(DistributionState& d, int firstFree, int n, int16_t* out) {
   if (n <= 0) return;
   int a = 0;
   if (firstFree == 0) {
@@ -15,7 +15,7 @@ void RandomPermutation(int firstFree, int n, int16_t* out) {
     a = 1;
   }
   for (int step = 0; step < n; ++step) {
-    int r = DrawRandom() % n;
+    int r = DrawRandom(d) % n;
     int next = r + 1 == n ? 0 : r + 1;
     if (out[r] == 0) {
       out[r] = static_cast<int16_t>(++a);
@@ -42,19 +42,19 @@ void RandomPermutation(int firstFree, int n, int16_t* out) {
   }
 }
 
-void ShuffleSide(int side, DistributionResult* w) {
+void ShuffleSide(DistributionState& d, int side, DistributionResult* w) {
   int16_t* list = side == 0 ? w->sideA : w->sideB;
   int n = side == 0 ? w->countA : w->countB;
   if (n <= 0 || n > MAX_TAPE_TRACKS) return;
   int16_t out[MAX_TAPE_TRACKS] = {};
-  RandomPermutation(1, n, out);
+  RandomPermutation(d, 1, n, out);
   for (int p = 0; p < n; ++p)
     if (out[p] >= 0 && out[p] < n) std::swap(list[p], list[out[p]]);
 }
 
-int ShuffleWorkingSet() {
+int ShuffleWorkingSet(DistributionState& d) {
   int16_t out[MAX_TAPE_TRACKS] = {};
-  RandomPermutation(0, MAX_TAPE_TRACKS, out);
+  RandomPermutation(d, 0, MAX_TAPE_TRACKS, out);
   // Every record is read before any is written, so a failure part-way leaves each record
   // in some slot: the slots written so far hold exchanged records, the rest their own.
   std::vector<CdRecord> slots(MAX_TAPE_TRACKS);

@@ -9,9 +9,9 @@
 namespace velm {
 
 // A permutation of 0..n-1 that is never the identity (for n > 1); out must be zeroed.
-void RandomPermutation(int firstFree, int n, int16_t* out);
-void ShuffleSide(int side, DistributionResult* w);
+void RandomPermutation(DistributionState& d, int firstFree, int n, int16_t* out);
+void ShuffleSide(DistributionState& d, int side, DistributionResult* w);
 // Reorders the 18 slots of the working set and moves the used ones to the front.
-int ShuffleWorkingSet();
+int ShuffleWorkingSet(DistributionState& d);
 
 }  // namespace velm

@@ -42,6 +42,7 @@ const char* const kRangeMenu[3] = {"1:複写"_sj, "2:移動"_sj, "3:消去"_sj};
 const char* const kRangeLabels[3] = {" 複写"_sj, " 移動"_sj, " 削除"_sj};
 
 struct DistributionScreen {
+  DistributionState& engine = distribution_state();  // the settings' working copy and the generator
   ListView view = make_list_view(SHUF, ROWS_DISTRIBUTION, 0, 1, 79, 21, "振り分けﾃﾞｰﾀ"_sj);
   int rememberedPosition = 0;  // where the database picker opened last
   bool saveTried = false;
@@ -54,7 +55,7 @@ struct DistributionScreen {
   }
 
   void Totals() {
-    LoadDistributionSettings();
+    LoadDistributionSettings(&engine.settings);
     DistributionResult set;
     int64_t sum = 0;
     for (int slot = 0; slot < MAX_TAPE_TRACKS; ++slot) {
@@ -62,7 +63,7 @@ struct DistributionScreen {
       if (GetListRecord(SHUF, slot, &r) == 0 && r.inUse) sum += r.time;
     }
     LoadInputSet(&set);
-    ComputeTarget(&set);
+    ComputeTarget(engine.settings, &set);
     char text[40];
     set_attribute(view.window.frameAttribute);
     std::snprintf(text, sizeof text, "目標=[%-8s]"_sj, FormatPlayingTime(set.target).c_str());
@@ -234,7 +235,7 @@ struct DistributionScreen {
     if (choice == 0) {
       ClearListFrom(SHUF, 0);
     } else if (choice == 1) {
-      ShuffleWorkingSet();
+      ShuffleWorkingSet(engine);
     }
   }
 
@@ -304,8 +305,8 @@ struct DistributionScreen {
            PopScreen();
            return RedrawAll();
          }},
-        {{FKey(7)}, kBar[6], "テープの長さを選びます。"_sj, rows([] { ChooseTapeLength(); })},
-        {{ShiftFKey(7)}, nullptr, "残り時間に合う曲の一覧を開きます。"_sj, rows([] { fill_suggestions(); })},
+        {{FKey(7)}, kBar[6], "テープの長さを選びます。"_sj, rows([this] { ChooseTapeLength(engine.settings); })},
+        {{ShiftFKey(7)}, nullptr, "残り時間に合う曲の一覧を開きます。"_sj, rows([this] { fill_suggestions(engine.settings); })},
         {{FKey(8)}, kBar[7], "最後の曲を消去します。"_sj, rows([this] { ClearLast(); })},
         {{FKey(9)}, kBar[8], "最新ﾃﾞｰﾀの情報を表示します。"_sj, rows([this] { Information(); })},
         {{FKey(10)}, kBar[9], "振り分けﾃﾞｰﾀを初期化するか、シャッフルします。"_sj, rows([this] { NewOrShuffle(); })},

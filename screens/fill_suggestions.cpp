@@ -239,12 +239,12 @@ bool FindBestPair(const std::vector<FillCandidate>& fits, int64_t freeTime, Fill
   return best >= 0;
 }
 
-bool fill_suggestions() {
+bool fill_suggestions(DistributionSettings& workingSettings) {
   DistributionSettings s;
   DecodeDistributionSettings(system_control().DistributionSettings(), &s);
   if (s.targetSeconds <= 0) {
     // Half the total is no tape: the tape length is asked first.
-    if (!ChooseTapeLength()) return false;
+    if (!ChooseTapeLength(workingSettings)) return false;
     DecodeDistributionSettings(system_control().DistributionSettings(), &s);
     if (s.targetSeconds <= 0) return false;
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/cd_record.h"
+#include "distribution/distribution.h"
 
 namespace velm {
 
@@ -25,7 +26,8 @@ std::vector<FillCandidate> FindSingleFits(int64_t freeTime, const std::vector<Cd
 bool FindBestPair(const std::vector<FillCandidate>& fits, int64_t freeTime, FillCandidate* first,
                   FillCandidate* second);
 
-// The window behind SHIFT+f･7: true when a track was added to the working set.
-bool fill_suggestions();
+// The window behind SHIFT+f･7: true when a track was added to the working set. A tape
+// length chosen on the way goes into `workingSettings` as well as into the stored settings.
+bool fill_suggestions(DistributionSettings& workingSettings);
 
 }  // namespace velm

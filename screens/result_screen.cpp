@@ -40,11 +40,11 @@ int Menu(int column, int row, const char* const* entries, int count, int width) 
 }
 
 struct ResultScreen {
+  explicit ResultScreen(DistributionState& state) : d(state) {}
+  DistributionState& d;  // the engine's state the screen runs on
   int shuffle = 1;
   BestSplit best;
   int64_t gained = 0;  // seconds the best split gains over the shown result
-
-  DistributionState& D() { return distribution_state(); }
 
   void ShowShuffleNumber() {
     char text[32];
@@ -56,9 +56,9 @@ struct ResultScreen {
     shuffle = n;
     screen_title_draw(2, 1);
     ShowShuffleNumber();
-    SeedRandom(static_cast<uint32_t>(n));
+    SeedRandom(d, static_cast<uint32_t>(n));
     blank_rect(0, 22, SCREEN_COLUMNS, 1);
-    const int code = RunDistribution();
+    const int code = RunDistribution(d);
     ShowBestMark();
     ShowShortTotal(code);
   }
@@ -67,7 +67,7 @@ struct ResultScreen {
   // the closest split on row 22, once the message box has closed.
   void ShowShortTotal(int code) {
     if (code == RESULT_OK || code == INTERRUPTED) return;
-    const std::string reason = ShortTotalReason(D().input, D().settings);
+    const std::string reason = ShortTotalReason(d.input, d.settings);
     if (reason.empty()) return;
     put_text_at(2, 22, (reason + "  " + "F8 3:最良解 で一番近い振り分けを表示します"_sj).c_str());
   }
@@ -76,14 +76,14 @@ struct ResultScreen {
   // is as good: "最良" between the title and the targets line.
   std::vector<int32_t> Times() {
     std::vector<int32_t> times;
-    for (int i = 0; i < D().input.count && i < MAX_TAPE_TRACKS; ++i) times.push_back(D().input.records[i].time);
+    for (int i = 0; i < d.input.count && i < MAX_TAPE_TRACKS; ++i) times.push_back(d.input.records[i].time);
     return times;
   }
-  SplitRules Rules() { return RulesFromSettings(D().settings, D().input.count, D().input.target); }
+  SplitRules Rules() { return RulesFromSettings(d.settings, d.input.count, d.input.target); }
   void ShowBestMark() {
     best = FindBestSplit(Times(), Rules());
     uint32_t maskA = 0, maskB = 0;
-    const DistributionResult& w = D().working;
+    const DistributionResult& w = d.working;
     for (int i = 0; i < w.countA && i < MAX_TAPE_TRACKS; ++i)
       if (w.sideA[i] >= 1) maskA |= 1u << w.order[w.sideA[i] - 1];
     for (int i = 0; i < w.countB && i < MAX_TAPE_TRACKS; ++i)
@@ -95,7 +95,7 @@ struct ResultScreen {
 
   void Print() {
     command_bar_mark(attr::MARKED_SLOT, 1);
-    if (AskPrint("印刷します。"_sj) == 1) PrintResultCopies(D().working, shuffle);
+    if (AskPrint("印刷します。"_sj) == 1) PrintResultCopies(d.working, shuffle);
     command_bar_mark(attr::COMMAND_BAR, 1);
   }
 
@@ -104,7 +104,7 @@ struct ResultScreen {
     command_bar_mark(attr::MARKED_SLOT, 2);
     if (AskLabelPrint("ﾗﾍﾞﾙ印刷します。"_sj) == 1) {
       LabelSettings s = CurrentLabelSettings();
-      PrintLabelsAsking(&s, D().working);
+      PrintLabelsAsking(&s, d.working);
       EncodeLabelSettings(s, system_control().LabelSettings());
     }
     command_bar_mark(attr::COMMAND_BAR, 2);
@@ -117,9 +117,9 @@ struct ResultScreen {
     int answer = ask_confirm_short(s, "振分け結果を設定します。"_sj);
     dialog_style_reset();
     if (answer != 1) return false;
-    if (ApplyResultToWorkingSet(&D().input, &D().working) == 0) {
+    if (ApplyResultToWorkingSet(&d.input, &d.working) == 0) {
       blank_rect(0, 2, SCREEN_COLUMNS, 20);
-      ShowReport(0, 2, D().input, &D().working, RESULT_OK, false);
+      ShowReport(d.settings, 0, 2, d.input, &d.working, RESULT_OK, false);
     }
     return true;
   }
@@ -139,20 +139,20 @@ struct ResultScreen {
       return;
     }
     blank_rect(0, 1, SCREEN_COLUMNS, 21);
-    D().working = D().input;
+    d.working = d.input;
     shuffle = 0;
     if (choice == 0) {
       screen_title_draw(4, 1);
-      NoDistribution(D().input, &D().working);
-      ShowPlainList(0, 3, D().input);
+      NoDistribution(d.input, &d.working);
+      ShowPlainList(d.settings, 0, 3, d.input);
     } else {
       screen_title_draw(5, 1);
       // One track has no cut: it goes on side A and side B stays empty.
-      if (D().input.count < 2)
-        NoDistribution(D().input, &D().working);
+      if (d.input.count < 2)
+        NoDistribution(d.input, &d.working);
       else
-        SplitInTwo(D().input, &D().working);
-      ShowReport(0, 2, D().input, &D().working, RESULT_OK, true);
+        SplitInTwo(d.input, &d.working);
+      ShowReport(d.settings, 0, 2, d.input, &d.working, RESULT_OK, true);
     }
   }
 
@@ -162,8 +162,8 @@ struct ResultScreen {
     screen_title_draw(6, 1);
     shuffle = 0;
     best = FindBestSplit(Times(), Rules());
-    ApplyBestSplit(D().input, best, &D().working);
-    ShowReport(0, 2, D().input, &D().working, RESULT_OK, true);
+    ApplyBestSplit(d.input, best, &d.working);
+    ShowReport(d.settings, 0, 2, d.input, &d.working, RESULT_OK, true);
   }
 
   void SideShuffle() {
@@ -171,19 +171,24 @@ struct ResultScreen {
     int choice = Menu(62, 17, kEntries, 4, 12);
     if (choice < 0) return;
     blank_rect(0, 2, SCREEN_COLUMNS, 20);
-    if (choice == 0 || choice == 2) ShuffleSide(0, &D().working);
-    if (choice == 1 || choice == 2) ShuffleSide(1, &D().working);
-    ShowReport(0, 2, D().input, &D().working, RESULT_OK, false);
+    if (choice == 0 || choice == 2) ShuffleSide(d, 0, &d.working);
+    if (choice == 1 || choice == 2) ShuffleSide(d, 1, &d.working);
+    ShowReport(d.settings, 0, 2, d.input, &d.working, RESULT_OK, false);
   }
 
   void Image(int form) {
-    ShowLabelImage(CurrentLabelSettings(), D().working, label_date(), form);
+    ShowLabelImage(CurrentLabelSettings(), d.working, label_date(), form);
   }
 };
 
+DistributionState g_state;
+
 }  // namespace
 
-int ChooseTapeLength() {
+DistributionState& distribution_state() { return g_state; }
+void ResetDistributionStateForTesting() { g_state = DistributionState{}; }
+
+int ChooseTapeLength(DistributionSettings& working) {
   static const char* const kEntries[10] = {"1:なし(AB均等)"_sj, "2:５０( 25:00)"_sj, "3:５４( 27:00)"_sj, "4:６０( 30:00)"_sj,
                                            "5:６４( 32:00)"_sj, "6:７０( 35:00)"_sj, "7:７４( 37:00)"_sj, "8:８０( 40:00)"_sj,
                                            "9:入力"_sj,         "0:取り消し"_sj};
@@ -208,7 +213,7 @@ int ChooseTapeLength() {
     if (ended != key::RETURN) return 0;
     target = n.value / 2 * 60 + (n.value % 2 ? 30 : 0);
   }
-  distribution_state().settings.targetSeconds = target;
+  working.targetSeconds = target;
   DistributionSettings stored;
   DecodeDistributionSettings(system_control().DistributionSettings(), &stored);
   stored.targetSeconds = target;
@@ -218,10 +223,10 @@ int ChooseTapeLength() {
 
 int ShowDistributionResult() {
   DistributionState& d = distribution_state();
-  LoadDistributionSettings();
+  LoadDistributionSettings(&d.settings);
   if (LoadInputSet(&d.input) != 0) return -1;
   if (d.input.count == 0) return 0;
-  ResultScreen screen;
+  ResultScreen screen(d);
   const char* const* bar = kCommandLabels;
   KeyTable keys{"振り分け結果"_sj, {
       {{FKey(1), key::ESC}, bar[0], "振り分けﾃﾞｰﾀの画面に戻ります。"_sj, [] { return Leave(0); }},
@@ -229,7 +234,7 @@ int ShowDistributionResult() {
       {{FKey(3)}, bar[2], "ﾗﾍﾞﾙを印刷します。"_sj, Then([&] { screen.Labels(); })},
       {{FKey(4)}, bar[3], "最適化コントロール設定を開いて、振り分け直します。"_sj, [&] {
          if (EditOptimisationSettings() != 0) return Leave(0);
-         LoadDistributionSettings();
+         LoadDistributionSettings(&d.settings);
          screen.Run(1);
          return Stay();
        }},
@@ -239,7 +244,7 @@ int ShowDistributionResult() {
          if (screen.shuffle > 1) screen.Run(screen.shuffle - 1);
        })},
       {{FKey(7)}, bar[6], "テープの長さを選んで振り分け直します。"_sj, Then([&] {
-         if (ChooseTapeLength()) screen.Run(1);
+         if (ChooseTapeLength(d.settings)) screen.Run(1);
        })},
       {{FKey(8)}, bar[7], "振り分け方を選びます: 1 振分無し、2 ２分割、3 最良解。"_sj, Then([&] { screen.Plain(); })},
       {{FKey(9)}, bar[8], "各面の中で曲順をシャッフルします。"_sj, Then([&] { screen.SideShuffle(); })},

@@ -9,12 +9,19 @@
 
 namespace velm {
 
-// 0 normally (also for an empty working set, with nothing drawn), -1 when the working set
-// cannot be read.
+// The distribution engine's state kept for the run: the working copy of the settings, the
+// generator (its draws go on from one result screen to the next and into the working set's
+// shuffle) and the last run's results, which the label settings reach from the print question.
+DistributionState& distribution_state();
+// That state as at the program's start.
+void ResetDistributionStateForTesting();
+
+// The result screen on distribution_state(): 0 normally (also for an empty working set, with
+// nothing drawn), -1 when the working set cannot be read.
 int ShowDistributionResult();
-// The tape length menu; 1 when a length was chosen (the working copy and the stored
-// settings then hold its target).
-int ChooseTapeLength();
+// The tape length menu; 1 when a length was chosen (`working` and the stored settings then
+// hold its target).
+int ChooseTapeLength(DistributionSettings& working);
 // Only while data files are written unscrambled (-NOTCIPHER): the listing of `result`
 // under a name the user gives; otherwise nothing happens.
 int distribution_text_export(const DistributionResult& result);

@@ -18,11 +18,11 @@ class OptimiserTest : public test::StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    ResetDistributionStateForTesting();
-    LoadDistributionSettings();
+    LoadDistributionSettings(&state.settings);
     ClearListFrom(SHUF, 0);
   }
-  DistributionSettings& Settings() { return distribution_state().settings; }
+  DistributionState state;  // the engine's state of each run
+  DistributionSettings& Settings() { return state.settings; }
   // Puts tracks with these times (seconds) into the working set, titled T1, T2, ...
   void Tracks(std::initializer_list<int> times) {
     int slot = 0;
@@ -36,23 +36,23 @@ class OptimiserTest : public test::StoreTest {
       r.inUse = 1;
       ASSERT_EQ(PutListRecord(SHUF, slot++, r), 0);
     }
-    ASSERT_EQ(LoadInputSet(&distribution_state().input), 0);
+    ASSERT_EQ(LoadInputSet(&state.input), 0);
   }
   // The times of a side of the working result, in list order.
   std::vector<int> Side(const int16_t* list, int count) {
     std::vector<int> times;
-    for (int i = 0; i < count; ++i) times.push_back(distribution_state().working.records[list[i] - 1].time);
+    for (int i = 0; i < count; ++i) times.push_back(state.working.records[list[i] - 1].time);
     return times;
   }
-  std::vector<int> A() { return Side(distribution_state().working.sideA, distribution_state().working.countA); }
-  std::vector<int> B() { return Side(distribution_state().working.sideB, distribution_state().working.countB); }
+  std::vector<int> A() { return Side(state.working.sideA, state.working.countA); }
+  std::vector<int> B() { return Side(state.working.sideB, state.working.countB); }
   std::vector<int> NR() {
-    return Side(distribution_state().working.notRecorded, distribution_state().working.countNotRecorded);
+    return Side(state.working.notRecorded, state.working.countNotRecorded);
   }
   int Run(uint32_t seed) {
-    SeedRandom(seed);
+    SeedRandom(state, seed);
     device.PushKey(' ');  // closes a result message, if one comes
-    int code = RunDistribution();
+    int code = RunDistribution(state);
     device.script.clear();
     return code;
   }
@@ -60,43 +60,43 @@ class OptimiserTest : public test::StoreTest {
 
 // The generator is Microsoft C's rand(): seeded with 1 it gives 41, 18467, 6334, 26500 ...
 TEST_F(OptimiserTest, GeneratorSequence) {
-  SeedRandom(1);
+  SeedRandom(state, 1);
   const int expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464,
                           5705, 28145, 23281, 16827, 9961, 491, 2995, 11942, 4827, 5436};
-  for (int e : expected) EXPECT_EQ(DrawRandom(), e);
+  for (int e : expected) EXPECT_EQ(DrawRandom(state), e);
 }
 
 TEST_F(OptimiserTest, PickPositionsDrawOrder) {
   uint8_t flags[MAX_TAPE_TRACKS];
-  SeedRandom(1);
+  SeedRandom(state, 1);
   // 41 % 4 = 1; 18467 % 4 = 3.
-  ASSERT_EQ(PickPositions(4, 2, 0, flags), 0);
+  ASSERT_EQ(PickPositions(state, 4, 2, 0, flags), 0);
   EXPECT_EQ(std::vector<int>(flags, flags + 4), (std::vector<int>{0, 1, 0, 1}));
   // 6334 % 4 = 2, 26500 % 4 = 0, 19169 % 4 = 1.
-  ASSERT_EQ(PickPositions(4, 3, 0, flags), 0);
+  ASSERT_EQ(PickPositions(state, 4, 3, 0, flags), 0);
   EXPECT_EQ(std::vector<int>(flags, flags + 4), (std::vector<int>{1, 1, 1, 0}));
-  SeedRandom(1);
+  SeedRandom(state, 1);
   // 41 % 2 = 1, 18467 % 2 = 1 (taken; its neighbour 0 is free), so both; then with three
   // positions 6334 % 3 = 1 (free), 26500 % 3 = 1 (taken, 2 free).
-  ASSERT_EQ(PickPositions(2, 2, 0, flags), 0);
+  ASSERT_EQ(PickPositions(state, 2, 2, 0, flags), 0);
   EXPECT_EQ(std::vector<int>(flags, flags + 2), (std::vector<int>{1, 1}));
-  ASSERT_EQ(PickPositions(3, 2, 0, flags), 0);
+  ASSERT_EQ(PickPositions(state, 3, 2, 0, flags), 0);
   EXPECT_EQ(std::vector<int>(flags, flags + 3), (std::vector<int>{0, 1, 1}));
   // 19169 % 3 = 2, 15724 % 3 = 1, 11478 % 3 = 0: the third draw finds 0 free.
-  ASSERT_EQ(PickPositions(3, 3, 0, flags), 0);
+  ASSERT_EQ(PickPositions(state, 3, 3, 0, flags), 0);
   EXPECT_EQ(std::vector<int>(flags, flags + 3), (std::vector<int>{1, 1, 1}));
-  SeedRandom(1);
-  for (int i = 0; i < 5; ++i) DrawRandom();
-  ASSERT_EQ(PickPositions(4, 1, 0, flags), 0);  // 15724 % 4 = 0
+  SeedRandom(state, 1);
+  for (int i = 0; i < 5; ++i) DrawRandom(state);
+  ASSERT_EQ(PickPositions(state, 4, 1, 0, flags), 0);  // 15724 % 4 = 0
   EXPECT_EQ(flags[0], 1);
   // Held positions with forceLeading: held >= n still makes one draw (11478 % 4 = 2).
   Settings().forceLeading = 1;
-  ASSERT_EQ(PickPositions(4, 2, 2, flags), 0);
+  ASSERT_EQ(PickPositions(state, 4, 2, 2, flags), 0);
   EXPECT_EQ(std::vector<int>(flags, flags + 4), (std::vector<int>{1, 1, 1, 0}));
-  EXPECT_EQ(DrawRandom(), 29358);  // exactly one draw was made
-  ASSERT_EQ(PickPositions(3, 3, 3, flags), 0);  // all held: no draw
-  EXPECT_EQ(DrawRandom(), 26962);
-  ASSERT_EQ(PickPositions(4, 0, 2, flags), 0);  // n <= 0 marks nothing
+  EXPECT_EQ(DrawRandom(state), 29358);  // exactly one draw was made
+  ASSERT_EQ(PickPositions(state, 3, 3, 3, flags), 0);  // all held: no draw
+  EXPECT_EQ(DrawRandom(state), 26962);
+  ASSERT_EQ(PickPositions(state, 4, 0, 2, flags), 0);  // n <= 0 marks nothing
   EXPECT_EQ(flags[0], 0);
 }
 
@@ -121,7 +121,7 @@ TEST_F(OptimiserTest, TargetOfHalfTheTotalNotReachable) {
   Tracks({300, 300, 200});
   Settings().effectiveDifference = 0;
   EXPECT_EQ(Run(1), NO_SIDE_A);
-  EXPECT_EQ(distribution_state().input.target, 400);
+  EXPECT_EQ(state.input.target, 400);
   EXPECT_EQ(Settings().autoTarget, 1);
   EXPECT_TRUE(Shown("最適化に失敗しました！"_sj));
   EXPECT_TRUE(Shown("何かキーを押して下さい。"_sj));
@@ -133,13 +133,13 @@ TEST_F(OptimiserTest, WindowBelowTheTargetOnlyWithoutPlusOnly) {
   Settings().targetSeconds = 600;
   Settings().effectiveDifference = 10;
   for (uint32_t seed = 1; seed <= 5; ++seed) {
-    LoadDistributionSettings();
+    LoadDistributionSettings(&state.settings);
     Settings().targetSeconds = 600;
     Settings().effectiveDifference = 10;
     Settings().plusOnly = 0;
     EXPECT_EQ(Run(seed), RESULT_OK) << seed;
-    EXPECT_EQ(CountSidesOutside(distribution_state().working), 0) << seed;
-    LoadDistributionSettings();
+    EXPECT_EQ(CountSidesOutside(state.settings, state.working), 0) << seed;
+    LoadDistributionSettings(&state.settings);
     Settings().targetSeconds = 600;
     Settings().effectiveDifference = 10;
     Settings().plusOnly = 1;
@@ -169,11 +169,11 @@ TEST_F(OptimiserTest, EscapeInSideBKeepsTheCandidatesTested) {
   Settings().startCountB = 2;
   Settings().targetSeconds = 1000;
   Settings().effectiveDifference = 0;
-  distribution_state().pollKey = [] { return int{key::ESC}; };
+  state.pollKey = [] { return int{key::ESC}; };
   EXPECT_EQ(Run(1), INTERRUPTED);
-  EXPECT_EQ(distribution_state().working.countB, 1);
-  EXPECT_EQ(distribution_state().working.countA + distribution_state().working.countB +
-                distribution_state().working.countNotRecorded,
+  EXPECT_EQ(state.working.countB, 1);
+  EXPECT_EQ(state.working.countA + state.working.countB +
+                state.working.countNotRecorded,
             5);
 }
 
@@ -184,7 +184,7 @@ TEST_F(OptimiserTest, EscapeInAHopelessSideBSearchInterruptsIt) {
   Settings().targetSeconds = 100;
   Settings().effectiveDifference = 0;
   int polls = 0;
-  distribution_state().pollKey = [&polls] { return ++polls == 5 ? int{key::ESC} : 0; };
+  state.pollKey = [&polls] { return ++polls == 5 ? int{key::ESC} : 0; };
   EXPECT_EQ(Run(1), INTERRUPTED);
   EXPECT_EQ(A(), (std::vector<int>{100}));
   EXPECT_GE(B().size(), 1u);
@@ -196,14 +196,14 @@ TEST_F(OptimiserTest, EscapeInAHopelessSideBSearchInterruptsIt) {
 TEST_F(OptimiserTest, TheBestBalanceIsAlwaysAConsistentResult) {
   Tracks({31, 27, 112, 22});
   for (uint32_t seed = 1; seed <= 200; ++seed) {
-    LoadDistributionSettings();
+    LoadDistributionSettings(&state.settings);
     Settings().effectiveDifference = 30;
     Settings().plusOnly = 1;
     Settings().startCountA = 2;
     device.frames.clear();
     Run(seed);
     EXPECT_FALSE(Shown("Program error!")) << seed;
-    EXPECT_EQ(CheckResultLists(distribution_state().input, distribution_state().working), 0) << seed;
+    EXPECT_EQ(CheckResultLists(state.input, state.working), 0) << seed;
   }
 }
 
@@ -237,17 +237,17 @@ TEST_F(OptimiserTest, SideAWithoutOptimisingIsTheFirstPick) {
   Settings().startCountA = 2;
   Settings().targetSeconds = 400;
   Settings().effectiveDifference = 0;
-  DistributionState& d = distribution_state();
-  ComputeTarget(&d.input);
+  DistributionState& d = state;
+  ComputeTarget(d.settings, &d.input);
   d.working = d.input;
-  SeedRandom(1);
+  SeedRandom(state, 1);
   // One search: 41%4=1 and 18467%4=3 give tracks 2 and 4 (600 s), taken without a test;
   // side B is searched from tracks 1 and 3 and finds 100 + 300.
-  EXPECT_EQ(SearchSideA(&d.working), RESULT_OK);
+  EXPECT_EQ(SearchSideA(d, &d.working), RESULT_OK);
   EXPECT_EQ(A(), (std::vector<int>{200, 400}));
   EXPECT_EQ(B(), (std::vector<int>{100, 300}));
   // The report keeps side A as it is, although side B starts with the earlier track.
-  FinaliseResult(d.input, &d.working, RESULT_OK);
+  FinaliseResult(d.settings, d.input, &d.working, RESULT_OK);
   EXPECT_EQ(A(), (std::vector<int>{200, 400}));
   EXPECT_EQ(Run(1), Run(1));
   EXPECT_EQ(A().size(), 2u);
@@ -257,7 +257,7 @@ TEST_F(OptimiserTest, EscapeInterruptsWithThePartialReport) {
   Tracks({300, 300, 200});
   Settings().effectiveDifference = 0;
   int polls = 0;
-  distribution_state().pollKey = [&] { return ++polls == 3 ? key::ESC : 0; };
+  state.pollKey = [&] { return ++polls == 3 ? key::ESC : 0; };
   EXPECT_EQ(Run(1), INTERRUPTED);
   EXPECT_TRUE(Shown("中断しました！"_sj));
   EXPECT_EQ(A().size() + B().size() + NR().size(), 3u);
@@ -282,7 +282,7 @@ TEST_F(OptimiserTest, EscapeFromTheKeyboardStopsTheSlowestRunQuickly) {
 
 TEST_F(OptimiserTest, PlainDistributions) {
   Tracks({240, 100, 100, 40});
-  DistributionState& d = distribution_state();
+  DistributionState& d = state;
   d.working = d.input;
   SplitInTwo(d.input, &d.working);
   EXPECT_EQ(A(), (std::vector<int>{240}));
@@ -313,18 +313,18 @@ TEST_F(OptimiserTest, EveryShuffleNumberIsRepeatableAndConsistent) {
   Settings().targetSeconds = 1500;
   Settings().effectiveDifference = 30;
   for (uint32_t seed = 1; seed <= 5; ++seed) {
-    ResetDistributionStateForTesting();
-    LoadDistributionSettings();
+    state = DistributionState{};
+    LoadDistributionSettings(&state.settings);
     Settings().targetSeconds = 1500;
     Settings().effectiveDifference = 30;
-    ASSERT_EQ(LoadInputSet(&distribution_state().input), 0);
+    ASSERT_EQ(LoadInputSet(&state.input), 0);
     int first = Run(seed);
     auto a = A(), b = B(), nr = NR();
-    ResetDistributionStateForTesting();
-    LoadDistributionSettings();
+    state = DistributionState{};
+    LoadDistributionSettings(&state.settings);
     Settings().targetSeconds = 1500;
     Settings().effectiveDifference = 30;
-    ASSERT_EQ(LoadInputSet(&distribution_state().input), 0);
+    ASSERT_EQ(LoadInputSet(&state.input), 0);
     EXPECT_EQ(Run(seed), first) << seed;
     EXPECT_EQ(A(), a) << seed;
     EXPECT_EQ(B(), b) << seed;
@@ -333,16 +333,16 @@ TEST_F(OptimiserTest, EveryShuffleNumberIsRepeatableAndConsistent) {
     int totalA = 0, totalB = 0;
     for (int t : a) totalA += t;
     for (int t : b) totalB += t;
-    EXPECT_TRUE(InsideWindow(totalA, 1500)) << totalA;
-    EXPECT_TRUE(InsideWindow(totalB, 1500)) << totalB;
+    EXPECT_TRUE(InsideWindow(state.settings, totalA, 1500)) << totalA;
+    EXPECT_TRUE(InsideWindow(state.settings, totalB, 1500)) << totalB;
     EXPECT_EQ(a.size() + b.size() + nr.size(), 12u);
-    EXPECT_EQ(CheckResultLists(distribution_state().input, distribution_state().working), 0);
+    EXPECT_EQ(CheckResultLists(state.input, state.working), 0);
   }
 }
 
 TEST_F(OptimiserTest, ReportLinesAndDifference) {
   Tracks({100, 200, 300, 400, 500});
-  std::strcpy(distribution_state().input.records[0].title, "とても長いタイトル名のテキストです"_sj);
+  std::strcpy(state.input.records[0].title, "とても長いタイトル名のテキストです"_sj);
   Settings().targetSeconds = 500;
   Settings().effectiveDifference = 0;
   ASSERT_EQ(Run(1), RESULT_OK);
@@ -361,7 +361,7 @@ TEST_F(OptimiserTest, ReportLinesAndDifference) {
 
 TEST_F(OptimiserTest, CheckResultListsCatchesBrokenLists) {
   Tracks({100, 200, 300});
-  DistributionState& d = distribution_state();
+  DistributionState& d = state;
   d.working = d.input;
   NoDistribution(d.input, &d.working);
   EXPECT_EQ(CheckResultLists(d.input, d.working), 0);
@@ -377,12 +377,12 @@ TEST_F(OptimiserTest, CheckResultListsCatchesBrokenLists) {
 
 TEST_F(OptimiserTest, PermutationsAndSideShuffles) {
   int16_t one[1] = {};
-  SeedRandom(1);
-  RandomPermutation(1, 1, one);
+  SeedRandom(state, 1);
+  RandomPermutation(state, 1, 1, one);
   EXPECT_EQ(one[0], 0);
   for (int n = 2; n <= 18; ++n) {
     int16_t out[18] = {};
-    RandomPermutation(1, n, out);
+    RandomPermutation(state, 1, n, out);
     std::set<int> seen(out, out + n);
     EXPECT_EQ(seen.size(), static_cast<size_t>(n));
     bool identity = true;
@@ -390,20 +390,20 @@ TEST_F(OptimiserTest, PermutationsAndSideShuffles) {
     EXPECT_FALSE(identity) << n;
   }
   Tracks({100, 200, 300, 400, 500});
-  DistributionState& d = distribution_state();
+  DistributionState& d = state;
   d.working = d.input;
   NoDistribution(d.input, &d.working);
   auto before = A();
-  ShuffleSide(0, &d.working);
+  ShuffleSide(d, 0, &d.working);
   auto once = A();
-  ShuffleSide(0, &d.working);
+  ShuffleSide(d, 0, &d.working);
   auto twice = A();
   EXPECT_NE(once, before);
   EXPECT_NE(twice, once);
   EXPECT_EQ(std::multiset<int>(twice.begin(), twice.end()), std::multiset<int>(before.begin(), before.end()));
-  SeedRandom(9);
-  ShuffleSide(1, &d.working);  // an empty side draws nothing
-  EXPECT_EQ(DrawRandom(), [] { uint32_t s = 9 * 214013u + 2531011u; return static_cast<int>((s >> 16) & 0x7FFF); }());
+  SeedRandom(state, 9);
+  ShuffleSide(d, 1, &d.working);  // an empty side draws nothing
+  EXPECT_EQ(DrawRandom(state), [] { uint32_t s = 9 * 214013u + 2531011u; return static_cast<int>((s >> 16) & 0x7FFF); }());
 }
 
 TEST_F(OptimiserTest, ShuffleWorkingSetCompactsWithoutLosingARecord) {
@@ -416,7 +416,7 @@ TEST_F(OptimiserTest, ShuffleWorkingSetCompactsWithoutLosingARecord) {
   }
   std::vector<std::string> orders;
   for (int round = 0; round < 2; ++round) {
-    ASSERT_EQ(ShuffleWorkingSet(), 0);
+    ASSERT_EQ(ShuffleWorkingSet(state), 0);
     std::string order;
     std::multiset<std::string> found;
     for (int slot = 0; slot < 18; ++slot) {
@@ -439,7 +439,7 @@ TEST_F(OptimiserTest, ApplyResultRewritesTheWorkingSetInResultOrder) {
   Settings().targetSeconds = 500;
   Settings().effectiveDifference = 0;
   ASSERT_EQ(Run(1), RESULT_OK);
-  DistributionState& d = distribution_state();
+  DistributionState& d = state;
   ASSERT_EQ(ApplyResultToWorkingSet(&d.input, &d.working), 0);
   std::vector<int> times;
   for (int slot = 0; slot < 18; ++slot) {

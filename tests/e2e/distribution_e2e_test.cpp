@@ -208,16 +208,15 @@ Sides DirectSides(const std::string& shufPath, int shuffle) {
   PrepareRecordStore(1, &message);
   AllocateRecordStore();
   ResetDataFileStateForTesting();
-  ResetDistributionStateForTesting();
   FillSystemDefaults(&system_control());
   int loaded = 0;
   Sides s;
   if (LoadList(SHUF, shufPath.c_str(), &loaded) != 0) return s;
-  DistributionState& d = distribution_state();
-  LoadDistributionSettings();
+  DistributionState d;
+  LoadDistributionSettings(&d.settings);
   LoadInputSet(&d.input);
-  SeedRandom(static_cast<uint32_t>(shuffle));
-  RunDistribution();
+  SeedRandom(d, static_cast<uint32_t>(shuffle));
+  RunDistribution(d);
   auto titles = [&](const int16_t* side, int count, std::vector<std::string>* out) {
     for (int i = 0; i < count; ++i) out->push_back(std::string(d.working.records[side[i] - 1].title).substr(0, 5));
   };
@@ -287,7 +286,6 @@ std::vector<FileRecord> SetThatShuffleOneMisses(std::vector<int32_t>* times, Bes
     PrepareRecordStore(1, &message);
     AllocateRecordStore();
     ResetDataFileStateForTesting();
-    ResetDistributionStateForTesting();
     FillSystemDefaults(&system_control());
     for (size_t i = 0; i < set.size(); ++i) {
       CdRecord r;
@@ -296,11 +294,11 @@ std::vector<FileRecord> SetThatShuffleOneMisses(std::vector<int32_t>* times, Bes
       r.inUse = 1;
       PutListRecord(SHUF, static_cast<int>(i), r);
     }
-    DistributionState& d = distribution_state();
-    LoadDistributionSettings();
+    DistributionState d;
+    LoadDistributionSettings(&d.settings);
     LoadInputSet(&d.input);
-    SeedRandom(1);
-    const int code = RunDistribution();
+    SeedRandom(d, 1);
+    const int code = RunDistribution(d);
     *best = FindBestSplit(*times, RulesFromSettings(d.settings, d.input.count, d.input.target));
     ReleaseRecordStore(9);
     if (code != RESULT_OK && best->inside) return set;

@@ -103,14 +103,14 @@ TEST_F(FillTest, AFullWorkingSetOrAFullTapeAddsNothing) {
     Put(SHUF, slot, r);
   }
   device.PushKey(key::RETURN);
-  EXPECT_FALSE(fill_suggestions());
+  EXPECT_FALSE(fill_suggestions(s));
   EXPECT_TRUE(Shown("これ以上の登録は出来ません。"_sj));
   ClearListFrom(SHUF, 0);
   CdRecord long_ = Record("L");
   long_.time = 4000;
   Put(SHUF, 0, long_);
   device.PushKey(key::RETURN);
-  EXPECT_FALSE(fill_suggestions());
+  EXPECT_FALSE(fill_suggestions(s));
   EXPECT_TRUE(Shown("テープに残り時間がありません。"_sj));
 }
 

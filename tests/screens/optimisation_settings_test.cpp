@@ -3,6 +3,7 @@
 #include <string>
 
 #include "distribution/distribution.h"
+#include "screens/result_screen.h"
 #include "storage/system_control.h"
 #include "tests/support/store_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -18,7 +19,7 @@ class OptimisationSettingsTest : public test::StoreTest {
   void SetUp() override {
     StoreTest::SetUp();
     ResetDistributionStateForTesting();
-    LoadDistributionSettings();
+    LoadDistributionSettings(&distribution_state().settings);
     ASSERT_EQ(SetSystemDefaults(), 0);
     optimisation_settings_field() = 0;
   }
