@@ -11,6 +11,7 @@
 
 #include "distribution/best_split.h"
 #include "distribution/distribution.h"
+#include "screens/result_screen.h"
 #include "storage/data_file.h"
 #include "storage/record_store.h"
 #include "storage/system_control.h"
@@ -61,7 +62,7 @@ void BM_TypicalRun(benchmark::State& state) {
     g_state.settings.targetSeconds = 0;  // equal sides: 27 minutes each of a 60-minute tape
     g_state.settings.effectiveDifference = 30;
     velm::SeedRandom(g_state, shuffle++ % 50 + 1);
-    code = velm::RunDistribution(g_state);
+    code = velm::RunAndShowDistribution(g_state);
   }
   state.counters["last_code"] = code;
   velm::ReleaseRecordStore(9);
@@ -100,7 +101,7 @@ void BM_SlowestRun(benchmark::State& state) {
     s.effectiveDifference = 0;
     velm::SeedRandom(g_state, 1);
     double t0 = Seconds();
-    code = velm::RunDistribution(g_state);
+    code = velm::RunAndShowDistribution(g_state);
     double t1 = Seconds();
     sink = sink + Enumerate(times, 2000, 2000);
     double t2 = Seconds();

@@ -68,8 +68,9 @@ void RotateSideB(const DistributionSettings& s, DistributionResult* w);
 int CountSidesOutside(const DistributionSettings& s, const DistributionResult& w);
 void KeepBestBalance(DistributionState& d, const DistributionResult& w);
 int RunPass(DistributionState& d, const DistributionResult& input, DistributionResult* w);
-// The optimised run on the input set, with its please-wait box, targets line, report and
-// message. The caller seeds the generator first.
+// The optimised run on d.input, with the please-wait notice of each pass: its ResultCode,
+// and in d.working the distribution found (the best balance when none fitted), which the
+// report finalises. The caller seeds the generator first.
 int RunDistribution(DistributionState& d);
 void FinaliseResultTrailing(const DistributionResult& input, DistributionResult* w);
 void FinaliseResultOrder(const DistributionSettings& s, const DistributionResult& input, DistributionResult* w,

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "distribution/distribution.h"
-#include "distribution/report.h"
 #include "storage/data_file.h"
 #include "storage/system_control.h"
 #include "core/user_port.h"
@@ -459,7 +458,6 @@ int RunDistribution(DistributionState& d) {
   DistributionSettings& s = d.settings;
   d.pollCalls = 0xFF;
   d.lastLookMs = 0;
-  User().ClearRows(2, 20);
   ComputeTarget(s, &d.input);
   const int count = d.input.count;
   const int first = std::max(std::min<int>(count, s.startCountA) - 1, 0);
@@ -482,9 +480,6 @@ int RunDistribution(DistributionState& d) {
     }
   }
   if (code != RESULT_OK && s.balanceCount != 0) d.working = d.bestBalance;
-  ShowTargets(s, 24, 1, d.working);
-  ShowReport(s, 0, 2, d.input, &d.working, code, true);
-  if (code != RESULT_OK) ShowResultMessage(code);
   return code;
 }
 

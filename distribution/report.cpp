@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
-#include "core/user_port.h"
+#include "core/error_reporter.h"
 #include "core/text_util.h"
 #include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
@@ -21,90 +22,105 @@ std::string Cut(const char* text, int bytes) {
   return out;
 }
 
-// One track line of a section; returns the track's time.
-int32_t TrackLine(const DistributionSettings& s, int column, int row, int number, const CdRecord& r, int32_t runningTotal, int registration,
-                  bool withRegistration, bool headingInCsv) {
-  char line[1024];
-  const std::string title = Cut(r.title, 26), artist = Cut(r.artist, 26);
-  const std::string time = FormatPlayingTime(r.time);
-  if (CsvForm(s)) {
-    std::snprintf(line, sizeof line, "%s\"%-*s\",\"%-*s\",%*s,%-*s", headingInCsv ? "" : " ", 26, title.c_str(),
-                  26, artist.c_str(), 8, time.c_str(), 10, FormatDate(r.releaseDate).c_str());
-    ReportLine(s, column, row, headingInCsv, line);
-    return r.time;
+// The lines of one report, each made as it is drawn: in the quoted comma form a heading
+// line gets ";" in front, and no line keeps a line break.
+class ReportBuilder {
+ public:
+  explicit ReportBuilder(const DistributionSettings& s) : s_(s) {}
+
+  void Line(ReportLineKind kind, int column, int row, bool heading, const char* text,
+            const std::string& registration = "") {
+    char line[1024];
+    std::snprintf(line, sizeof line, CsvForm(s_) && heading ? ";%s" : "%s", text);
+    remove_line_breaks(line);
+    lines_.push_back(ReportLine{kind, column, row, line, registration});
   }
-  std::snprintf(line, sizeof line, "%2d %-*s %-*s %*s %-*s", number, 26, title.c_str(), 26, artist.c_str(), 8,
-                time.c_str(), 8, FormatPlayingTime(runningTotal).c_str());
-  ReportLine(s, column, row, false, line);
-  if (withRegistration) {
+
+  // One track line of a section.
+  void Track(int column, int row, int number, const CdRecord& r, int32_t runningTotal, int registration) {
+    char line[1024];
+    const std::string title = Cut(r.title, 26), artist = Cut(r.artist, 26);
+    const std::string time = FormatPlayingTime(r.time);
+    if (CsvForm(s_)) {
+      std::snprintf(line, sizeof line, " \"%-*s\",\"%-*s\",%*s,%-*s", 26, title.c_str(), 26, artist.c_str(), 8,
+                    time.c_str(), 10, FormatDate(r.releaseDate).c_str());
+      Line(ReportLineKind::TRACK, column, row, false, line);
+      return;
+    }
+    std::snprintf(line, sizeof line, "%2d %-*s %-*s %*s %-*s", number, 26, title.c_str(), 26, artist.c_str(), 8,
+                  time.c_str(), 8, FormatPlayingTime(runningTotal).c_str());
     char registrationText[16];
     std::snprintf(registrationText, sizeof registrationText, " %3d", registration);
-    User().ShowText(-1, 0, registrationText);
+    Line(ReportLineKind::TRACK, column, row, false, line, registrationText);
   }
-  return r.time;
-}
 
-// A section: its heading and its tracks from `row`; returns the section total.
-int32_t Section(const DistributionSettings& s, int column, int* row, const char* heading, const DistributionResult& result, const int16_t* list,
-                int count) {
-  ReportLine(s, column, (*row)++, true, heading);
-  int64_t total = 0;
-  for (int i = 0; i < count && i < MAX_TAPE_TRACKS; ++i) {
-    int position = list[i];
-    if (position < 1 || position > MAX_TAPE_TRACKS) continue;
-    const CdRecord& r = result.records[position - 1];
-    total += r.time;
-    TrackLine(s, column, (*row)++, i + 1, r, static_cast<int32_t>(total), result.order[position - 1] + 1, true, false);
+  // A section: its heading and its tracks from `row`; returns the section total.
+  int32_t Section(int column, int* row, const char* heading, const DistributionResult& result, const int16_t* list,
+                  int count) {
+    Line(ReportLineKind::HEADING, column, (*row)++, true, heading);
+    int64_t total = 0;
+    for (int i = 0; i < count && i < MAX_TAPE_TRACKS; ++i) {
+      int position = list[i];
+      if (position < 1 || position > MAX_TAPE_TRACKS) continue;
+      const CdRecord& r = result.records[position - 1];
+      total += r.time;
+      Track(column, (*row)++, i + 1, r, static_cast<int32_t>(total), result.order[position - 1] + 1);
+    }
+    return static_cast<int32_t>(total);
   }
-  return static_cast<int32_t>(total);
-}
 
-void TotalLine(const DistributionSettings& s, int column, int row, const char* label, int32_t value) {
-  char line[128];
-  std::snprintf(line, sizeof line, "%*s%*s %s", CsvForm(s) ? 51 : 50, "", 6, label, FormatPlayingTime(value).c_str());
-  ReportLine(s, column, row, true, line);
-}
+  void Total(ReportLineKind kind, int column, int row, const char* label, int32_t value) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%*s%*s %s", CsvForm(s_) ? 51 : 50, "", 6, label, FormatPlayingTime(value).c_str());
+    Line(kind, column, row, true, line);
+  }
+
+  std::vector<ReportLine> Take() { return std::move(lines_); }
+
+ private:
+  const DistributionSettings& s_;
+  std::vector<ReportLine> lines_;
+};
 
 }  // namespace
 
-void ReportLine(const DistributionSettings& s, int column, int row, bool heading, const char* text) {
-  char line[1024];
-  std::snprintf(line, sizeof line, CsvForm(s) && heading ? ";%s" : "%s", text);
-  remove_line_breaks(line);
-  User().ShowText(column, row, line);
-}
-
-void ShowTargets(const DistributionSettings& s, int column, int row, const DistributionResult& result) {
+std::vector<ReportLine> TargetLines(const DistributionSettings& s, const DistributionResult& result) {
+  ReportBuilder b(s);
   char text[64];
   std::snprintf(text, sizeof text, "目標=[%s]"_sj, FormatPlayingTime(result.target).c_str());
-  ReportLine(s, column, row, true, text);
-  std::snprintf(text, sizeof text, "有効=[%s]"_sj,
-                FormatPlayingTime(s.effectiveDifference).c_str());
-  ReportLine(s, column + 18, row, true, text);
+  b.Line(ReportLineKind::TARGET, 0, 0, true, text);
+  std::snprintf(text, sizeof text, "有効=[%s]"_sj, FormatPlayingTime(s.effectiveDifference).c_str());
+  b.Line(ReportLineKind::TARGET, 18, 0, true, text);
+  return b.Take();
 }
 
-int ShowReport(const DistributionSettings& s, int column, int row, const DistributionResult& input, DistributionResult* result, int code,
-               bool finalise) {
+int BuildReport(const DistributionSettings& s, const DistributionResult& input, DistributionResult* result, int code,
+                bool finalise, Report* report) {
+  *report = Report{};
   FinaliseResultTrailing(input, result);
   if (CheckResultLists(input, *result) != 0) return -1;
   if (finalise) FinaliseResultOrder(s, input, result, code);
-  int r = row;
-  const int32_t a = Section(s, column, &r, SIDE_HEADINGS[0], *result, result->sideA, result->countA);
-  const int32_t b = Section(s, column, &r, SIDE_HEADINGS[1], *result, result->sideB, result->countB);
-  if (code == RESULT_OK || code == OUTSIDE_WINDOW) TotalLine(s, column + 9, r, "ABの差"_sj, std::abs(a - b));
-  if (result->countNotRecorded > 0) Section(s, column, &r, SIDE_HEADINGS[2], *result, result->notRecorded, result->countNotRecorded);
+  ReportBuilder b(s);
+  int r = 0;
+  const int32_t a = b.Section(0, &r, SIDE_HEADINGS[0], *result, result->sideA, result->countA);
+  const int32_t bTotal = b.Section(0, &r, SIDE_HEADINGS[1], *result, result->sideB, result->countB);
+  if (code == RESULT_OK || code == OUTSIDE_WINDOW)
+    b.Total(ReportLineKind::DIFFERENCE, 9, r, "ABの差"_sj, std::abs(a - bTotal));
+  if (result->countNotRecorded > 0)
+    b.Section(0, &r, SIDE_HEADINGS[2], *result, result->notRecorded, result->countNotRecorded);
+  report->lines = b.Take();
 
   if (s.registrationOrderFirst == 1 && result->countA > 0 && result->countB > 0 && result->countNotRecorded > 0) {
     auto registration = [&](int16_t position) { return result->order[position - 1] + 1; };
     int firstNotRecorded = registration(result->notRecorded[0]);
-    if (registration(result->sideA[result->countA - 1]) > firstNotRecorded ||
-        registration(result->sideB[result->countB - 1]) > firstNotRecorded)
-      User().Notice("登録順優先に失敗しました！"_sj, "何かキーを押して下さい。"_sj);
+    report->registrationOrderFailed = registration(result->sideA[result->countA - 1]) > firstNotRecorded ||
+                                      registration(result->sideB[result->countB - 1]) > firstNotRecorded;
   }
   return 0;
 }
 
-void ShowPlainList(const DistributionSettings& s, int column, int row, const DistributionResult& input) {
+std::vector<ReportLine> PlainListLines(const DistributionSettings& s, const DistributionResult& input) {
+  ReportBuilder b(s);
   int64_t total = 0;
   for (int i = 0; i < input.count && i < MAX_TAPE_TRACKS; ++i) {
     const CdRecord& r = input.records[i];
@@ -113,18 +129,18 @@ void ShowPlainList(const DistributionSettings& s, int column, int row, const Dis
     if (CsvForm(s)) {
       std::snprintf(line, sizeof line, "\"%-*s\",\"%-*s\",%-*s,%-*s", 26, title.c_str(), 26, artist.c_str(), 8,
                     FormatPlayingTime(r.time).c_str(), 10, FormatDate(r.releaseDate).c_str());
-      ReportLine(s, column, row + i, true, line);
+      b.Line(ReportLineKind::TRACK, 0, i, true, line);
     } else {
       std::snprintf(line, sizeof line, "%2d %-*s %-*s %-*s %-*s", i + 1, 26, title.c_str(), 26, artist.c_str(), 8,
                     FormatPlayingTime(r.time).c_str(), 8, FormatPlayingTime(static_cast<int32_t>(total + r.time)).c_str());
-      ReportLine(s, column, row + i, false, line);
       char number[16];
       std::snprintf(number, sizeof number, " %3d", i + 1);
-      User().ShowText(-1, 0, number);
+      b.Line(ReportLineKind::TRACK, 0, i, false, line, number);
     }
     total += r.time;
   }
-  TotalLine(s, column, row + input.count, "総時間"_sj, static_cast<int32_t>(total));
+  b.Total(ReportLineKind::TOTAL, 0, input.count, "総時間"_sj, static_cast<int32_t>(total));
+  return b.Take();
 }
 
 int CheckResultLists(const DistributionResult& input, const DistributionResult& result) {

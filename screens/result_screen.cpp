@@ -25,6 +25,7 @@
 #include "ui/line_editor.h"
 #include "ui/screen_lines.h"
 #include "ui/window.h"
+#include "core/user_port.h"
 #include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
@@ -37,6 +38,25 @@ const char* const kCommandLabels[10] = {" 終了"_sj, " 印刷"_sj, " ﾗﾍﾞ�
 // A small menu of numbered entries ("0:取り消し" cancels); the chosen index or -1.
 int Menu(int column, int row, const char* const* entries, int count, int width) {
   return numbered_menu(column, row, width + 4, entries, count);
+}
+
+// The lines of a report with their corner at (column, row), each with its registration
+// number right after it.
+void DrawLines(const std::vector<ReportLine>& lines, int column, int row) {
+  for (const ReportLine& l : lines) {
+    set_cursor(column + l.column, row + l.row);
+    put_text(l.text.c_str());
+    if (!l.registration.empty()) put_text(l.registration.c_str());
+  }
+}
+
+// The report of d.working from row 2 (nothing when its lists are broken), then the notice
+// when the registration order first was not kept.
+void ShowReport(DistributionState& d, int code, bool finalise) {
+  Report report;
+  if (BuildReport(d.settings, d.input, &d.working, code, finalise, &report) != 0) return;
+  DrawLines(report.lines, 0, 2);
+  if (report.registrationOrderFailed) User().Notice("登録順優先に失敗しました！"_sj, "何かキーを押して下さい。"_sj);
 }
 
 struct ResultScreen {
@@ -58,7 +78,7 @@ struct ResultScreen {
     ShowShuffleNumber();
     SeedRandom(d, static_cast<uint32_t>(n));
     blank_rect(0, 22, SCREEN_COLUMNS, 1);
-    const int code = RunDistribution(d);
+    const int code = RunAndShowDistribution(d);
     ShowBestMark();
     ShowShortTotal(code);
   }
@@ -119,7 +139,7 @@ struct ResultScreen {
     if (answer != 1) return false;
     if (ApplyResultToWorkingSet(&d.input, &d.working) == 0) {
       blank_rect(0, 2, SCREEN_COLUMNS, 20);
-      ShowReport(d.settings, 0, 2, d.input, &d.working, RESULT_OK, false);
+      ShowReport(d, RESULT_OK, false);
     }
     return true;
   }
@@ -144,7 +164,7 @@ struct ResultScreen {
     if (choice == 0) {
       screen_title_draw(4, 1);
       NoDistribution(d.input, &d.working);
-      ShowPlainList(d.settings, 0, 3, d.input);
+      DrawLines(PlainListLines(d.settings, d.input), 0, 3);
     } else {
       screen_title_draw(5, 1);
       // One track has no cut: it goes on side A and side B stays empty.
@@ -152,7 +172,7 @@ struct ResultScreen {
         NoDistribution(d.input, &d.working);
       else
         SplitInTwo(d.input, &d.working);
-      ShowReport(d.settings, 0, 2, d.input, &d.working, RESULT_OK, true);
+      ShowReport(d, RESULT_OK, true);
     }
   }
 
@@ -163,7 +183,7 @@ struct ResultScreen {
     shuffle = 0;
     best = FindBestSplit(Times(), Rules());
     ApplyBestSplit(d.input, best, &d.working);
-    ShowReport(d.settings, 0, 2, d.input, &d.working, RESULT_OK, true);
+    ShowReport(d, RESULT_OK, true);
   }
 
   void SideShuffle() {
@@ -173,7 +193,7 @@ struct ResultScreen {
     blank_rect(0, 2, SCREEN_COLUMNS, 20);
     if (choice == 0 || choice == 2) ShuffleSide(d, 0, &d.working);
     if (choice == 1 || choice == 2) ShuffleSide(d, 1, &d.working);
-    ShowReport(d.settings, 0, 2, d.input, &d.working, RESULT_OK, false);
+    ShowReport(d, RESULT_OK, false);
   }
 
   void Image(int form) {
@@ -187,6 +207,15 @@ DistributionState g_state;
 
 DistributionState& distribution_state() { return g_state; }
 void ResetDistributionStateForTesting() { g_state = DistributionState{}; }
+
+int RunAndShowDistribution(DistributionState& d) {
+  blank_rect(0, 2, SCREEN_COLUMNS, 20);
+  const int code = RunDistribution(d);
+  DrawLines(TargetLines(d.settings, d.working), 24, 1);
+  ShowReport(d, code, true);
+  if (code != RESULT_OK) ShowResultMessage(code);
+  return code;
+}
 
 int ChooseTapeLength(DistributionSettings& working) {
   static const char* const kEntries[10] = {"1:なし(AB均等)"_sj, "2:５０( 25:00)"_sj, "3:５４( 27:00)"_sj, "4:６０( 30:00)"_sj,

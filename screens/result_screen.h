@@ -19,6 +19,10 @@ void ResetDistributionStateForTesting();
 // The result screen on distribution_state(): 0 normally (also for an empty working set, with
 // nothing drawn), -1 when the working set cannot be read.
 int ShowDistributionResult();
+// One optimised run on `d`, as the result screen makes it (the caller seeds the generator):
+// rows 2-21 blanked, the run with its wait notice, the targets line on row 1 from column
+// 24, the report from row 2 and, for a run that failed, its message. Returns the ResultCode.
+int RunAndShowDistribution(DistributionState& d);
 // The tape length menu; 1 when a length was chosen (`working` and the stored settings then
 // hold its target).
 int ChooseTapeLength(DistributionSettings& working);

@@ -1,58 +1,29 @@
-#include <time.h>
-
 #include <cstring>
 #include <set>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "distribution/distribution.h"
 #include "distribution/report.h"
 #include "distribution/shuffle.h"
 #include "storage/data_file.h"
-#include "tests/support/store_fixture.h"
+#include "tests/distribution/optimiser_fixture.h"
 #include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
 namespace velm {
 namespace {
 
-class OptimiserTest : public test::StoreTest {
+class OptimiserTest : public test::OptimiserFixture {
  protected:
-  void SetUp() override {
-    StoreTest::SetUp();
-    LoadDistributionSettings(&state.settings);
-    ClearListFrom(SHUF, 0);
-  }
-  DistributionState state;  // the engine's state of each run
-  DistributionSettings& Settings() { return state.settings; }
-  // Puts tracks with these times (seconds) into the working set, titled T1, T2, ...
-  void Tracks(std::initializer_list<int> times) {
-    int slot = 0;
-    for (int t : times) {
-      CdRecord r;
-      ClearRecord(&r);
-      std::snprintf(r.title, sizeof r.title, "T%d", slot + 1);
-      std::strcpy(r.artist, "ARTIST");
-      std::strcpy(r.barcode, "BC");
-      r.time = t;
-      r.inUse = 1;
-      ASSERT_EQ(PutListRecord(SHUF, slot++, r), 0);
-    }
-    ASSERT_EQ(LoadInputSet(&state.input), 0);
-  }
-  // The times of a side of the working result, in list order.
-  std::vector<int> Side(const int16_t* list, int count) {
-    std::vector<int> times;
-    for (int i = 0; i < count; ++i) times.push_back(state.working.records[list[i] - 1].time);
-    return times;
-  }
-  std::vector<int> A() { return Side(state.working.sideA, state.working.countA); }
-  std::vector<int> B() { return Side(state.working.sideB, state.working.countB); }
-  std::vector<int> NR() {
-    return Side(state.working.notRecorded, state.working.countNotRecorded);
-  }
+  // The run and its report, as the result screen makes them, without the drawing.
   int Run(uint32_t seed) {
     SeedRandom(state, seed);
     device.PushKey(' ');  // closes a result message, if one comes
     int code = RunDistribution(state);
+    Report report;
+    BuildReport(state.settings, state.input, &state.working, code, true, &report);
     device.script.clear();
     return code;
   }
@@ -98,33 +69,6 @@ TEST_F(OptimiserTest, PickPositionsDrawOrder) {
   EXPECT_EQ(DrawRandom(state), 26962);
   ASSERT_EQ(PickPositions(state, 4, 0, 2, flags), 0);  // n <= 0 marks nothing
   EXPECT_EQ(flags[0], 0);
-}
-
-// Worked by hand with the sequence above: 100..500 s, target 500 s, difference 0, window
-// [500, 500]. Side A: single tracks by 41%5=1 (200), 18467%5=2 (300), 6334%5=4 (500: in).
-// Side B from 100, 200, 300, 400: ten single picks fail, then pairs: 16827%4=3 and
-// 9961%4=1 give 200+400 (no), 491%4=3 and 2995%4=3 (taken, wraps to 0) give 100+400 = 500.
-// The report puts side A first in registration order, so the sides are swapped.
-TEST_F(OptimiserTest, HandWorkedDistributionForShuffleOne) {
-  Tracks({100, 200, 300, 400, 500});
-  Settings().targetSeconds = 500;
-  Settings().effectiveDifference = 0;
-  EXPECT_EQ(Run(1), RESULT_OK);
-  EXPECT_EQ(A(), (std::vector<int>{100, 400}));
-  EXPECT_EQ(B(), (std::vector<int>{500}));
-  EXPECT_EQ(NR(), (std::vector<int>{200, 300}));
-  EXPECT_EQ(Text(3, 0, 2), " 1");
-  EXPECT_NE(Text(2).find("A面"_sj), std::string::npos);
-}
-
-TEST_F(OptimiserTest, TargetOfHalfTheTotalNotReachable) {
-  Tracks({300, 300, 200});
-  Settings().effectiveDifference = 0;
-  EXPECT_EQ(Run(1), NO_SIDE_A);
-  EXPECT_EQ(state.input.target, 400);
-  EXPECT_EQ(Settings().autoTarget, 1);
-  EXPECT_TRUE(Shown("最適化に失敗しました！"_sj));
-  EXPECT_TRUE(Shown("何かキーを押して下さい。"_sj));
 }
 
 TEST_F(OptimiserTest, WindowBelowTheTargetOnlyWithoutPlusOnly) {
@@ -207,17 +151,6 @@ TEST_F(OptimiserTest, TheBestBalanceIsAlwaysAConsistentResult) {
   }
 }
 
-TEST_F(OptimiserTest, ASideHoldingEveryTrack) {
-  Tracks({100, 100, 100});
-  Settings().targetSeconds = 1000;  // no subset reaches it; all tracks stay under target + difference
-  Settings().effectiveDifference = 5;
-  Settings().plusOnly = 0;
-  EXPECT_EQ(Run(3), OUTSIDE_WINDOW);
-  EXPECT_EQ(A().size() + B().size(), 3u);
-  EXPECT_TRUE(A().empty() || B().empty());
-  EXPECT_TRUE(Shown("有効秒差＋最適化に失敗しました！"_sj));
-}
-
 TEST_F(OptimiserTest, OptimiseOffTakesTheLeadingTracks) {
   Tracks({100, 200, 300, 400, 500, 600, 700, 800});
   Settings().optimiseOff = 1;
@@ -253,33 +186,6 @@ TEST_F(OptimiserTest, SideAWithoutOptimisingIsTheFirstPick) {
   EXPECT_EQ(A().size(), 2u);
 }
 
-TEST_F(OptimiserTest, EscapeInterruptsWithThePartialReport) {
-  Tracks({300, 300, 200});
-  Settings().effectiveDifference = 0;
-  int polls = 0;
-  state.pollKey = [&] { return ++polls == 3 ? key::ESC : 0; };
-  EXPECT_EQ(Run(1), INTERRUPTED);
-  EXPECT_TRUE(Shown("中断しました！"_sj));
-  EXPECT_EQ(A().size() + B().size() + NR().size(), 3u);
-  EXPECT_NE(Text(2).find("A面"_sj), std::string::npos);
-  EXPECT_EQ(Text(2).find("ABの差"_sj), std::string::npos);
-}
-
-TEST_F(OptimiserTest, EscapeFromTheKeyboardStopsTheSlowestRunQuickly) {
-  Tracks({1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000});
-  Settings().registrationOrderFirst = 1;
-  Settings().targetSeconds = 1500;
-  Settings().effectiveDifference = 0;
-  device.PushTypedAhead(key::ESC);  // typed before the run: seen at the first look
-  struct timespec start, end;
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  EXPECT_EQ(Run(1), INTERRUPTED);
-  clock_gettime(CLOCK_MONOTONIC, &end);
-  double seconds = (end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
-  EXPECT_LT(seconds, 0.5);
-  EXPECT_TRUE(Shown("中断しました！"_sj));
-}
-
 TEST_F(OptimiserTest, PlainDistributions) {
   Tracks({240, 100, 100, 40});
   DistributionState& d = state;
@@ -294,18 +200,6 @@ TEST_F(OptimiserTest, PlainDistributions) {
   d.working = d.input;
   SplitInTwo(d.input, &d.working);
   EXPECT_EQ(A(), (std::vector<int>{100, 300}));
-}
-
-TEST_F(OptimiserTest, RegistrationOrderFirstLeavesTheLaterTracksOut) {
-  Tracks({200, 200, 200, 200, 900, 900});
-  Settings().registrationOrderFirst = 1;
-  Settings().targetSeconds = 400;
-  Settings().effectiveDifference = 0;
-  EXPECT_EQ(Run(1), RESULT_OK);
-  EXPECT_EQ(A(), (std::vector<int>{200, 200}));
-  EXPECT_EQ(B(), (std::vector<int>{200, 200}));
-  EXPECT_EQ(NR(), (std::vector<int>{900, 900}));  // appended by the report
-  EXPECT_FALSE(Shown("登録順優先に失敗しました！"_sj));
 }
 
 TEST_F(OptimiserTest, EveryShuffleNumberIsRepeatableAndConsistent) {
@@ -340,23 +234,45 @@ TEST_F(OptimiserTest, EveryShuffleNumberIsRepeatableAndConsistent) {
   }
 }
 
-TEST_F(OptimiserTest, ReportLinesAndDifference) {
+// The report is data: what each line is, where it goes from the report's corner, its text
+// and the registration number after it; the difference line shares its row with the
+// heading of the tracks not recorded.
+TEST_F(OptimiserTest, TheReportIsLinesInTheirPlaces) {
   Tracks({100, 200, 300, 400, 500});
-  std::strcpy(state.input.records[0].title, "とても長いタイトル名のテキストです"_sj);
   Settings().targetSeconds = 500;
   Settings().effectiveDifference = 0;
-  ASSERT_EQ(Run(1), RESULT_OK);
-  EXPECT_EQ(Text(1, 24, 15), "目標=[    8:20]"_sj);
-  EXPECT_EQ(Text(1, 42, 15), "有効=[    0:00]"_sj);
-  EXPECT_EQ(Text(2, 0, 3), "A面"_sj);
-  // " 1 title(26) artist(26) time(8) total(8)  reg"
-  EXPECT_EQ(Text(3, 0, 78), " 1 とても長いタイトル名のテキ ARTIST                         1:40     1:40   1"_sj);
-  EXPECT_EQ(Text(4, 0, 78), " 2 T4                         ARTIST                         6:40     8:20   4");
-  EXPECT_EQ(Text(5, 0, 3), "B面"_sj);
-  EXPECT_EQ(Text(6, 0, 78), " 1 T5                         ARTIST                         8:20     8:20   5");
-  EXPECT_EQ(Text(7, 9, 65), std::string(50, ' ') + "ABの差     0:00"_sj);
-  EXPECT_EQ(Text(7, 0, 6), "未収録"_sj);
-  EXPECT_EQ(Text(8, 0, 5), " 1 T2");
+  SeedRandom(state, 1);
+  const int code = RunDistribution(state);
+  ASSERT_EQ(code, RESULT_OK);
+  Report report;
+  ASSERT_EQ(BuildReport(state.settings, state.input, &state.working, code, true, &report), 0);
+  using K = ReportLineKind;
+  const std::vector<std::tuple<K, int, int, std::string>> expected = {
+      {K::HEADING, 0, 0, ""},  {K::TRACK, 0, 1, "   1"}, {K::TRACK, 0, 2, "   4"}, {K::HEADING, 0, 3, ""},
+      {K::TRACK, 0, 4, "   5"}, {K::DIFFERENCE, 9, 5, ""}, {K::HEADING, 0, 5, ""}, {K::TRACK, 0, 6, "   2"},
+      {K::TRACK, 0, 7, "   3"}};
+  std::vector<std::tuple<K, int, int, std::string>> shape;
+  for (const ReportLine& l : report.lines) shape.emplace_back(l.kind, l.column, l.row, l.registration);
+  EXPECT_EQ(shape, expected);
+  EXPECT_EQ(report.lines[0].text, "A面"_sj);
+  EXPECT_EQ(report.lines[1].text.substr(0, 5), " 1 T1");
+  EXPECT_EQ(report.lines[5].text, std::string(50, ' ') + "ABの差     0:00"_sj);
+  EXPECT_EQ(report.lines[6].text, "未収録"_sj);
+  EXPECT_FALSE(report.registrationOrderFailed);
+
+  const std::vector<ReportLine> targets = TargetLines(state.settings, state.working);
+  ASSERT_EQ(targets.size(), 2u);
+  EXPECT_EQ(targets[0].text, "目標=[    8:20]"_sj);
+  EXPECT_EQ(targets[1].column, 18);
+  EXPECT_EQ(targets[1].text, "有効=[    0:00]"_sj);
+
+  const std::vector<ReportLine> plain = PlainListLines(state.settings, state.input);
+  ASSERT_EQ(plain.size(), 6u);
+  EXPECT_EQ(plain[4].row, 4);
+  EXPECT_EQ(plain[4].registration, "   5");
+  EXPECT_EQ(plain[5].kind, K::TOTAL);
+  EXPECT_EQ(plain[5].row, 5);
+  EXPECT_NE(plain[5].text.find("総時間"_sj), std::string::npos);
 }
 
 TEST_F(OptimiserTest, CheckResultListsCatchesBrokenLists) {

@@ -9,6 +9,7 @@
 
 #include "distribution/best_split.h"
 #include "distribution/distribution.h"
+#include "distribution/report.h"
 #include "storage/data_file.h"
 #include "storage/record_store.h"
 #include "storage/system_control.h"
@@ -216,7 +217,9 @@ Sides DirectSides(const std::string& shufPath, int shuffle) {
   LoadDistributionSettings(&d.settings);
   LoadInputSet(&d.input);
   SeedRandom(d, static_cast<uint32_t>(shuffle));
-  RunDistribution(d);
+  const int code = RunDistribution(d);
+  Report report;  // the report finalises the result as the screen shows it
+  BuildReport(d.settings, d.input, &d.working, code, true, &report);
   auto titles = [&](const int16_t* side, int count, std::vector<std::string>* out) {
     for (int i = 0; i < count; ++i) out->push_back(std::string(d.working.records[side[i] - 1].title).substr(0, 5));
   };
