@@ -58,33 +58,26 @@ int DrawRandom(DistributionState& d);
 // The settings from the settings record into *s.
 void LoadDistributionSettings(DistributionSettings* s);
 
+// The used slots of the working set, in slot order, into *input (registration order 0, 1,
+// ...); -1 when a slot cannot be read.
 int LoadInputSet(DistributionResult* input);
+// The target of `set`: the settings' target seconds, or half its total when none is set
+// (s.autoTarget then 1).
 void ComputeTarget(DistributionSettings& s, DistributionResult* set);
-int PickPositions(DistributionState& d, int count, int n, int held, uint8_t flags[MAX_TAPE_TRACKS]);
-int SearchSideA(DistributionState& d, DistributionResult* w);
-int SearchSideB(DistributionState& d, DistributionResult* w);
-void RotateTail(const DistributionSettings& s, DistributionResult* w);
-void RotateSideB(const DistributionSettings& s, DistributionResult* w);
-int CountSidesOutside(const DistributionSettings& s, const DistributionResult& w);
-void KeepBestBalance(DistributionState& d, const DistributionResult& w);
-int RunPass(DistributionState& d, const DistributionResult& input, DistributionResult* w);
 // The optimised run on d.input, with the please-wait notice of each pass: its ResultCode,
 // and in d.working the distribution found (the best balance when none fitted), which the
 // report finalises. The caller seeds the generator first.
 int RunDistribution(DistributionState& d);
-void FinaliseResultTrailing(const DistributionResult& input, DistributionResult* w);
-void FinaliseResultOrder(const DistributionSettings& s, const DistributionResult& input, DistributionResult* w,
-                         int code);
-void FinaliseResult(const DistributionSettings& s, const DistributionResult& input, DistributionResult* w, int code);
+// No distribution: every track of `input` on side A, in registration order.
 void NoDistribution(const DistributionResult& input, DistributionResult* w);
+// The tracks in registration order cut in two where the sides' totals differ least
+// (nothing for fewer than two tracks).
 void SplitInTwo(const DistributionResult& input, DistributionResult* w);
+// The working set rewritten in the order of the result (side A, side B, not recorded), and
+// both results renumbered to it; -1 when a slot cannot be read or written.
 int ApplyResultToWorkingSet(DistributionResult* input, DistributionResult* w);
-
-// A side total inside the acceptance window of a target.
-bool InsideWindow(const DistributionSettings& s, int32_t total, int32_t target);
-int32_t SideTotal(const DistributionResult& w, const int16_t* side, int count);
-
-extern const char* const RESULT_MESSAGES[6];
+// The message of a run that did not succeed (code 1-5, else "???ｴﾗｰ！"), as a notice that
+// waits for a key.
 void ShowResultMessage(int code);
 
 }  // namespace velm

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "distribution/distribution.h"
+#include "distribution/optimiser_steps.h"
 #include "storage/data_file.h"
 #include "storage/system_control.h"
 #include "core/user_port.h"
@@ -13,7 +14,9 @@
 using velm::operator""_sj;
 
 namespace velm {
+namespace {
 
+// The messages of the result codes (RESULT_OK has none).
 const char* const RESULT_MESSAGES[6] = {
     "",
     "最適化に失敗しました！"_sj,
@@ -22,8 +25,6 @@ const char* const RESULT_MESSAGES[6] = {
     "A or B面 or 有効秒差＋最適化に失敗しました！"_sj,
     "中断しました！"_sj,
 };
-
-namespace {
 
 // The program's keyboard poll: the clock is read only every 256 attempts (without a
 // system call), and the keyboard only when 20 ms have passed since the last look. A run

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/error_reporter.h"
+#include "distribution/optimiser_steps.h"
 #include "core/text_util.h"
 #include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "distribution/distribution.h"
+#include "distribution/optimiser_steps.h"
 #include "distribution/report.h"
 #include "distribution/shuffle.h"
 #include "storage/data_file.h"
