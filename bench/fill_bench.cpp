@@ -1,13 +1,15 @@
 // "What else fits" over a full database of 10 000 records (D = 20): the single tracks that
-// fit and the best pair, beside one linear scan of the same store in the same run.
+// fit and the best pair among the database's records, beside one linear scan of the same
+// store in the same run.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
 #include <time.h>
 
 #include <cstdio>
+#include <vector>
 
-#include "screens/fill_suggestions.h"
+#include "distribution/what_fits.h"
 #include "storage/data_file.h"
 #include "storage/record_store.h"
 #include "storage/system_control.h"
@@ -39,12 +41,15 @@ void BM_FillAgainstScan(benchmark::State& state) {
     velm::GetListRecord(velm::DATA, i * 500 + 7, &r);
     working.push_back(r);
   }
+  // The database as the search is given it.
+  std::vector<velm::CdRecord> database(10000);
+  for (int i = 0; i < 10000; ++i) velm::GetListRecord(velm::DATA, i, &database[static_cast<size_t>(i)]);
   double ours = 0, scan = 0;
   size_t fits = 0;
   volatile int64_t sink = 0;
   for (auto _ : state) {
     double t0 = Seconds();
-    std::vector<velm::FillCandidate> singles = velm::FindSingleFits(610, working);
+    std::vector<velm::FillCandidate> singles = velm::FindSingleFits(610, database, 1.0, working);
     velm::FillCandidate a, b;
     velm::FindBestPair(singles, 610, &a, &b);
     double t1 = Seconds();

@@ -9,6 +9,7 @@
 #include "screens/screen_stack.h"
 #include "screens/list_view.h"
 #include "distribution/distribution.h"
+#include "distribution/what_fits.h"
 #include "screens/result_screen.h"
 #include "storage/data_file.h"
 #include "storage/file_access.h"
@@ -64,9 +65,31 @@ bool AddToWorkingSet(const FillCandidate& c) {
 
 void Message(const char* text) { error_box(text); }
 
+// The database list as it is stored, up to a slot that cannot be read (after its error box).
+std::vector<CdRecord> ReadDatabase() {
+  std::vector<CdRecord> records;
+  const int count = ListCapacity(DATA);
+  records.reserve(static_cast<size_t>(count));
+  for (int p = 0; p < count; ++p) {
+    const uint8_t* image = StoreImage(DATA, p);
+    if (!image) {
+      ShowStoreError(DATA);
+      break;
+    }
+    DecodeRecord(image, &records.emplace_back());
+  }
+  return records;
+}
+
+// The database tracks that fit into `freeTime`, with the correction every addition gets.
+std::vector<FillCandidate> Fits(int64_t freeTime, const std::vector<CdRecord>& working) {
+  if (freeTime <= 0) return {};
+  return FindSingleFits(freeTime, ReadDatabase(), system_control().correction.correctionRatio, working);
+}
+
 // The single tracks that fit, in a list over the extraction list's slots; Enter adds one.
 bool ChooseSingle(int64_t freeTime, const std::vector<CdRecord>& working) {
-  const std::vector<FillCandidate> fits = FindSingleFits(freeTime, working);
+  const std::vector<FillCandidate> fits = Fits(freeTime, working);
   if (fits.empty()) {
     Message("残り時間に合う曲がありません。"_sj);
     return false;
@@ -109,7 +132,7 @@ bool ChooseSingle(int64_t freeTime, const std::vector<CdRecord>& working) {
 
 bool ChoosePair(int64_t freeTime, const std::vector<CdRecord>& working) {
   FillCandidate first, second;
-  if (!FindBestPair(FindSingleFits(freeTime, working), freeTime, &first, &second)) {
+  if (!FindBestPair(Fits(freeTime, working), freeTime, &first, &second)) {
     Message("２曲で埋められる組がありません。"_sj);
     return false;
   }
@@ -132,112 +155,6 @@ bool ChoosePair(int64_t freeTime, const std::vector<CdRecord>& working) {
 }
 
 }  // namespace
-
-int64_t FreeTapeTime(int32_t targetSeconds, int32_t effectiveDifference, int64_t usedTotal) {
-  return 2 * (int64_t{targetSeconds} + effectiveDifference) - usedTotal;
-}
-
-namespace {
-
-// A track as the working set knows it (barcode up to its end, and position), reduced to
-// numbers so that a database record is told apart from all working-set tracks at once.
-struct TrackKey {
-  uint64_t words[2] = {0, 0};
-  int16_t position = 0;
-  bool operator==(const TrackKey&) const = default;
-  uint64_t Bit() const { return 1ull << ((words[0] * 0x9E3779B97F4A7C15ull ^ words[1] ^ static_cast<uint64_t>(position)) >> 58); }
-};
-
-// The key of a barcode slot (16 bytes, up to its end) and a track position.
-TrackKey KeyOf(const char* barcodeSlot, int16_t position) {
-  TrackKey k;
-  char barcode[16] = {};
-  const void* end = std::memchr(barcodeSlot, 0, 16);
-  std::memcpy(barcode, barcodeSlot, end ? static_cast<size_t>(static_cast<const char*>(end) - barcodeSlot) : 16);
-  std::memcpy(k.words, barcode, sizeof k.words);
-  k.position = position;
-  return k;
-}
-TrackKey KeyOf(const CdRecord& r) { return KeyOf(r.barcode, r.trackPosition); }
-
-}  // namespace
-
-std::vector<FillCandidate> FindSingleFits(int64_t freeTime, const std::vector<CdRecord>& workingSet) {
-  std::vector<FillCandidate> fits;
-  if (freeTime <= 0) return fits;
-  // The working set's tracks as keys, with a 64-bit mask of them: most records need one
-  // test of the mask, and only a record whose bit is set is compared key by key.
-  std::vector<TrackKey> held;
-  uint64_t mask = 0;
-  for (const CdRecord& w : workingSet) {
-    held.push_back(KeyOf(w));
-    mask |= held.back().Bit();
-  }
-  const int count = ListCapacity(DATA);
-  fits.reserve(static_cast<size_t>(count));
-  for (int p = 0; p < count; ++p) {
-    // The stored image is read in place: the scan needs four fields of each record.
-    const uint8_t* image = StoreImage(DATA, p);
-    if (!image) {
-      ShowStoreError(DATA);
-      break;
-    }
-    if (GetLe16(image + recoff::IN_USE) == 0) continue;
-    const PlayingTime t = ApplyCorrection(1, GetLe32(image + recoff::TIME));
-    if (t <= 0 || t > freeTime) continue;
-    if (!held.empty()) {
-      const TrackKey key =
-          KeyOf(reinterpret_cast<const char*>(image + recoff::BARCODE), GetLe16(image + recoff::TRACK_POSITION));
-      if ((mask & key.Bit()) && std::find(held.begin(), held.end(), key) != held.end()) continue;
-    }
-    fits.push_back({p, t});
-  }
-  // The closest fit first; of equal times the earlier record. Times are whole seconds up
-  // to the free time, so they are sorted by counting them.
-  if (freeTime > 1000000) {
-    std::stable_sort(fits.begin(), fits.end(),
-                     [](const FillCandidate& x, const FillCandidate& y) { return x.time > y.time; });
-    return fits;
-  }
-  std::vector<int> starts(static_cast<size_t>(freeTime) + 2, 0);
-  for (const FillCandidate& f : fits) ++starts[static_cast<size_t>(freeTime - f.time)];
-  int sum = 0;
-  for (int& s : starts) {
-    const int n = s;
-    s = sum;
-    sum += n;
-  }
-  std::vector<FillCandidate> sorted(fits.size());
-  for (const FillCandidate& f : fits) sorted[static_cast<size_t>(starts[static_cast<size_t>(freeTime - f.time)]++)] = f;
-  return sorted;
-}
-
-bool FindBestPair(const std::vector<FillCandidate>& fits, int64_t freeTime, FillCandidate* first,
-                  FillCandidate* second) {
-  // Ascending by time: the list of FindSingleFits (closest fit first) reversed.
-  std::vector<FillCandidate> byTime(fits.rbegin(), fits.rend());
-  if (!std::is_sorted(byTime.begin(), byTime.end(),
-                      [](const FillCandidate& x, const FillCandidate& y) { return x.time < y.time; }))
-    std::stable_sort(byTime.begin(), byTime.end(),
-                     [](const FillCandidate& x, const FillCandidate& y) { return x.time < y.time; });
-  // From both ends: the longest track that still fits beside each shorter one.
-  int64_t best = -1;
-  size_t i = 0, j = byTime.empty() ? 0 : byTime.size() - 1;
-  while (i < j) {
-    const int64_t sum = int64_t{byTime[i].time} + byTime[j].time;
-    if (sum > freeTime) {
-      --j;
-      continue;
-    }
-    if (sum > best) {
-      best = sum;
-      *first = byTime[j];
-      *second = byTime[i];
-    }
-    ++i;
-  }
-  return best >= 0;
-}
 
 bool fill_suggestions(DistributionSettings& workingSettings) {
   DistributionSettings s;
