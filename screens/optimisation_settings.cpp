@@ -1,6 +1,8 @@
 #include "screens/optimisation_settings.h"
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "distribution/distribution.h"
 #include "screens/screen_stack.h"
@@ -20,72 +22,74 @@ namespace {
 
 int g_field = 0;
 
-enum Kind { TIME, COUNT, CHOICE };
-
-struct Field {
-  const char* label;
-  int labelColumn, row, valueColumn;
-  Kind kind;
-};
-
-const Field kFields[9] = {
-    {"目標秒数       :"_sj, 4, 6, 22, TIME},
-    {"有効秒差       :"_sj, 4, 8, 22, TIME},
-    {"設定開始A面    :"_sj, 4, 10, 22, COUNT},
-    {"設定開始B面    :"_sj, 4, 12, 22, COUNT},
-    {"最適化         :   する   しない"_sj, 44, 6, 62, CHOICE},
-    {"A面最適化      :   する   しない"_sj, 44, 8, 62, CHOICE},
-    {"登録順優先     :  しない   する"_sj, 44, 10, 62, CHOICE},
-    {"ﾃﾞｰﾀ強制設定   :  しない   する"_sj, 44, 12, 62, CHOICE},
-    {"有効秒差       :   ＋－     ＋"_sj, 44, 14, 62, CHOICE},
-};
-
-int32_t* TimeValue(DistributionSettings& s, int field) { return field == 0 ? &s.targetSeconds : &s.effectiveDifference; }
-
-int16_t* WordValue(DistributionSettings& s, int field) {
-  int16_t* values[9] = {nullptr, nullptr, &s.startCountA, &s.startCountB, &s.optimiseOff, &s.sideAOptimiseOff,
-                        &s.registrationOrderFirst, &s.forceLeading, &s.plusOnly};
-  return values[field];
+// A time, shown as M:SS and entered as MMMSS.
+FormField TimeField(int captionColumn, int row, int column, int32_t* seconds) {
+  FormField f;
+  f.label = {captionColumn - 1, row, 16};
+  f.row = row;
+  f.column = column;
+  f.show = [seconds, column, row] { put_text_at(column, row, FormatPlayingTime(*seconds).c_str()); };
+  f.enter = [seconds, column, row] {
+    char shown[16];
+    std::snprintf(shown, sizeof shown, "%*ld", 8, static_cast<long>(SecondsToMinuteSecond(*seconds)));
+    put_text_at(column, row, shown);
+    NumberField n{0, 999959, SecondsToMinuteSecond(*seconds), 0, 6};
+    if (number_field(column + 2, row, n) != key::RETURN) return false;
+    *seconds = MinuteSecondToSeconds(n.value);
+    return true;
+  };
+  return f;
 }
 
-// The form's field of row `field`: the times are shown as M:SS and entered as MMMSS.
-FormField MakeField(DistributionSettings& s, int field) {
-  const Field& d = kFields[field];
+// A count of tracks, 1 to 18 in two digits.
+FormField CountField(int captionColumn, int row, int column, int16_t* value) {
   FormField f;
-  f.label = {d.labelColumn - 1, d.row, 16};
-  f.row = d.row;
-  f.column = d.valueColumn;
-  if (d.kind == TIME) {
-    int32_t* seconds = TimeValue(s, field);
-    f.show = [seconds, d] { put_text_at(d.valueColumn, d.row, FormatPlayingTime(*seconds).c_str()); };
-    f.enter = [seconds, d] {
-      char shown[16];
-      std::snprintf(shown, sizeof shown, "%*ld", 8, static_cast<long>(SecondsToMinuteSecond(*seconds)));
-      put_text_at(d.valueColumn, d.row, shown);
-      NumberField n{0, 999959, SecondsToMinuteSecond(*seconds), 0, 6};
-      if (number_field(d.valueColumn + 2, d.row, n) != key::RETURN) return false;
-      *seconds = MinuteSecondToSeconds(n.value);
-      return true;
-    };
-    return f;
-  }
-  int16_t* value = WordValue(s, field);
+  f.label = {captionColumn - 1, row, 16};
+  f.row = row;
+  f.column = column;
+  f.digits = 2;
+  f.minimum = 1;
+  f.maximum = 18;
+  f.defaultValue = 1;
+  f.get = [value] { return *value; };
   f.set = [value](int32_t v) { *value = static_cast<int16_t>(v); };
-  if (d.kind == COUNT) {
-    f.digits = 2;
-    f.minimum = 1;
-    f.maximum = 18;
-    f.defaultValue = 1;
-    f.get = [value] { return *value; };
-  } else {
-    // Value v's cell: 8 columns from the value column + v x 8.
-    f.kind = FieldKind::CHOICE;
-    f.column = d.valueColumn;
-    f.count = 2;
-    f.cellWidth = 8;
-    f.get = [value] { return *value != 0 ? 1 : 0; };
-  }
   return f;
+}
+
+// A choice of two whose words are in the caption: value v's cell is the 8 columns from
+// `column` + v x 8.
+FormField ChoiceField(int captionColumn, int row, int column, int16_t* value) {
+  FormField f;
+  f.kind = FieldKind::CHOICE;
+  f.label = {captionColumn - 1, row, 16};
+  f.row = row;
+  f.column = column;
+  f.count = 2;
+  f.cellWidth = 8;
+  f.get = [value] { return *value != 0 ? 1 : 0; };
+  f.set = [value](int32_t v) { *value = static_cast<int16_t>(v); };
+  return f;
+}
+
+// One row of the screen: its caption, drawn once one column into the field's label cell,
+// and its field over the settings `s`.
+struct SettingsRow {
+  const char* caption;
+  FormField field;
+};
+
+std::vector<SettingsRow> Rows(DistributionSettings& s) {
+  return {
+      {"目標秒数       :"_sj, TimeField(4, 6, 22, &s.targetSeconds)},
+      {"有効秒差       :"_sj, TimeField(4, 8, 22, &s.effectiveDifference)},
+      {"設定開始A面    :"_sj, CountField(4, 10, 22, &s.startCountA)},
+      {"設定開始B面    :"_sj, CountField(4, 12, 22, &s.startCountB)},
+      {"最適化         :   する   しない"_sj, ChoiceField(44, 6, 62, &s.optimiseOff)},
+      {"A面最適化      :   する   しない"_sj, ChoiceField(44, 8, 62, &s.sideAOptimiseOff)},
+      {"登録順優先     :  しない   する"_sj, ChoiceField(44, 10, 62, &s.registrationOrderFirst)},
+      {"ﾃﾞｰﾀ強制設定   :  しない   する"_sj, ChoiceField(44, 12, 62, &s.forceLeading)},
+      {"有効秒差       :   ＋－     ＋"_sj, ChoiceField(44, 14, 62, &s.plusOnly)},
+  };
 }
 
 }  // namespace
@@ -106,9 +110,11 @@ int EditOptimisationSettings() {
   put_text_at(2, 2, "[ 最適化コントロール設定 ]"_sj);
   reset_attribute();
   frame_draw(0, 4, 80, 13, "", attr::PANEL);
-  for (const Field& f : kFields) put_text_at(f.labelColumn, f.row, f.label);
   Form form;
-  for (int i = 0; i < 9; ++i) form.fields.push_back(MakeField(work, i));
+  for (SettingsRow& r : Rows(work)) {
+    put_text_at(r.field.label.column + 1, r.field.row, r.caption);
+    form.fields.push_back(std::move(r.field));
+  }
   bool saveFailed = false;
   form.keys = form_keys("最適化コントロール設定"_sj, true, true, [&] {
     const int answer = form_ask_leave(
