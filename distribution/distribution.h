@@ -32,9 +32,18 @@ struct DistributionSettings {
   int32_t targetSeconds = 0;           // 36
   uint8_t reserved[24] = {};           // 40
 };
+// The stored words of a switch of the settings that is on and off (any word but SETTING_ON
+// is off).
+constexpr int16_t SETTING_ON = 1, SETTING_OFF = 0;
+// fallbackMark once a fallback result is kept.
+constexpr int16_t FALLBACK_KEPT = 2;
+
+// The settings block into its 64 stored bytes, and back.
 void EncodeDistributionSettings(const DistributionSettings& s, uint8_t out[64]);
 void DecodeDistributionSettings(const uint8_t in[64], DistributionSettings* s);
 
+// How an optimised run ended: both sides inside their windows; no side A found; no side B
+// found; both sides formed but outside the window; no side B after sides outside it; ESC.
 enum ResultCode { RESULT_OK = 0, NO_SIDE_A = 1, NO_SIDE_B = 2, OUTSIDE_WINDOW = 3, NO_SIDE_B_AFTER_OUTSIDE = 4,
                   INTERRUPTED = 5 };
 

@@ -69,7 +69,7 @@ void PositionsNotIn(const int16_t* a, int countA, const int16_t* b, int countB, 
 void StoreFallback(DistributionState& d, const DistributionResult& w) {
   d.fallback = w;
   d.settings.fallbackCount = static_cast<int16_t>(d.settings.fallbackCount + 1);
-  d.settings.fallbackMark = 2;
+  d.settings.fallbackMark = FALLBACK_KEPT;
 }
 
 int Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
@@ -88,7 +88,7 @@ void LoadDistributionSettings(DistributionSettings* s) {
 }
 
 bool InsideWindow(const DistributionSettings& s, int32_t total, int32_t target) {
-  int64_t low = s.plusOnly == 1 ? int64_t{target} : int64_t{target} - s.effectiveDifference;
+  int64_t low = s.plusOnly == SETTING_ON ? int64_t{target} : int64_t{target} - s.effectiveDifference;
   int64_t high = int64_t{target} + s.effectiveDifference;
   return low <= total && total <= high;
 }
@@ -115,12 +115,12 @@ int LoadInputSet(DistributionResult* input) {
 }
 
 void ComputeTarget(DistributionSettings& s, DistributionResult* set) {
-  s.autoTarget = 0;
+  s.autoTarget = SETTING_OFF;
   if (s.targetSeconds > 0) {
     set->target = s.targetSeconds;
     return;
   }
-  s.autoTarget = 1;
+  s.autoTarget = SETTING_ON;
   int64_t sum = 0;
   for (int i = 0; i < set->count; ++i) sum += set->records[i].time;
   set->target = static_cast<int32_t>(sum / 2);
@@ -148,7 +148,7 @@ int PickMask(DistributionState& d, int count, int n, int held, uint32_t* marked)
   const uint32_t all = (uint32_t{1} << count) - 1;
   uint32_t mask = 0;
   int picked = 0;
-  if (d.settings.forceLeading == 1)
+  if (d.settings.forceLeading == SETTING_ON)
     for (int i = 0; i < held && i < count; ++i, ++picked) mask |= uint32_t{1} << i;
   if (picked >= count) {
     *marked = mask;
@@ -191,7 +191,7 @@ int DrawsOfPick(const DistributionSettings& s, int count, int n, int held) {
   if (n <= 0) return 0;
   count = Clamp(count, 0, MAX_TAPE_TRACKS);
   if (count <= 0) return 0;
-  const int picked = s.forceLeading == 1 ? std::clamp(held, 0, count) : 0;
+  const int picked = s.forceLeading == SETTING_ON ? std::clamp(held, 0, count) : 0;
   if (picked >= count) return 0;
   return std::max(1, n - picked);
 }
@@ -292,7 +292,7 @@ int SearchSideA(DistributionState& d, DistributionResult* w) {
   const int count = w->count;
   s.startCountA = static_cast<int16_t>(std::min<int>(s.startCountA, count));
   int outcome = -1;
-  if (s.optimiseOff == 1) {
+  if (s.optimiseOff == SETTING_ON) {
     int k = Clamp(std::min<int>(count, s.startCountA), 0, MAX_TAPE_TRACKS);
     if (k == 0) k = count;
     std::memset(w->sideA, 0, sizeof w->sideA);
@@ -316,7 +316,7 @@ int SearchSideA(DistributionState& d, DistributionResult* w) {
         int picked = 0;
         for (; mask; mask &= mask - 1) w->sideA[picked++] = static_cast<int16_t>(__builtin_ctz(mask) + 1);
         lastTotal = SideTotal(*w, w->sideA, picked);
-        if (s.sideAOptimiseOff == 1) {
+        if (s.sideAOptimiseOff == SETTING_ON) {
           w->countB = static_cast<int16_t>(count - j);
           outcome = RESULT_OK;
           break;
@@ -355,7 +355,7 @@ int SearchSideA(DistributionState& d, DistributionResult* w) {
     if (outcome != INTERRUPTED) {
       // No runs (side B empty, or every side-B position held): the outcome stays what
       // side A gave, and side B keeps every remaining track.
-      const int runs = s.forceLeading == 1 ? w->countB - s.fixedCountB : w->countB;
+      const int runs = s.forceLeading == SETTING_ON ? w->countB - s.fixedCountB : w->countB;
       if (runs > 0) outcome = NO_SIDE_B;
       for (int t = 0; t < runs; ++t) {
         int r = SearchSideB(d, w);
@@ -372,8 +372,8 @@ int SearchSideA(DistributionState& d, DistributionResult* w) {
 }
 
 void RotateTail(const DistributionSettings& s, DistributionResult* w) {
-  int n = s.forceLeading == 1 ? w->count - s.fixedCountA - s.fixedCountB : w->count - s.fixedCountA;
-  int p = s.forceLeading == 1 ? s.fixedCountA + s.fixedCountB : s.fixedCountA;
+  int n = s.forceLeading == SETTING_ON ? w->count - s.fixedCountA - s.fixedCountB : w->count - s.fixedCountA;
+  int p = s.forceLeading == SETTING_ON ? s.fixedCountA + s.fixedCountB : s.fixedCountA;
   if (n <= 1 || p < 0 || w->count > MAX_TAPE_TRACKS) return;
   CdRecord last = w->records[w->count - 1];
   int16_t lastOrder = w->order[w->count - 1];
@@ -403,7 +403,7 @@ int CountSidesOutside(const DistributionSettings& s, const DistributionResult& w
 
 void KeepBestBalance(DistributionState& d, const DistributionResult& w) {
   DistributionSettings& s = d.settings;
-  if (s.autoTarget != 1 || w.countA <= 0 || w.countB <= 0) return;
+  if (s.autoTarget != SETTING_ON || w.countA <= 0 || w.countB <= 0) return;
   int32_t difference = std::abs(SideTotal(w, w.sideA, w.countA) - SideTotal(w, w.sideB, w.countB));
   if (s.balanceCount <= 0 || difference < s.bestDifference) {
     s.bestDifference = difference;
@@ -414,10 +414,10 @@ void KeepBestBalance(DistributionState& d, const DistributionResult& w) {
 
 int RunPass(DistributionState& d, const DistributionResult& input, DistributionResult* w) {
   DistributionSettings& s = d.settings;
-  int passes = s.forceLeading == 1 && s.fixedCountB > 0 ? 1 : w->count - s.fixedCountA;
+  int passes = s.forceLeading == SETTING_ON && s.fixedCountB > 0 ? 1 : w->count - s.fixedCountA;
   // At least one search, whatever the held count. Without optimising, side A is the
   // leading tracks as registered: their order is not rotated.
-  if (passes < 1 || s.optimiseOff == 1) passes = 1;
+  if (passes < 1 || s.optimiseOff == SETTING_ON) passes = 1;
   s.fallbackCount = 0;
   s.balanceCount = 0;
   int bothFormed = 0;
@@ -462,11 +462,11 @@ int RunDistribution(DistributionState& d) {
   ComputeTarget(s, &d.input);
   const int count = d.input.count;
   const int first = std::max(std::min<int>(count, s.startCountA) - 1, 0);
-  const int last = s.registrationOrderFirst == 1 ? count - 1 : first;
+  const int last = s.registrationOrderFirst == SETTING_ON ? count - 1 : first;
   int code = RESULT_OK;
   for (int n = first; n <= last; ++n) {
     d.working = d.input;
-    if (s.registrationOrderFirst == 1) {
+    if (s.registrationOrderFirst == SETTING_ON) {
       d.working.count = static_cast<int16_t>(n + 1);
       for (int p = n + 1; p < MAX_TAPE_TRACKS; ++p) d.working.records[p] = CdRecord{};
     }
@@ -530,7 +530,7 @@ void FinaliseResultOrder(const DistributionSettings& s, const DistributionResult
   std::memcpy(w->records, records, sizeof records);
   std::memcpy(w->order, order, sizeof order);
   w->count = static_cast<int16_t>(k);
-  const bool swapAllowed = code != NO_SIDE_B && code != INTERRUPTED && s.sideAOptimiseOff != 1 &&
+  const bool swapAllowed = code != NO_SIDE_B && code != INTERRUPTED && s.sideAOptimiseOff != SETTING_ON &&
                            w->countA > 0 && w->countB > 0;
   if (swapAllowed && w->order[w->sideA[0] - 1] > w->order[w->sideB[0] - 1]) {
     std::swap(w->countA, w->countB);

@@ -15,6 +15,12 @@ using velm::operator""_sj;
 namespace velm {
 namespace {
 
+// What CheckResultLists found, as the error box numbers it: a position outside the set in
+// side A, side B or the tracks not recorded; fewer tracks than the input set; a track in
+// two places; a registration number twice.
+enum ListFault { BROKEN_SIDE_A = 1, BROKEN_SIDE_B = 2, BROKEN_NOT_RECORDED = 3, TRACKS_MISSING = 4, TRACK_TWICE = 5,
+                 TRACK_REPEATED = 6 };
+
 bool CsvForm(const DistributionSettings& s) { return s.csvForm != 0; }
 
 std::string Cut(const char* text, int bytes) {
@@ -99,7 +105,7 @@ int BuildReport(const DistributionSettings& s, const DistributionResult& input, 
                 bool finalise, Report* report) {
   *report = Report{};
   FinaliseResultTrailing(input, result);
-  if (CheckResultLists(input, *result) != 0) return -1;
+  if (CheckResultLists(input, *result) != LISTS_OK) return -1;
   if (finalise) FinaliseResultOrder(s, input, result, code);
   ReportBuilder b(s);
   int r = 0;
@@ -111,7 +117,7 @@ int BuildReport(const DistributionSettings& s, const DistributionResult& input, 
     b.Section(0, &r, SIDE_HEADINGS[2], *result, result->notRecorded, result->countNotRecorded);
   report->lines = b.Take();
 
-  if (s.registrationOrderFirst == 1 && result->countA > 0 && result->countB > 0 && result->countNotRecorded > 0) {
+  if (s.registrationOrderFirst == SETTING_ON && result->countA > 0 && result->countB > 0 && result->countNotRecorded > 0) {
     auto registration = [&](int16_t position) { return result->order[position - 1] + 1; };
     int firstNotRecorded = registration(result->notRecorded[0]);
     report->registrationOrderFailed = registration(result->sideA[result->countA - 1]) > firstNotRecorded ||
@@ -148,36 +154,36 @@ int CheckResultLists(const DistributionResult& input, const DistributionResult& 
   int counts[MAX_TAPE_TRACKS] = {};
   int collected[3 * MAX_TAPE_TRACKS];
   int n = 0;
-  int code = 0;
+  int code = LISTS_OK;
   const int16_t* lists[3] = {result.sideA, result.sideB, result.notRecorded};
   const int sizes[3] = {result.countA, result.countB, result.countNotRecorded};
-  for (int l = 0; l < 3 && code == 0; ++l) {
+  for (int l = 0; l < 3 && code == LISTS_OK; ++l) {
     for (int i = 0; i < sizes[l]; ++i) {
       int position = i < MAX_TAPE_TRACKS ? lists[l][i] : 0;
       int number = position >= 1 && position <= MAX_TAPE_TRACKS ? result.order[position - 1] : MAX_TAPE_TRACKS;
       if (number < 0 || number >= MAX_TAPE_TRACKS || n >= MAX_TAPE_TRACKS) {
-        code = l + 1;
+        code = BROKEN_SIDE_A + l;
         break;
       }
       ++counts[number];
       collected[n++] = number;
     }
   }
-  if (code == 0 && n < input.count) code = 4;
-  if (code == 0) {
+  if (code == LISTS_OK && n < input.count) code = TRACKS_MISSING;
+  if (code == LISTS_OK) {
     for (int k = 0; k < std::min<int>(MAX_TAPE_TRACKS, input.count); ++k)
-      if (counts[k] > 1) code = 5;
+      if (counts[k] > 1) code = TRACK_TWICE;
   }
-  if (code == 0) {
+  if (code == LISTS_OK) {
     std::sort(collected, collected + n);
     for (int i = 1; i < n; ++i)
-      if (collected[i] == collected[i - 1]) code = 6;
+      if (collected[i] == collected[i - 1]) code = TRACK_REPEATED;
   }
-  if (code == 0) return 0;
+  if (code == LISTS_OK) return LISTS_OK;
   char text[64];
   std::snprintf(text, sizeof text, "Program error!(code=%d)", code);
   ReportError(text, nullptr);
-  return 6;
+  return LISTS_BROKEN;
 }
 
 }  // namespace velm

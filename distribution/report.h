@@ -47,8 +47,10 @@ int BuildReport(const DistributionSettings& s, const DistributionResult& input, 
                 bool finalise, Report* report);
 // The input set as registered, one line a track, and its total time.
 std::vector<ReportLine> PlainListLines(const DistributionSettings& s, const DistributionResult& input);
-// 0 when the three lists of `result` hold every track of `input` once; else the error box
-// ("Program error!(code=N)") and 6.
+// What CheckResultLists returns: the lists are sound, or they are broken (after the error box).
+constexpr int LISTS_OK = 0, LISTS_BROKEN = 6;
+// LISTS_OK when the three lists of `result` hold every track of `input` once; else the
+// error box ("Program error!(code=N)", N the fault found) and LISTS_BROKEN.
 int CheckResultLists(const DistributionResult& input, const DistributionResult& result);
 
 }  // namespace velm

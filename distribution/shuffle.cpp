@@ -42,9 +42,9 @@ void RandomPermutation(DistributionState& d, int firstFree, int n, int16_t* out)
   }
 }
 
-void ShuffleSide(DistributionState& d, int side, DistributionResult* w) {
-  int16_t* list = side == 0 ? w->sideA : w->sideB;
-  int n = side == 0 ? w->countA : w->countB;
+void ShuffleSide(DistributionState& d, ShuffledSide side, DistributionResult* w) {
+  int16_t* list = side == SHUFFLE_SIDE_A ? w->sideA : w->sideB;
+  int n = side == SHUFFLE_SIDE_A ? w->countA : w->countB;
   if (n <= 0 || n > MAX_TAPE_TRACKS) return;
   int16_t out[MAX_TAPE_TRACKS] = {};
   RandomPermutation(d, 1, n, out);

@@ -40,6 +40,22 @@ const char* const kPeriods[5] = {"1:３０日前"_sj, "2:６０日前"_sj, "3:�
 const char* const kNewMenu[3] = {"1:初期化する"_sj, "2:シャッフル"_sj, "0:取り消し"_sj};
 const char* const kRangeMenu[3] = {"1:複写"_sj, "2:移動"_sj, "3:消去"_sj};
 const char* const kRangeLabels[3] = {" 複写"_sj, " 移動"_sj, " 削除"_sj};
+// The entries of the new-data menu.
+enum NewMenuChoice { kClearWorkingSet = 0, kShuffleWorkingSet = 1 };
+// The menus' answer for Enter on their cancel entry.
+constexpr int kCancelEntry = -2;
+// The match list in the distribution's mode, and what it gives back in listResult.
+constexpr int16_t kDistributionMatchList = 1;
+enum MatchListAnswer : int16_t { kTakeChosen = 0, kTakeAll = 1, kNoneMatches = 2 };
+// The settings' search-code mode that looks codes up as artist codes, and that key field.
+constexpr int kSearchByArtistCode = 1;
+constexpr int16_t kArtistCodeField = 3;
+// The direction of ApplyCorrection that turns a disc's time into tape time.
+constexpr int kCorrectForward = 1;
+// The answer of a question box that says yes.
+constexpr int kYes = 1;
+// The printed list's lines with each record's code, kind and attribute.
+constexpr int kCodeLines = 0;
 
 struct DistributionScreen {
   DistributionState& engine = distribution_state();  // the settings' working copy and the generator
@@ -89,7 +105,7 @@ struct DistributionScreen {
 
   // A database record into a slot with its time corrected.
   void PutTrack(int slot, CdRecord r) {
-    r.time = ApplyCorrection(1, r.time);
+    r.time = ApplyCorrection(kCorrectForward, r.time);
     r.inUse = 1;
     PutListRecord(SHUF, slot, r);
   }
@@ -116,7 +132,7 @@ struct DistributionScreen {
     CdRecord r;
     ClearRecord(&r);
     r.inUse = 1;
-    r.time = ApplyCorrection(1, MinuteSecondToSeconds(n.value));
+    r.time = ApplyCorrection(kCorrectForward, MinuteSecondToSeconds(n.value));
     PutListRecord(SHUF, slot, r);
   }
 
@@ -149,9 +165,9 @@ struct DistributionScreen {
     ClearRecord(&key);
     std::string code = typed.substr(0, typed.find_last_not_of(' ') + 1);
     SearchSpec query;
-    if (system_control().searchCodeMode() == 1) {
+    if (system_control().searchCodeMode() == kSearchByArtistCode) {
       std::snprintf(key.artistCode, sizeof key.artistCode, "%s", code.c_str());
-      query.keyField = 3;
+      query.keyField = kArtistCodeField;
       query.ignoreBlanks = 1;
     } else {
       std::snprintf(key.barcode, sizeof key.barcode, "%s", code.c_str());
@@ -164,20 +180,20 @@ struct DistributionScreen {
     }
     query.listColumn = 18;
     query.listRow = 10;
-    query.listMode = 1;
+    query.listMode = kDistributionMatchList;
     query.listCount = static_cast<int16_t>(matches);
     PushScreen();
     match_list(&query, key);
     PopScreen();
-    if (query.listResult == 0) {
+    if (query.listResult == kTakeChosen) {
       CdRecord entry, r;
       int slot = FirstFree();
       if (slot >= 0 && GetListRecord(BAGR, query.chosenEntry, &entry) == 0 &&
           GetListRecord(DATA, entry.registrationPosition, &r) == 0)
         PutTrack(slot, r);
-    } else if (query.listResult == 1) {
+    } else if (query.listResult == kTakeAll) {
       TakeAll(query.listCount);
-    } else if (query.listResult == 2) {
+    } else if (query.listResult == kNoneMatches) {
       NewTrackBox(false);
     }
   }
@@ -213,7 +229,7 @@ struct DistributionScreen {
       int kind = numbered_menu(40, 13, 22, kLatestKinds, 7);
       if (kind < 0) return;
       int period = numbered_menu(62, 15, 14, kPeriods, 5);
-      if (period == -2) return;
+      if (period == kCancelEntry) return;
       if (period < 0) continue;
       latest_data_query(kind, period);
       return;
@@ -232,9 +248,9 @@ struct DistributionScreen {
 
   void NewOrShuffle() {
     int choice = numbered_menu(62, 18, 16, kNewMenu, 3);
-    if (choice == 0) {
+    if (choice == kClearWorkingSet) {
       ClearListFrom(SHUF, 0);
-    } else if (choice == 1) {
+    } else if (choice == kShuffleWorkingSet) {
       ShuffleWorkingSet(engine);
     }
   }
@@ -316,7 +332,7 @@ struct DistributionScreen {
         {{CtrlFKey(2)}, nullptr, "ﾃｷｽﾄﾌｧｲﾙに書き出します(-notcipher で起動した時だけ)。"_sj,
          rows([] { text_export(SHUF, MAX_TAPE_TRACKS); })},
         {{CtrlFKey(8)}, nullptr, "振り分けﾃﾞｰﾀを印刷します。"_sj, rows([] {
-           if (AskPrint("印刷します。"_sj) == 1) PrintRecordList(SHUF, MAX_TAPE_TRACKS, 0);
+           if (AskPrint("印刷します。"_sj) == kYes) PrintRecordList(SHUF, MAX_TAPE_TRACKS, kCodeLines);
          })},
     };
     add_vf_entries(keys);

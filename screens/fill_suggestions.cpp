@@ -26,6 +26,12 @@ namespace {
 
 const char* const kChoices[3] = {"1:１曲で合う曲"_sj, "2:２曲で埋める"_sj, "0:取り消し"_sj};
 const char* const kListBar[10] = {" 取消"_sj, "", " JUMP", "", "", "", "", "", "", " 追加"_sj};
+// The entries of the first menu.
+enum FillChoice { kSingleTrack = 0, kPairOfTracks = 1 };
+// The direction of ApplyCorrection that turns a disc's time into tape time.
+constexpr int kCorrectForward = 1;
+// The answer of a question box that says yes.
+constexpr int kYes = 1;
 
 // The working set as it stands: its records, the total of their times, the free slots.
 struct WorkingSet {
@@ -56,7 +62,7 @@ bool AddToWorkingSet(const FillCandidate& c) {
     CdRecord s;
     if (GetListRecord(SHUF, slot, &s) != 0) return false;
     if (s.inUse) continue;
-    r.time = ApplyCorrection(1, r.time);
+    r.time = ApplyCorrection(kCorrectForward, r.time);
     r.inUse = 1;
     return PutListRecord(SHUF, slot, r) == 0;
   }
@@ -149,7 +155,7 @@ bool ChoosePair(int64_t freeTime, const std::vector<CdRecord>& working) {
   s.row = 12;
   const int answer = ask_confirm(s, line1, line2);
   dialog_style_reset();
-  if (answer != 1) return false;
+  if (answer != kYes) return false;
   bool added = AddToWorkingSet(first);
   return AddToWorkingSet(second) || added;
 }
@@ -179,11 +185,11 @@ bool fill_suggestions(DistributionSettings& workingSettings) {
   // As wide as its title and the frame around it.
   const int choice = numbered_menu(44, 12, 22, kChoices, 3, "残り時間に合う曲"_sj);
   if (choice < 0) return false;
-  if (choice == 1 && working.freeSlots < 2) {
+  if (choice == kPairOfTracks && working.freeSlots < 2) {
     Message("空きが１つなので２曲は入りません。"_sj);
     return ChooseSingle(freeTime, working.records);
   }
-  return choice == 0 ? ChooseSingle(freeTime, working.records) : ChoosePair(freeTime, working.records);
+  return choice == kSingleTrack ? ChooseSingle(freeTime, working.records) : ChoosePair(freeTime, working.records);
 }
 
 }  // namespace velm

@@ -35,6 +35,20 @@ namespace {
 const char* const kCommandLabels[10] = {" 終了"_sj, " 印刷"_sj, " ﾗﾍﾞﾙ"_sj, " 設定"_sj, "結設定"_sj, "振分け"_sj, " TAPE", "振分２"_sj, "ｼｬｯﾌﾙ"_sj, " 終了"_sj};
 
 
+// The titles of SCREEN_TITLES the result screen shows on row 1 (given 1 to show it).
+constexpr int kResultTitle = 2, kNoDistributionTitle = 4, kSplitInTwoTitle = 5, kBestSplitTitle = 6;
+constexpr int kShowTitle = 1;
+// The command-bar slots marked while their job runs.
+constexpr int kPrintSlot = 1, kLabelSlot = 2;
+// The answer of a question box that says yes.
+constexpr int kYes = 1;
+// The forms of the label image.
+constexpr int kVerticalLabel = 0, kHorizontalLabel = 1;
+// The entries of the F8 menu, of the F9 menu, and the tape length menu's typed length.
+enum PlainChoice { kNoDistribution = 0, kSplitInTwo = 1, kBestSplit = 2 };
+enum SideShuffleChoice { kShuffleA = 0, kShuffleB = 1, kShuffleBoth = 2 };
+constexpr int kTypedTapeLength = 8;
+
 // A small menu of numbered entries ("0:取り消し" cancels); the chosen index or -1.
 int Menu(int column, int row, const char* const* entries, int count, int width) {
   return numbered_menu(column, row, width + 4, entries, count);
@@ -74,7 +88,7 @@ struct ResultScreen {
 
   void Run(int n) {
     shuffle = n;
-    screen_title_draw(2, 1);
+    screen_title_draw(kResultTitle, kShowTitle);
     ShowShuffleNumber();
     SeedRandom(d, static_cast<uint32_t>(n));
     blank_rect(0, 22, SCREEN_COLUMNS, 1);
@@ -114,20 +128,20 @@ struct ResultScreen {
   }
 
   void Print() {
-    command_bar_mark(attr::MARKED_SLOT, 1);
-    if (AskPrint("印刷します。"_sj) == 1) PrintResultCopies(d.working, shuffle);
-    command_bar_mark(attr::COMMAND_BAR, 1);
+    command_bar_mark(attr::MARKED_SLOT, kPrintSlot);
+    if (AskPrint("印刷します。"_sj) == kYes) PrintResultCopies(d.working, shuffle);
+    command_bar_mark(attr::COMMAND_BAR, kPrintSlot);
   }
 
   void Labels() {
     if (label_date() < 0) label_date() = TodayDate();
-    command_bar_mark(attr::MARKED_SLOT, 2);
-    if (AskLabelPrint("ﾗﾍﾞﾙ印刷します。"_sj) == 1) {
+    command_bar_mark(attr::MARKED_SLOT, kLabelSlot);
+    if (AskLabelPrint("ﾗﾍﾞﾙ印刷します。"_sj) == kYes) {
       LabelSettings s = CurrentLabelSettings();
       PrintLabelsAsking(&s, d.working);
       EncodeLabelSettings(s, system_control().LabelSettings());
     }
-    command_bar_mark(attr::COMMAND_BAR, 2);
+    command_bar_mark(attr::COMMAND_BAR, kLabelSlot);
   }
 
   // true when the screen is left.
@@ -136,7 +150,7 @@ struct ResultScreen {
     s.row = 12;
     int answer = ask_confirm_short(s, "振分け結果を設定します。"_sj);
     dialog_style_reset();
-    if (answer != 1) return false;
+    if (answer != kYes) return false;
     if (ApplyResultToWorkingSet(&d.input, &d.working) == 0) {
       blank_rect(0, 2, SCREEN_COLUMNS, 20);
       ShowReport(d, RESULT_OK, false);
@@ -154,19 +168,19 @@ struct ResultScreen {
     int choice = Menu(56, 17, entries, 4, width);
     if (choice < 0) return;
     blank_rect(0, 22, SCREEN_COLUMNS, 1);
-    if (choice == 2) {
+    if (choice == kBestSplit) {
       ShowBest();
       return;
     }
     blank_rect(0, 1, SCREEN_COLUMNS, 21);
     d.working = d.input;
     shuffle = 0;
-    if (choice == 0) {
-      screen_title_draw(4, 1);
+    if (choice == kNoDistribution) {
+      screen_title_draw(kNoDistributionTitle, kShowTitle);
       NoDistribution(d.input, &d.working);
       DrawLines(PlainListLines(d.settings, d.input), 0, 3);
     } else {
-      screen_title_draw(5, 1);
+      screen_title_draw(kSplitInTwoTitle, kShowTitle);
       // One track has no cut: it goes on side A and side B stays empty.
       if (d.input.count < 2)
         NoDistribution(d.input, &d.working);
@@ -179,7 +193,7 @@ struct ResultScreen {
   // "3:最良解": the best split laid out and reported as the split in two is.
   void ShowBest() {
     blank_rect(0, 1, SCREEN_COLUMNS, 21);
-    screen_title_draw(6, 1);
+    screen_title_draw(kBestSplitTitle, kShowTitle);
     shuffle = 0;
     best = FindBestSplit(Times(), Rules());
     ApplyBestSplit(d.input, best, &d.working);
@@ -191,8 +205,8 @@ struct ResultScreen {
     int choice = Menu(62, 17, kEntries, 4, 12);
     if (choice < 0) return;
     blank_rect(0, 2, SCREEN_COLUMNS, 20);
-    if (choice == 0 || choice == 2) ShuffleSide(d, 0, &d.working);
-    if (choice == 1 || choice == 2) ShuffleSide(d, 1, &d.working);
+    if (choice == kShuffleA || choice == kShuffleBoth) ShuffleSide(d, SHUFFLE_SIDE_A, &d.working);
+    if (choice == kShuffleB || choice == kShuffleBoth) ShuffleSide(d, SHUFFLE_SIDE_B, &d.working);
     ShowReport(d, RESULT_OK, false);
   }
 
@@ -221,11 +235,11 @@ int ChooseTapeLength(DistributionSettings& working) {
   static const char* const kEntries[10] = {"1:なし(AB均等)"_sj, "2:５０( 25:00)"_sj, "3:５４( 27:00)"_sj, "4:６０( 30:00)"_sj,
                                            "5:６４( 32:00)"_sj, "6:７０( 35:00)"_sj, "7:７４( 37:00)"_sj, "8:８０( 40:00)"_sj,
                                            "9:入力"_sj,         "0:取り消し"_sj};
-  static const int kMinutes[8] = {0, 50, 54, 60, 64, 70, 74, 80};
+  static const int kMinutes[kTypedTapeLength] = {0, 50, 54, 60, 64, 70, 74, 80};
   int choice = Menu(44, 9, kEntries, 10, 14);
   if (choice < 0) return 0;
   int32_t target = 0;
-  if (choice < 8) {
+  if (choice < kTypedTapeLength) {
     target = kMinutes[choice] / 2 * 60;
   } else {
     Window w = box_window(16, 6, 46, 10, attr::PANEL);
@@ -278,8 +292,8 @@ int ShowDistributionResult() {
       {{FKey(8)}, bar[7], "振り分け方を選びます: 1 振分無し、2 ２分割、3 最良解。"_sj, Then([&] { screen.Plain(); })},
       {{FKey(9)}, bar[8], "各面の中で曲順をシャッフルします。"_sj, Then([&] { screen.SideShuffle(); })},
       {{FKey(10)}, bar[9], "振り分けﾃﾞｰﾀの画面に戻ります。"_sj, [] { return Leave(0); }},
-      {{key::RETURN, ShiftFKey(3)}, nullptr, "縦型ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj, Then([&] { screen.Image(0); })},
-      {{' ', CtrlFKey(3)}, nullptr, "横型ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj, Then([&] { screen.Image(1); })},
+      {{key::RETURN, ShiftFKey(3)}, nullptr, "縦型ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj, Then([&] { screen.Image(kVerticalLabel); })},
+      {{' ', CtrlFKey(3)}, nullptr, "横型ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj, Then([&] { screen.Image(kHorizontalLabel); })},
       {{CtrlFKey(2)}, nullptr, "結果をﾃｷｽﾄﾌｧｲﾙに書き出します(-notcipher で起動した時だけ)。"_sj,
        Then([&] { distribution_text_export(d.working); })},
   }};
@@ -302,7 +316,7 @@ int ShowDistributionResult() {
 std::string ShortTotalReason(const DistributionResult& input, const DistributionSettings& s) {
   int64_t total = 0;
   for (int i = 0; i < input.count && i < MAX_TAPE_TRACKS; ++i) total += input.records[i].time;
-  const int64_t low = s.plusOnly == 1 ? int64_t{input.target} : int64_t{input.target} - s.effectiveDifference;
+  const int64_t low = s.plusOnly == SETTING_ON ? int64_t{input.target} : int64_t{input.target} - s.effectiveDifference;
   if (low <= 0 || total >= 2 * low) return "";
   auto clock = [](int64_t seconds) {
     char text[24];

@@ -311,15 +311,15 @@ TEST_F(OptimiserTest, PermutationsAndSideShuffles) {
   d.working = d.input;
   NoDistribution(d.input, &d.working);
   auto before = A();
-  ShuffleSide(d, 0, &d.working);
+  ShuffleSide(d, SHUFFLE_SIDE_A, &d.working);
   auto once = A();
-  ShuffleSide(d, 0, &d.working);
+  ShuffleSide(d, SHUFFLE_SIDE_A, &d.working);
   auto twice = A();
   EXPECT_NE(once, before);
   EXPECT_NE(twice, once);
   EXPECT_EQ(std::multiset<int>(twice.begin(), twice.end()), std::multiset<int>(before.begin(), before.end()));
   SeedRandom(state, 9);
-  ShuffleSide(d, 1, &d.working);  // an empty side draws nothing
+  ShuffleSide(d, SHUFFLE_SIDE_B, &d.working);  // an empty side draws nothing
   EXPECT_EQ(DrawRandom(state), [] { uint32_t s = 9 * 214013u + 2531011u; return static_cast<int>((s >> 16) & 0x7FFF); }());
 }
 

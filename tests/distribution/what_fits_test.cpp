@@ -11,7 +11,7 @@
 namespace velm {
 namespace {
 
-class FillTest : public ::testing::Test {
+class WhatFitsTest : public ::testing::Test {
  protected:
   // The database: one record a time, barcodes 490, 491, ..., each the first track of its disc.
   void Database(std::initializer_list<int> times) {
@@ -36,7 +36,7 @@ class FillTest : public ::testing::Test {
   std::vector<CdRecord> database;
 };
 
-TEST_F(FillTest, TheFreeTimeIsBothSidesWithTheirWindowLessWhatIsUsed) {
+TEST_F(WhatFitsTest, TheFreeTimeIsBothSidesWithTheirWindowLessWhatIsUsed) {
   struct Case {
     int target, window;
     int64_t used, free;
@@ -44,7 +44,7 @@ TEST_F(FillTest, TheFreeTimeIsBothSidesWithTheirWindowLessWhatIsUsed) {
   for (const Case& c : cases) EXPECT_EQ(FreeTapeTime(c.target, c.window, c.used), c.free) << c.target;
 }
 
-TEST_F(FillTest, SingleTracksThatFitClosestFirstWithoutThoseAlreadyOnTheTape) {
+TEST_F(WhatFitsTest, SingleTracksThatFitClosestFirstWithoutThoseAlreadyOnTheTape) {
   Database({300, 200, 250, 90, 400, 250});
   EXPECT_EQ(Times(Fits(300, {})), (std::vector<int>{300, 250, 250, 200, 90}));
   EXPECT_EQ(Fits(300, {})[1].position, 2);  // of equal times the earlier record
@@ -55,7 +55,7 @@ TEST_F(FillTest, SingleTracksThatFitClosestFirstWithoutThoseAlreadyOnTheTape) {
   EXPECT_TRUE(Fits(0, {}).empty());
 }
 
-TEST_F(FillTest, TimesAreCorrectedBeforeTheyAreFitted) {
+TEST_F(WhatFitsTest, TimesAreCorrectedBeforeTheyAreFitted) {
   Database({1000});
   const double ratio = CorrectionRatio(3600, 3000);  // 1.2: 1000 s take 1200 on the tape
   EXPECT_TRUE(Fits(1100, {}, ratio).empty());
@@ -64,13 +64,13 @@ TEST_F(FillTest, TimesAreCorrectedBeforeTheyAreFitted) {
 }
 
 // A record not in use is no candidate, whatever its time.
-TEST_F(FillTest, RecordsNotInUseAreLeftOut) {
+TEST_F(WhatFitsTest, RecordsNotInUseAreLeftOut) {
   Database({100, 200});
   database[1].inUse = 0;
   EXPECT_EQ(Times(Fits(300, {})), (std::vector<int>{100}));
 }
 
-TEST_F(FillTest, TheBestPairComesClosestWithoutPassingTheFreeTime) {
+TEST_F(WhatFitsTest, TheBestPairComesClosestWithoutPassingTheFreeTime) {
   struct Case {
     std::vector<int> times;
     int64_t free;
