@@ -14,6 +14,8 @@
 
 namespace velm {
 
+// A split and its measures: whether there is one, whether both sides are inside the
+// window, and how many tracks it leaves unrecorded.
 struct BestSplit {
   bool found = false;
   bool inside = false;
@@ -31,6 +33,7 @@ struct SplitRules {
   bool registrationOrderFirst = false;
   int firstCount = 1;  // registration order first: the shortest prefix tried
 };
+// The rules of the optimiser's settings for `count` tracks and the target.
 SplitRules RulesFromSettings(const DistributionSettings& s, int count, int32_t target);
 
 // The best split of the times (at most 18).

@@ -38,8 +38,9 @@ constexpr int16_t SETTING_ON = 1, SETTING_OFF = 0;
 // fallbackMark once a fallback result is kept.
 constexpr int16_t FALLBACK_KEPT = 2;
 
-// The settings block into its 64 stored bytes, and back.
+// The settings block into its 64 stored bytes.
 void EncodeDistributionSettings(const DistributionSettings& s, uint8_t out[64]);
+// The 64 stored bytes into the settings block.
 void DecodeDistributionSettings(const uint8_t in[64], DistributionSettings* s);
 
 // How an optimised run ended: both sides inside their windows; no side A found; no side B
@@ -60,8 +61,9 @@ struct DistributionState {
   int64_t lastLookMs = 0;
 };
 
-// The random generator: seed, and one draw of 0..32767.
+// The generator of d started from `seed` (a shuffle number).
 void SeedRandom(DistributionState& d, uint32_t seed);
+// The generator's next draw, 0..32767 (Microsoft C's rand()).
 int DrawRandom(DistributionState& d);
 
 // The settings from the settings record into *s.

@@ -5,7 +5,7 @@
 
 namespace velm {
 
-// 0, or the file error after the error box.
+// The listing of `result` written to `path`: 0, or the file error after the error box.
 int write_distribution_text(const char* path, const DistributionResult& result);
 
 }  // namespace velm

@@ -27,7 +27,7 @@ int RunAndShowDistribution(DistributionState& d);
 // hold its target).
 int ChooseTapeLength(DistributionSettings& working);
 // Only while data files are written unscrambled (-NOTCIPHER): the listing of `result`
-// under a name the user gives; otherwise nothing happens.
+// under a name the user gives; otherwise nothing happens. 0, or the file error.
 int distribution_text_export(const DistributionResult& result);
 
 // When the total of the working set is below twice the low end of a side's window (the
