@@ -21,6 +21,14 @@ using velm::operator""_sj;
 namespace velm {
 namespace {
 
+// The two lists and what the registration screen knows of its run.
+struct DatabaseScreenState {
+  ListView edit;  // the registration screen's list
+  ListView pick;  // the picker's list
+  bool dataReRead = false;
+  bool saveTried = false;
+  bool pickInitialised = false;
+};
 DatabaseScreenState g_state;
 
 const char* const kEditBar[10] = {" 終了"_sj, " ﾌｧｲﾙ"_sj, " JUMP", "並び換"_sj, " 抽出"_sj, "", "", "", "", " 消去"_sj};
@@ -221,8 +229,6 @@ int AskLeave(int* status) {
 }
 
 }  // namespace
-
-DatabaseScreenState& database_screen_state() { return g_state; }
 
 int run_database_list(ListMode mode) {
   ListView& v = mode == LIST_EDIT ? g_state.edit : g_state.pick;

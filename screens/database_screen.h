@@ -21,13 +21,4 @@ KeyTable database_list_keys(ListMode mode);
 // SHIFT+DEL: the record at p goes to the deletion list and the slots behind close up.
 int delete_and_close(int p);
 
-struct DatabaseScreenState {
-  ListView edit;   // the registration screen's list
-  ListView pick;   // the picker's list
-  bool dataReRead = false;
-  bool saveTried = false;
-  bool pickInitialised = false;
-};
-DatabaseScreenState& database_screen_state();
-
 }  // namespace velm

@@ -19,6 +19,13 @@ using velm::operator""_sj;
 namespace velm {
 namespace {
 
+// The dialog's condition and key record, kept for the whole run.
+struct ExtractDialogState {
+  bool initialised = false;
+  ExtractSpec query;
+  CdRecord keyRecord{};
+  int sortChoice = 0;
+};
 ExtractDialogState g_state;
 
 const char* const kKindEntries[7] = {"1:CDｼﾝｸﾞﾙ"_sj, "2:CDｱﾙﾊﾞﾑ"_sj, "3:ビデオ"_sj, "4:ﾚｰｻﾞｰ"_sj, "5:その他"_sj, "6:全て"_sj, "0:取消し"_sj};
@@ -121,8 +128,6 @@ bool DatabaseReady() {
 }
 
 }  // namespace
-
-ExtractDialogState& extract_dialog_state() { return g_state; }
 
 int extract_dialog(int listMode, int* key, ExtractSpec* result) {
   *key = key::ESC;

@@ -16,15 +16,6 @@ int latest_data_query(int latestKind, int latestRange);
 // Sorts `count` slots of a list by the chosen key; the KeyCode that closed the menu.
 int sort_menu(int column, int row, int kind, int count, bool reverse, int* choice);
 
-// The dialog's condition and key record, kept for the whole run.
-struct ExtractDialogState {
-  bool initialised = false;
-  ExtractSpec query;
-  CdRecord keyRecord{};
-  int sortChoice = 0;
-};
-ExtractDialogState& extract_dialog_state();
-
 // The extraction in its mark mode, then each marked entry that holds a record handed to
 // `take` in order, until `take` says no more (false). False when the user cancelled.
 bool take_marked_extraction(const std::function<bool(const CdRecord&)>& take);

@@ -392,7 +392,6 @@ void add_jump_entry(KeyTable& table, ListView& v) {
 }
 
 void list_command_bar(const char* const labels[10]) { command_bar_draw(labels, LIST_BAR_ATTRIBUTE); }
-void list_command_bar2(const char* const labels[5]) { command_bar2_draw(labels, LIST_BAR2_ATTRIBUTE); }
 
 void add_list_movement_entries(KeyTable& table, ListView& v, const std::vector<KeyCode>& only) {
   ListView* view = &v;

@@ -140,8 +140,7 @@ void add_list_movement_entries(KeyTable& table, ListView& v, const std::vector<K
 // The colours of a list screen's two command bars.
 constexpr TextAttribute LIST_BAR_ATTRIBUTE = attr::COMMAND_BAR, LIST_BAR2_ATTRIBUTE = attr::COMMAND_BAR2;
 
-// The command bar of a list screen (labels of f･1 to f･10) and its second bar.
+// The command bar of a list screen (labels of f･1 to f･10).
 void list_command_bar(const char* const labels[10]);
-void list_command_bar2(const char* const labels[5]);
 
 }  // namespace velm

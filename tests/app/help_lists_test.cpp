@@ -164,14 +164,8 @@ class HelpListsTest : public test::PrintTest {
   test::TempWorkDir dir;
 };
 
-// The database list of the registration screen, opened as the screen opens it.
-void RunEditList() {
-  ListView& v = database_screen_state().edit;
-  v = make_list_view(DATA, ROWS_DATABASE_WIDE, 0, 3, 78, 18, "CDﾃﾞｰﾀ"_sj);
-  v.count = ListCapacity(DATA);
-  list_open(v);
-  run_database_list(LIST_EDIT);
-}
+// The database list of the registration screen: the screen itself, left without saving.
+void RunEditList() { data_registration_screen(); }
 
 void RunMatchList(int mode) {
   SearchSpec query;
@@ -219,14 +213,16 @@ void RunFileBrowser() {
 
 TEST_F(HelpListsTest, EveryListListsTheKeysItsLoopReads) {
   const KeyCode esc = key::ESC;
-  // The edit mode of the addition list asks on leaving: Q leaves without saving, Y says so.
+  // The edit mode of the addition list and the registration screen ask on leaving: Q
+  // leaves without saving, Y says so.
   const std::vector<KeyCode> leaveAddition = {esc, 'q', 'y'};
+  const std::vector<KeyCode> leaveDatabase = {esc, 'q', 'y'};
   auto then = [](std::vector<KeyCode> a, const std::vector<KeyCode>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
   };
   const Place places[] = {
-      {"database list", {}, {esc}, [] { RunEditList(); }},
+      {"database list", {}, leaveDatabase, [] { RunEditList(); }},
       {"database picker", {}, {esc}, [] {
          int chosen = 0;
          CdRecord r;
@@ -247,7 +243,7 @@ TEST_F(HelpListsTest, EveryListListsTheKeysItsLoopReads) {
       {"addition list", {}, leaveAddition, [] { RunAdditionList(0); }},
       {"addition list picking", {}, {esc}, [] { RunAdditionList(1); }},
       {"record viewer", {}, {esc}, [] { record_viewer(DATA, ListCapacity(DATA), 0); }},
-      {"record viewer of the database list", {ShiftFKey(8)}, {esc, esc}, [] { RunEditList(); }},
+      {"record viewer of the database list", {ShiftFKey(8)}, leaveDatabase, [] { RunEditList(); }},
       {"record page over the addition list", {FKey(7)}, then({esc}, leaveAddition), [] { RunAdditionList(0); }},
       {"record page", {}, {esc}, [] { record_screen(0, 0); }},
       {"record edit form", {FKey(3)}, {esc, esc}, [] { record_screen(1, 0); }},
@@ -256,8 +252,8 @@ TEST_F(HelpListsTest, EveryListListsTheKeysItsLoopReads) {
       {"distribution screen", {}, {esc, 'q'}, [] { ShowDistributionScreen(); }},
       // The distribution's first run takes a key typed ahead as its stop key: 'x' is that key.
       {"result screen", {'x'}, {FKey(1)}, [] { ShowDistributionResult(); }},
-      {"range erase in the database list", {FKey(10)}, {esc, esc}, [] { RunEditList(); }},
-      {"range copy in the database list", {FKey(8)}, {esc, esc}, [] { RunEditList(); }},
+      {"range erase in the database list", {FKey(10)}, then({esc}, leaveDatabase), [] { RunEditList(); }},
+      {"range copy in the database list", {FKey(8)}, then({esc}, leaveDatabase), [] { RunEditList(); }},
       {"range erase in the deletion list", {FKey(10)}, {esc, esc}, [] { RunStampList(true, 0); }},
       {"range move in the addition list", {FKey(9)}, then({esc}, leaveAddition), [] { RunAdditionList(0); }},
       {"range erase in the match list", {FKey(5)}, {esc, esc}, [] { RunMatchList(3); }},
