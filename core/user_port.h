@@ -73,6 +73,11 @@ class UserPort : public ErrorReporter {
   // The settings the screen and the input method follow, after each load and save of
   // the settings file.
   virtual void TakeScreenSettings(int crtMode, bool quietScreen, int kanaKanjiControl) = 0;
+  // The progress line of a long job (an import's line count), where the screen shows a
+  // job's progress.
+  virtual void Progress(const char* text) = 0;
+  // During a long job: as StopRequested, with the question where the screen asks a job's.
+  virtual bool JobStopRequested(const char* question = nullptr) = 0;
 };
 
 // The answers of a program without a screen: errors, notices and the alarm on standard
@@ -102,6 +107,8 @@ class QuietUserPort : public UserPort {
   void StatusText(int, const char*) override {}
   void EndStatus() override {}
   void TakeScreenSettings(int, bool, int) override {}
+  void Progress(const char*) override {}
+  bool JobStopRequested(const char*) override { return false; }
 };
 
 // The port in force; SetUserPort(nullptr) puts the quiet port back. Setting a port also

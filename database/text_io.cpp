@@ -528,7 +528,7 @@ int ReadCsvLines(const char* path, std::FILE* f, ImportBatch& batch) {
   bool tooLong = false;
   int controlBytes = 0;
   while (reader.Next(&piece, &tooLong)) {
-    if (User().StopRequested(20, 12)) break;
+    if (User().JobStopRequested()) break;
     if (tooLong) {
       if (InvalidLine("1行が255ﾊﾞｲﾄを超えています。"_sj) != 0) {
         result = -1;
@@ -565,7 +565,7 @@ int ReadCsvLines(const char* path, std::FILE* f, ImportBatch& batch) {
     end = put_number(end, g_import.imported + 1, 5);
     *end++ = ')';
     *end = '\0';
-    User().ShowText(2, 22, progress);
+    User().Progress(progress);
     int parsed = parse_csv_line(line.c_str());
     ++g_import.validLines;
     if (parsed != 0) {

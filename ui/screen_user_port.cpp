@@ -139,4 +139,8 @@ void ScreenUserPort::TakeScreenSettings(int crtMode, bool quietScreen, int kanaK
   set_quiet_screen(quietScreen);
 }
 
+void ScreenUserPort::Progress(const char* text) { ShowText(2, STATUS_ROW, text); }
+
+bool ScreenUserPort::JobStopRequested(const char* question) { return StopRequested(20, 12, question); }
+
 }  // namespace velm

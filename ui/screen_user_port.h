@@ -32,6 +32,10 @@ class ScreenUserPort : public UserPort {
   void StatusText(int column, const char* text) override;
   void EndStatus() override;
   void TakeScreenSettings(int crtMode, bool quietScreen, int kanaKanjiControl) override;
+  // At column 2 of the status row.
+  void Progress(const char* text) override;
+  // The question at column 20, row 12.
+  bool JobStopRequested(const char* question) override;
 
  private:
   // A wait box not yet sent to the terminal, and since when (ms of the monotonic clock).

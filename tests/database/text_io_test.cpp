@@ -404,9 +404,7 @@ TEST_F(TextIoTest, ImportedLinesGoAboveTheEntriesAlreadyThere) {
 TEST_F(TextIoTest, TheImportShowsTheLineItReads) {
   struct ShownPort : QuietUserPort {
     std::vector<std::string> shown;
-    void ShowText(int column, int row, const char* text) override {
-      if (column == 2 && row == 22) shown.push_back(text);
-    }
+    void Progress(const char* text) override { shown.push_back(text); }
   } port;
   dir.Write("IN.TXT", "1,,,A,B,1,0,0,0,1,1,0\n; a comment\n2,,,A,B,1,0,0,0,1,1,0\n");
   SetUserPort(&port);
@@ -418,6 +416,14 @@ TEST_F(TextIoTest, TheImportShowsTheLineItReads) {
   ASSERT_EQ(port.shown.size(), 2u);
   EXPECT_EQ(port.shown[0], "ﾃﾞｰﾀ行位置=[    1](    1)"_sj);
   EXPECT_EQ(port.shown[1], "ﾃﾞｰﾀ行位置=[    2](    2)"_sj);
+}
+
+// The program's port shows that progress at column 2 of the status row.
+TEST_F(TextIoTest, TheScreenShowsTheImportsProgressOnTheStatusRow) {
+  dir.Write("IN.TXT", "1,,,A,B,1,0,0,0,1,1,0\n2,,,A,B,1,0,0,0,1,1,0\n");
+  ASSERT_EQ(read_csv("IN.TXT"), 0);
+  const std::string last = "ﾃﾞｰﾀ行位置=[    2](    2)"_sj;
+  EXPECT_EQ(Text(22, 2, static_cast<int>(last.size())), last);
 }
 
 // Every imported record is stamped with the clock as its line is read: lines read in the
