@@ -12,7 +12,7 @@
 
 #include "screens/bulk_register.h"
 #include "screens/file_names.h"
-#include "screens/list_screens.h"
+#include "screens/addition_list.h"
 #include "database/music_import.h"
 #include "database/record_lists.h"
 #include "database/text_io.h"

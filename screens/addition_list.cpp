@@ -1,10 +1,12 @@
+#include "screens/addition_list.h"
+
 #include <algorithm>
 
 #include "screens/bulk_register.h"
 #include "screens/database_screen.h"
 #include "screens/extract_dialog.h"
 #include "screens/file_names.h"
-#include "screens/list_screens.h"
+#include "screens/record_viewer.h"
 #include "screens/list_view.h"
 #include "database/record_lists.h"
 #include "screens/record_screen.h"

@@ -4,7 +4,7 @@
 
 #include "screens/extract_dialog.h"
 #include "screens/file_names.h"
-#include "screens/list_screens.h"
+#include "screens/record_viewer.h"
 #include "database/record_lists.h"
 #include "screens/record_screen.h"
 #include "print/list_printer.h"

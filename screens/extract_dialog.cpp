@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "screens/list_screens.h"
+#include "screens/extraction_list.h"
 #include "screens/list_view.h"
 #include "storage/data_file.h"
 #include "screens/screen_stack.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "screens/add_file_menu.h"
-#include "screens/list_screens.h"
+#include "screens/addition_list.h"
 #include "database/record_lists.h"
 #include "tests/database/database_fixture.h"
 #include "tests/support/temp_dir.h"
