@@ -336,17 +336,13 @@ int ChooseDataFile(int kind, const std::string& directory, int column, int row, 
   key_table_bars(keys, attr::COMMAND_BAR, attr::COMMAND_BAR2);
   draw();
   *outKey = 2;
-  for (;;) {
-    KeyStep step;
-    if (!run_key_entry(keys, read_key(0), &step)) {
-      step = RedrawAll();  // any other key: the list is drawn again, as after a move
-    }
-    if (step.outcome == KeyOutcome::LEAVE) break;
-    if (step.outcome == KeyOutcome::STAY) continue;
+  // Every entry but HELP ends with the list drawn again, the page following the cursor;
+  // the keys typed ahead while the list was made are kept.
+  run_list_loop(v, keys, [&] {
     if (current < top) top = current;
     if (current >= top + kVisible) top = current - kVisible + 1;
     draw();
-  }
+  });
   text_wind_close(v.window);
   clear_from_row(1);
   return 0;

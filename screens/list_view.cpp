@@ -365,6 +365,10 @@ bool follow_list_step(ListView& v, const KeyStep& step, const std::function<void
 
 int run_list_table(ListView& v, const KeyTable& table, const std::function<void()>& redrawAll) {
   flush_keys();
+  return run_list_loop(v, table, redrawAll);
+}
+
+int run_list_loop(ListView& v, const KeyTable& table, const std::function<void()>& redrawAll) {
   for (;;) {
     KeyCode k = read_key(0);
     KeyStep step;
@@ -516,8 +520,6 @@ void run_range_mode(ListView& v, RangeOperation op, const RangeHooks& h) {
     list_draw(v);
   };
   // The keys of the selection, as the loop looks them up and HELP lists them.
-  KeyCode k = 0;
-  bool done = false;
   auto follow = [&] {
     if (v.range.extending) {
       v.range.end = v.current;
@@ -528,7 +530,7 @@ void run_range_mode(ListView& v, RangeOperation op, const RangeHooks& h) {
   KeyTable keys{"範囲指定"_sj, {
       {{key::UP, key::DOWN, key::LEFT, key::RIGHT, key::ROLL_UP, key::ROLL_DOWN, key::HOME_CLR, key::SHIFT_HOME_CLR},
        NO_SLOT, nullptr, "ｶｰｿﾙを動かします(終点選択中は範囲が付いて来ます)。"_sj, [&] {
-         list_move(v, k, true);
+         list_move(v, running_key(), true);
          return follow();
        }},
       {{FKey(3)}, NO_SLOT, " JUMP", "番号を入力してその位置へ移動します。"_sj, [&] {
@@ -555,7 +557,7 @@ void run_range_mode(ListView& v, RangeOperation op, const RangeHooks& h) {
              int lo, hi;
              Bounds(v, &lo, &hi);
              h.endAction(lo, hi);
-             done = true;
+             return Leave(0);
            } else if (op == RANGE_ERASE) {
              range_erase(v, h);
              reset();
@@ -576,18 +578,13 @@ void run_range_mode(ListView& v, RangeOperation op, const RangeHooks& h) {
          return Stay();
        }},
       {{key::ESC}, nullptr, "始点選択中は範囲指定を終わり、その後は始点選択に戻ります。"_sj, [&] {
-         if (!v.range.active) done = true;
-         else reset();
+         if (!v.range.active) return Leave(0);
+         reset();
          return Stay();
        }},
   }};
   add_help_entry(keys);
-  flush_keys();
-  while (!done) {
-    k = read_key(0);
-    KeyStep step;
-    run_key_entry(keys, k, &step);
-  }
+  run_list_table(v, keys);
   v.range = RangeSelection{};
   const int16_t cursorRow = v.window.cursorRow;
   v.window = saved;

@@ -100,6 +100,8 @@ bool follow_list_step(ListView& v, const KeyStep& step, const std::function<void
 // lists; after an entry the rows are redrawn (ROWS) or `redrawAll` runs (ALL). Returns
 // the value of LEAVE.
 int run_list_table(ListView& v, const KeyTable& table, const std::function<void()>& redrawAll = {});
+// The same loop without first throwing away the keys typed ahead.
+int run_list_loop(ListView& v, const KeyTable& table, const std::function<void()>& redrawAll = {});
 // f･3 JUMP: a position typed in a small window, the list placed there.
 void add_jump_entry(KeyTable& table, ListView& v);
 // A list screen's table completed with what every list has (the vf･ keys where `withVf`,
