@@ -28,6 +28,8 @@ struct DatabaseScreenState {
   bool dataReRead = false;
   bool saveTried = false;
   bool pickInitialised = false;
+  CdRecord picked{};  // the record the picker took, and its place
+  int pickedPosition = 0;
 };
 DatabaseScreenState g_state;
 
@@ -175,8 +177,10 @@ KeyTable PickKeys(ListView& v) {
   KeyTable t{"CDﾃﾞｰﾀ選択"_sj, {}};
   auto take = [view] {
     CdRecord r;
-    if (GetListRecord(DATA, view->current, &r) == 0 && r.inUse) return Leave(key::RETURN);
-    return Stay();
+    if (GetListRecord(DATA, view->current, &r) != 0 || !r.inUse) return Stay();
+    g_state.picked = r;
+    g_state.pickedPosition = view->current;
+    return Leave(key::RETURN);
   };
   t.entries = {
       {{FKey(1), key::ESC}, kPickBar[0], "選ばずに戻ります。"_sj, [] { return Leave(key::ESC); }},
@@ -298,16 +302,12 @@ int pick_database_record(int position, int* chosen, CdRecord* record) {
     v.hidden = false;
   }
   list_open(v);
-  int ended = 0;
-  for (;;) {
-    key_table_bars(PickKeys(v), LIST_BAR_ATTRIBUTE, LIST_BAR2_ATTRIBUTE);
-    ended = run_database_list(LIST_PICK);
-    if (ended == key::RETURN || ended == FKey(10)) {
-      if (GetListRecord(DATA, v.current, record) != 0) continue;
-      *chosen = v.current;
-      break;
-    }
-    if (ended == key::ESC || ended == FKey(1)) break;
+  key_table_bars(PickKeys(v), LIST_BAR_ATTRIBUTE, LIST_BAR2_ATTRIBUTE);
+  // The list leaves with RETURN once a record is taken, or with ESC.
+  const int ended = run_database_list(LIST_PICK);
+  if (ended == key::RETURN) {
+    *record = g_state.picked;
+    *chosen = g_state.pickedPosition;
   }
   PopScreen();
   return ended;
