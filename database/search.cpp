@@ -31,28 +31,28 @@ std::string WithoutBlanks(const std::string& text) {
 }
 
 // The compared field of a record for SearchSpec.keyField, with its width.
-std::pair<const char*, int> SearchField(const CdRecord& r, int keyField) {
+std::pair<const char*, int> ComparedField(const CdRecord& r, SearchField keyField) {
   switch (keyField) {
-    case 0: return {r.title, TITLE_BYTES};
-    case 1: return {r.artist, ARTIST_BYTES};
-    case 3: return {r.artistCode, ARTIST_CODE_BYTES};
+    case SearchField::TITLE: return {r.title, TITLE_BYTES};
+    case SearchField::ARTIST: return {r.artist, ARTIST_BYTES};
+    case SearchField::ARTIST_CODE: return {r.artistCode, ARTIST_CODE_BYTES};
     default: return {r.barcode, BARCODE_BYTES};
   }
 }
 
 std::pair<const char*, int> ExtractField(const CdRecord& r, int keyType) {
   switch (keyType) {
-    case 1: return {r.userCode, USER_CODE_BYTES};
-    case 2: return {r.artistCode, ARTIST_CODE_BYTES};
-    case 3: return {r.artist, ARTIST_BYTES};
+    case EXTRACT_USER_CODE: return {r.userCode, USER_CODE_BYTES};
+    case EXTRACT_ARTIST_CODE: return {r.artistCode, ARTIST_CODE_BYTES};
+    case EXTRACT_ARTIST: return {r.artist, ARTIST_BYTES};
     default: return {r.barcode, BARCODE_BYTES};
   }
 }
 
 int32_t DateOf(const CdRecord& r, int keyType) {
   switch (keyType) {
-    case 4: return r.releaseDate;
-    case 5: return r.dataRegistrationDate;
+    case EXTRACT_RELEASE_DATE: return r.releaseDate;
+    case EXTRACT_REGISTRATION_DATE: return r.dataRegistrationDate;
     default: return r.rentalStartDate;
   }
 }
@@ -188,12 +188,12 @@ bool TextMatches(const char* key, const char* field, int width, bool ignoreBlank
 int find_first_match(const CdRecord& key, SearchSpec* query) {
   query->foundPosition = -1;
   query->found = 0;
-  auto [keyText, width] = SearchField(key, query->keyField);
+  auto [keyText, width] = ComparedField(key, query->keyField);
   for (int p = std::max<int>(query->startPosition, 0); p < DatabaseSize(); ++p) {
     CdRecord r;
     if (GetListRecord(DATA, p, &r) != 0) return -1;
     if (!r.inUse || (query->skipTitles == 1 && r.infoAttribute == 1)) continue;
-    auto [field, w] = SearchField(r, query->keyField);
+    auto [field, w] = ComparedField(r, query->keyField);
     if (TextMatches(keyText, field, width, query->ignoreBlanks == 1, true)) {
       query->foundPosition = static_cast<int16_t>(p);
       break;
@@ -253,9 +253,9 @@ int run_extraction(const CdRecord& key, ExtractSpec* query) {
     if (GetListRecord(DATA, p, &r) != 0) return -1;
     if (!r.inUse) continue;
     bool take = false;
-    if (query->mode == 0) {
-      if (query->kindFilter != 5 && r.kind != query->kindFilter) continue;
-      if (query->keyType <= 3) {
+    if (query->mode == ExtractMode::BY_KEY) {
+      if (query->kindFilter != ALL_KINDS && r.kind != query->kindFilter) continue;
+      if (query->keyType <= EXTRACT_ARTIST) {
         auto [keyText, width] = ExtractField(key, query->keyType);
         auto [field, w] = ExtractField(r, query->keyType);
         take = field[0] != '\0' && TextMatches(keyText, field, width, query->ignoreBlanks == 1, false);
@@ -265,10 +265,12 @@ int run_extraction(const CdRecord& key, ExtractSpec* query) {
       }
     } else {
       if (r.rentalStartDate <= 0 || r.infoAttribute == 0) continue;
-      if (query->latestKind != 5 && r.kind != query->latestKind) continue;
+      if (query->latestKind != ALL_KINDS && r.kind != query->latestKind) continue;
       int d = DaysBetween(r.rentalStartDate, today);
       static const int kLimits[3] = {30, 60, 90};
-      take = query->latestRange == 3 ? d < 0 : (d >= 0 && d <= kLimits[std::clamp<int>(query->latestRange, 0, 2)]);
+      take = query->latestRange == LATEST_NOT_STARTED
+                 ? d < 0
+                 : (d >= 0 && d <= kLimits[std::clamp<int>(query->latestRange, LATEST_30_DAYS, LATEST_90_DAYS)]);
     }
     if (!take) continue;
     r.registrationPosition = static_cast<int16_t>(p);

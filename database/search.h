@@ -8,32 +8,88 @@
 
 namespace velm {
 
+// The field of a record a search compares with the key record's.
+enum class SearchField : int16_t { TITLE = 0, ARTIST = 1, BARCODE = 2, ARTIST_CODE = 3 };
+
+// The code the code lines look up (the settings' search code mode).
+enum SearchCodeMode : int16_t { SEARCH_BY_BARCODE = 0, SEARCH_BY_ARTIST_CODE = 1 };
+
+// What the match list is opened for: its keys and its results follow from it.
+enum class MatchListMode : int16_t { REGISTRATION = 0, DISTRIBUTION = 1, CODE_LOOKUP = 2, DELETION = 3 };
+
+// How the match list was left (SearchSpec::listResult). The numbers mean different things
+// in the different modes, and each mode has its own number for ESC.
+enum MatchResult : int16_t {
+  MATCH_CHOSEN = 0,              // the entry at chosenEntry was taken (registration: to replace)
+  MATCH_ADD_NEW = 1,             // registration: the record goes into a free slot instead
+  MATCH_REGISTRATION_LEFT = 2,   // registration: ESC
+  MATCH_TAKE_ALL = 1,            // distribution: every match is taken
+  MATCH_NONE_IS_IT = 2,          // distribution: none of them is the record
+  MATCH_DISTRIBUTION_LEFT = 3,   // distribution: ESC
+  MATCH_LOOKUP_LEFT = 1,         // code lookup: ESC
+  MATCH_DELETION_LEFT = 0,       // deletion: ESC
+};
+
 struct SearchSpec {
   int16_t skipTitles = 0;
-  int16_t keyField = 2;  // 0 title, 1 artist, 2 barcode, 3 artist code
+  SearchField keyField = SearchField::BARCODE;
   int16_t ignoreBlanks = 0;
   int16_t reserved = 0;
   int16_t foundPosition = -1;
   int16_t found = 0;
   int16_t startPosition = 0;
-  int16_t listColumn = 0, listRow = 0, listMode = 0, listCount = 0;
-  int16_t chosenEntry = 0, listResult = 0;
+  int16_t listColumn = 0, listRow = 0;
+  MatchListMode listMode = MatchListMode::REGISTRATION;
+  int16_t listCount = 0;
+  int16_t chosenEntry = 0;
+  MatchResult listResult = MATCH_CHOSEN;
 };
 
+// What an extraction takes: the records that agree with a key, or the latest data.
+enum class ExtractMode : int16_t { BY_KEY = 0, LATEST = 1 };
+
+// The key of an extraction by key: a code or the artist (compared with the key record's),
+// or a date (within the date range). Also the index of the key menu's entries.
+enum ExtractKey : int16_t {
+  EXTRACT_BARCODE = 0,
+  EXTRACT_USER_CODE = 1,
+  EXTRACT_ARTIST_CODE = 2,
+  EXTRACT_ARTIST = 3,
+  EXTRACT_RELEASE_DATE = 4,
+  EXTRACT_REGISTRATION_DATE = 5,
+  EXTRACT_RENTAL_START = 6,
+};
+
+// The kind filter's "all kinds" (the kinds themselves are 0 to 4).
+constexpr int16_t ALL_KINDS = 5;
+
+// The latest data's period: rental started within 30, 60 or 90 days, or not yet started.
+enum LatestRange : int16_t { LATEST_30_DAYS = 0, LATEST_60_DAYS = 1, LATEST_90_DAYS = 2, LATEST_NOT_STARTED = 3 };
+
+// What the extraction list is opened for.
+enum class ExtractionListMode : int16_t { VIEW = 1, PICK = 2, MARK = 3, GO_TO = 4 };
+
+// How the extraction list was left: an entry taken (or, in view and mark mode, the list
+// closed), or left without one.
+enum class ExtractionResult : int16_t { CHOSEN = 0, CANCELLED = 1 };
+
 struct ExtractSpec {
-  int16_t mode = 1;  // 0 by key, 1 latest data
-  int16_t kindFilter = 0;
-  int16_t keyType = 0;  // 0 barcode, 1 user code, 2 artist code, 3 artist, 4-6 dates
-  int16_t latestKind = 0;
-  int16_t latestRange = 2;  // 0 30 days, 1 60, 2 90, 3 not yet started
+  ExtractMode mode = ExtractMode::LATEST;
+  int16_t kindFilter = 0;  // a kind, or ALL_KINDS
+  int16_t keyType = EXTRACT_BARCODE;  // an ExtractKey
+  int16_t latestKind = 0;  // a kind, or ALL_KINDS
+  int16_t latestRange = LATEST_90_DAYS;  // a LatestRange
   int16_t ignoreBlanks = 1;
   int16_t startPosition = 0;
   int16_t reserved = 0;
   int16_t found = 0;
   int16_t nextPosition = 0;
   int32_t fromDate = 0, toDate = 0;
-  int16_t listColumn = 0, listRow = 0, listMode = 0, listCount = 0;
-  int16_t chosenEntry = 0, listResult = 0;
+  int16_t listColumn = 0, listRow = 0;
+  ExtractionListMode listMode = ExtractionListMode::VIEW;
+  int16_t listCount = 0;
+  int16_t chosenEntry = 0;
+  ExtractionResult listResult = ExtractionResult::CHOSEN;
 };
 
 // The counts of entries kept with the match list and the extraction list.

@@ -206,7 +206,7 @@ void ShowCsvCounts(int read) {
 int text_import() {
   std::string& remembered = remembered_file_name(text_file_names().import, "CD_00001.TXT");
   std::string name = remembered;
-  if (file_name_window(2, 2, 0, 64, name) != key::RETURN || name.empty()) return 0;
+  if (file_name_window(2, 2, FILE_READ, 64, name) != key::RETURN || name.empty()) return 0;
   remembered = name;
   int r = LoadImportLists();
   if (r != 0) return r;
@@ -241,8 +241,9 @@ int add_file_menu() {
     text_wind_close(w);
     if (l.current == 0) {
       clear_from_row(1);
-      int entry = 0, result = 0;
-      status = addition_list(0, 3, 0, &entry, &result);
+      int entry = 0;
+      ListResult result = ListResult::CLOSED;
+      status = addition_list(0, 3, LIST_EDIT, &entry, &result);
       clear_from_row(1);
     } else if (l.current == 1) {
       status = text_import();

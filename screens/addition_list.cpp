@@ -67,7 +67,7 @@ void SelectDatabaseRecord(ListView& v) {
   int position = g_state.lastPick;
   if (entry.inUse) {
     SearchSpec query;
-    query.keyField = 2;
+    query.keyField = SearchField::BARCODE;
     query.ignoreBlanks = 0;
     if (find_first_match(entry, &query) == 0 && query.found) position = query.foundPosition;
   }
@@ -125,10 +125,10 @@ bool AskLeave() {
 }
 
 // The keys of both modes: the file, sort, extraction, record page and export.
-void AddSharedKeys(KeyTable& keys, ListView& v, int mode, const char* const* bar) {
+void AddSharedKeys(KeyTable& keys, ListView& v, ListMode mode, const char* const* bar) {
   ListView* view = &v;
   auto recountInPick = [view, mode] {
-    if (mode == 1) view->count = PickCount();
+    if (mode == LIST_PICK) view->count = PickCount();
   };
   auto sort = [](bool reverse) {
     return [reverse] {
@@ -139,19 +139,20 @@ void AddSharedKeys(KeyTable& keys, ListView& v, int mode, const char* const* bar
   };
   keys.entries.push_back({{FKey(2)}, bar[1], "追加ﾃﾞｰﾀを名前を付けて読み込み/書き込みします。"_sj, [mode, recountInPick] {
                             int key = key::ESC;
-                            LoadOrSaveByName(ADD_, mode == 0, 0, &key);
+                            LoadOrSaveByName(ADD_, mode == LIST_EDIT, FILE_READ, &key);
                             recountInPick();
                             return RedrawRows();
                           }});
-  keys.entries.push_back({{FKey(4)}, mode == 0 ? 3 : NO_SLOT, mode == 0 ? bar[3] : nullptr, "並び換えます。"_sj, sort(false)});
+  const bool edit = mode == LIST_EDIT;
+  keys.entries.push_back({{FKey(4)}, edit ? 3 : NO_SLOT, edit ? bar[3] : nullptr, "並び換えます。"_sj, sort(false)});
   keys.entries.push_back({{ShiftFKey(4)}, nullptr, "逆の順に並び換えます。"_sj, sort(true)});
-  keys.entries.push_back({{FKey(5)}, mode == 0 ? 4 : NO_SLOT, mode == 0 ? bar[4] : nullptr,
+  keys.entries.push_back({{FKey(5)}, edit ? 4 : NO_SLOT, edit ? bar[4] : nullptr,
                           "抽出したﾃﾞｰﾀの印の付いたものを追加ﾃﾞｰﾀにします。"_sj, [view, recountInPick] {
                             CopyMarked(*view);
                             recountInPick();
                             return RedrawRows();
                           }});
-  keys.entries.push_back({{FKey(7)}, mode == 0 ? 6 : NO_SLOT, mode == 0 ? bar[6] : nullptr,
+  keys.entries.push_back({{FKey(7)}, edit ? 6 : NO_SLOT, edit ? bar[6] : nullptr,
                           "ｶｰｿﾙ位置のﾃﾞｰﾀをﾃﾞｰﾀ画面で表示します。"_sj, [view] {
                             record_page_over_list(*view, "[ 追加CDﾃﾞｰﾀ位置 %5d ]"_sj);
                             return RedrawRows();
@@ -164,17 +165,18 @@ void AddSharedKeys(KeyTable& keys, ListView& v, int mode, const char* const* bar
 
 }  // namespace
 
-int addition_list(int column, int row, int mode, int* entry, int* result) {
+int addition_list(int column, int row, ListMode mode, int* entry, ListResult* result) {
+  const bool edit = mode == LIST_EDIT;
   if (!data_file_state().loaded[ADD_]) {
-    if (mode == 1) return -1;
+    if (!edit) return -1;
     int loaded = 0;
     if (LoadDefaultList(ADD_, &loaded) != 0) return -1;
   }
-  ListView v = make_list_view(ADD_, ROWS_ADDITION, column, row, 79, mode == 0 ? 18 : 13, "追加ﾃﾞｰﾀ"_sj);
-  v.count = mode == 0 ? ListCapacity(ADD_) : PickCount();
+  ListView v = make_list_view(ADD_, ROWS_ADDITION, column, row, 79, edit ? 18 : 13, "追加ﾃﾞｰﾀ"_sj);
+  v.count = edit ? ListCapacity(ADD_) : PickCount();
   v.top = g_state.top;
   v.window.cursorRow = static_cast<int16_t>(g_state.cursorRow);
-  if (mode == 0) clear_from_row(1);
+  if (edit) clear_from_row(1);
   list_open(v);
   const char* const* bar = kBars[mode];
   RangeHooks hooks;
@@ -184,7 +186,7 @@ int addition_list(int column, int row, int mode, int* entry, int* result) {
     CdRecord r;
     return GetListRecord(ADD_, v.current, &r) == 0 && r.inUse;
   };
-  if (mode == 1) {
+  if (!edit) {
     auto registerEntry = [&v](bool lookForMatches) {
       return [&v, lookForMatches] {
         RegisterEntry(v, lookForMatches);
@@ -193,8 +195,9 @@ int addition_list(int column, int row, int mode, int* entry, int* result) {
       };
     };
     keys.entries = {
-        {{FKey(10), key::RETURN}, bar[9], "ｶｰｿﾙ位置のﾃﾞｰﾀを取得します。"_sj, [used] { return used() ? Leave(0) : Stay(); }},
-        {{FKey(1), key::ESC}, bar[0], "選ばずに戻ります。"_sj, [] { return Leave(1); }},
+        {{FKey(10), key::RETURN}, bar[9], "ｶｰｿﾙ位置のﾃﾞｰﾀを取得します。"_sj,
+         [used] { return used() ? LeaveWith(ListResult::TAKEN) : Stay(); }},
+        {{FKey(1), key::ESC}, bar[0], "選ばずに戻ります。"_sj, [] { return LeaveWith(ListResult::CANCELLED); }},
         {{FKey(9)}, bar[8], "ｶｰｿﾙ位置のﾃﾞｰﾀをﾃﾞｰﾀﾍﾞｰｽに登録します(一致するﾃﾞｰﾀを探します)。"_sj, registerEntry(true)},
         {{ShiftFKey(8)}, 7, bar[7], "探さずに、ﾃﾞｰﾀﾍﾞｰｽの最初の空きに登録します。"_sj, registerEntry(false)},
     };
@@ -207,7 +210,7 @@ int addition_list(int column, int row, int mode, int* entry, int* result) {
       };
     };
     keys.entries = {
-        {{FKey(1), key::ESC}, bar[0], "終わります(保存するか聞きます)。"_sj, [] { return AskLeave() ? Leave(0) : Stay(); }},
+        {{FKey(1), key::ESC}, bar[0], "終わります(保存するか聞きます)。"_sj, [] { return AskLeave() ? LeaveWith(ListResult::CLOSED) : Stay(); }},
         {{FKey(6), key::RETURN}, bar[5], "ﾃﾞｰﾀﾍﾞｰｽから選んだﾚｺｰﾄﾞをｶｰｿﾙ位置に入れます。"_sj, [&v] {
            SelectDatabaseRecord(v);
            return RedrawRows();
@@ -235,7 +238,7 @@ int addition_list(int column, int row, int mode, int* entry, int* result) {
     };
   }
   AddSharedKeys(keys, v, mode, bar);
-  *result = run_list_screen(v, keys, false);
+  *result = static_cast<ListResult>(run_list_screen(v, keys, false));
   g_state.top = v.top;
   g_state.cursorRow = v.window.cursorRow;
   *entry = v.current;

@@ -67,16 +67,16 @@ void OpenEditScreen(ListView& v) {
 KeyStep GoToExtracted() {
   int key = key::ESC;
   ExtractSpec result;
-  extract_dialog(4, &key, &result);
+  extract_dialog(ExtractionListMode::GO_TO, &key, &result);
   CdRecord entry;
-  if (key == key::RETURN && result.listResult == 0 && GetListRecord(REF_, result.chosenEntry, &entry) == 0 && entry.inUse)
+  if (key == key::RETURN && result.listResult == ExtractionResult::CHOSEN && GetListRecord(REF_, result.chosenEntry, &entry) == 0 && entry.inUse)
     return Place(entry.registrationPosition);
   return Stay();
 }
 
 void FileMenu() {
   int key = key::ESC;
-  LoadOrSaveByName(DATA, true, 0, &key);
+  LoadOrSaveByName(DATA, true, FILE_READ, &key);
   if (key == key::RETURN) g_state.dataReRead = true;
 }
 
@@ -87,7 +87,7 @@ void LoadIntoList() {
   if (choice < 0) return;
   const int kind = kKinds[choice];
   std::string path = NamedFilePath(kind);
-  if (choose_file_name(path, kind, 0) != key::RETURN) return;
+  if (choose_file_name(path, kind, FILE_READ) != key::RETURN) return;
   std::string name = path;
   name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
   if (name.empty()) return;

@@ -7,8 +7,6 @@
 
 namespace velm {
 
-enum ListMode { LIST_EDIT = 0, LIST_PICK = 1 };
-
 // 0 when left normally, -1 when a list could not be loaded, or the status of the reload
 // after a failed save.
 int data_registration_screen();

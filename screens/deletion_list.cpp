@@ -5,7 +5,7 @@ using velm::operator""_sj;
 
 namespace velm {
 
-int deletion_list(int column, int row, int mode, int* entry, int* result) {
+int deletion_list(int column, int row, ListMode mode, int* entry, ListResult* result) {
   static const StampListForm kDeletion{DEL_, ROWS_DELETION, "削除ﾃﾞｰﾀ"_sj, 1};
   return run_stamp_list(kDeletion, column, row, mode, entry, result);
 }

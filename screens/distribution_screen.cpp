@@ -44,12 +44,6 @@ const char* const kRangeLabels[3] = {" 複写"_sj, " 移動"_sj, " 削除"_sj};
 enum NewMenuChoice { kClearWorkingSet = 0, kShuffleWorkingSet = 1 };
 // The menus' answer for Enter on their cancel entry.
 constexpr int kCancelEntry = -2;
-// The match list in the distribution's mode, and what it gives back in listResult.
-constexpr int16_t kDistributionMatchList = 1;
-enum MatchListAnswer : int16_t { kTakeChosen = 0, kTakeAll = 1, kNoneMatches = 2 };
-// The settings' search-code mode that looks codes up as artist codes, and that key field.
-constexpr int kSearchByArtistCode = 1;
-constexpr int16_t kArtistCodeField = 3;
 // The direction of ApplyCorrection that turns a disc's time into tape time.
 constexpr int kCorrectForward = 1;
 // The answer of a question box that says yes.
@@ -165,9 +159,9 @@ struct DistributionScreen {
     ClearRecord(&key);
     std::string code = typed.substr(0, typed.find_last_not_of(' ') + 1);
     SearchSpec query;
-    if (system_control().searchCodeMode() == kSearchByArtistCode) {
+    if (system_control().searchCodeMode() == SEARCH_BY_ARTIST_CODE) {
       std::snprintf(key.artistCode, sizeof key.artistCode, "%s", code.c_str());
-      query.keyField = kArtistCodeField;
+      query.keyField = SearchField::ARTIST_CODE;
       query.ignoreBlanks = 1;
     } else {
       std::snprintf(key.barcode, sizeof key.barcode, "%s", code.c_str());
@@ -180,20 +174,20 @@ struct DistributionScreen {
     }
     query.listColumn = 18;
     query.listRow = 10;
-    query.listMode = kDistributionMatchList;
+    query.listMode = MatchListMode::DISTRIBUTION;
     query.listCount = static_cast<int16_t>(matches);
     PushScreen();
     match_list(&query, key);
     PopScreen();
-    if (query.listResult == kTakeChosen) {
+    if (query.listResult == MATCH_CHOSEN) {
       CdRecord entry, r;
       int slot = FirstFree();
       if (slot >= 0 && GetListRecord(BAGR, query.chosenEntry, &entry) == 0 &&
           GetListRecord(DATA, entry.registrationPosition, &r) == 0)
         PutTrack(slot, r);
-    } else if (query.listResult == kTakeAll) {
+    } else if (query.listResult == MATCH_TAKE_ALL) {
       TakeAll(query.listCount);
-    } else if (query.listResult == kNoneMatches) {
+    } else if (query.listResult == MATCH_NONE_IS_IT) {
       NewTrackBox(false);
     }
   }

@@ -37,9 +37,9 @@ const char* const kSortEntries[6] = {"1:ﾊﾞｰｺｰﾄﾞ"_sj, "2:ｱｰﾁ�
 
 char* KeyField(CdRecord* r, int keyType) {
   switch (keyType) {
-    case 0: return r->barcode;
-    case 1: return r->userCode;
-    case 2: return r->artistCode;
+    case EXTRACT_BARCODE: return r->barcode;
+    case EXTRACT_USER_CODE: return r->userCode;
+    case EXTRACT_ARTIST_CODE: return r->artistCode;
     default: return r->artist;
   }
 }
@@ -58,14 +58,14 @@ bool EnterKeyText(int keyType) {
   if (text_wind_open_saved(w, save) != 0) return false;
   char* field = KeyField(&g_state.keyRecord, keyType);
   std::string text = field;
-  int ended = keyType == 3 ? text_field(w.column + 2, w.row + 1, width, text, INSERT_MODE)
+  int ended = keyType == EXTRACT_ARTIST ? text_field(w.column + 2, w.row + 1, width, text, INSERT_MODE)
                            : code_field(w.column + 2, w.row + 1, width, text, charclass::DIGITS | charclass::UPPER,
                                         CODE_CHARACTERS, INSERT_MODE);
   text_wind_close_saved(w, save);
   if (ended != key::RETURN) return false;
   size_t end = text.find_last_not_of(' ');
   text = end == std::string::npos ? "" : text.substr(0, end + 1);
-  std::snprintf(field, keyType == 2 ? 32 : keyType == 3 ? 42 : 16, "%s", text.c_str());
+  std::snprintf(field, keyType == EXTRACT_ARTIST_CODE ? 32 : keyType == EXTRACT_ARTIST ? 42 : 16, "%s", text.c_str());
   return true;
 }
 
@@ -100,14 +100,14 @@ bool EnterDateRange() {
   return done;
 }
 
-void ShowExtraction(ExtractSpec* query, int listMode, int column, int row) {
+void ShowExtraction(ExtractSpec* query, ExtractionListMode listMode, int column, int row) {
   wait_box(0, 0, 1, attr::NOTICE_BOX, 4);
   int status = run_extraction(g_state.keyRecord, query);
   wait_box(0, 0, 0, 0, 0);
   if (status != 0) return;
   query->listColumn = static_cast<int16_t>(column);
   query->listRow = static_cast<int16_t>(row);
-  query->listMode = static_cast<int16_t>(listMode);
+  query->listMode = listMode;
   query->listCount = static_cast<int16_t>(search_state().extractionCount);
   PushScreen();
   extraction_list(query, g_state.keyRecord);
@@ -129,22 +129,22 @@ bool DatabaseReady() {
 
 }  // namespace
 
-int extract_dialog(int listMode, int* key, ExtractSpec* result) {
+int extract_dialog(ExtractionListMode listMode, int* key, ExtractSpec* result) {
   *key = key::ESC;
   if (!DatabaseReady()) return -1;
   Initialise();
   ExtractSpec& query = g_state.query;
   query.chosenEntry = 0;
-  query.listResult = 1;
+  query.listResult = ExtractionResult::CANCELLED;
   for (;;) {
-    int kind = numbered_menu(30, 13, 14, kKindEntries, 7, "", query.mode == 0 ? query.kindFilter : 0);
+    int kind = numbered_menu(30, 13, 14, kKindEntries, 7, "", query.mode == ExtractMode::BY_KEY ? query.kindFilter : 0);
     if (kind < 0) break;
     int keyType = numbered_menu(44, 13, 16, kKeyEntries, 8, "", query.keyType);
     if (keyType == -2) break;
     if (keyType < 0) continue;
     // ESC in the key window, or on the from date, cancels the whole dialog.
-    if (!(keyType < 4 ? EnterKeyText(keyType) : EnterDateRange())) break;
-    query.mode = 0;
+    if (!(keyType < EXTRACT_RELEASE_DATE ? EnterKeyText(keyType) : EnterDateRange())) break;
+    query.mode = ExtractMode::BY_KEY;
     query.kindFilter = static_cast<int16_t>(kind);
     query.keyType = static_cast<int16_t>(keyType);
     query.startPosition = 0;
@@ -160,11 +160,11 @@ int latest_data_query(int latestKind, int latestRange) {
   if (!DatabaseReady()) return -1;
   Initialise();
   ExtractSpec& query = g_state.query;
-  query.mode = 1;
+  query.mode = ExtractMode::LATEST;
   query.latestKind = static_cast<int16_t>(latestKind);
   query.latestRange = static_cast<int16_t>(latestRange);
   query.startPosition = 0;
-  ShowExtraction(&query, 1, 0, 3);
+  ShowExtraction(&query, ExtractionListMode::VIEW, 0, 3);
   return 0;
 }
 
@@ -182,8 +182,8 @@ int sort_menu(int column, int row, int kind, int count, bool reverse, int* choic
 bool take_marked_extraction(const std::function<bool(const CdRecord&)>& take) {
   int key = key::ESC;
   ExtractSpec result;
-  extract_dialog(3, &key, &result);
-  if (key != key::RETURN || result.listResult != 0) return false;
+  extract_dialog(ExtractionListMode::MARK, &key, &result);
+  if (key != key::RETURN || result.listResult != ExtractionResult::CHOSEN) return false;
   for (int i = 0; i < MARK_CAPACITY; ++i) {
     CdRecord r;
     if (!is_marked(i) || GetListRecord(REF_, i, &r) != 0 || !r.inUse) continue;

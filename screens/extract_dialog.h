@@ -7,9 +7,10 @@
 
 namespace velm {
 
-// listMode: the extraction list's mode (2 pick, 3 mark, 4 go to). *key 13 when a
-// condition was entered, 27 otherwise; *result gets the query with chosenEntry/listResult.
-int extract_dialog(int listMode, int* key, ExtractSpec* result);
+// The condition asked, then the extraction list in `listMode` (pick, mark or go to) over
+// what it found. *key RETURN when a condition was entered, ESC otherwise; *result gets the
+// query with chosenEntry/listResult.
+int extract_dialog(ExtractionListMode listMode, int* key, ExtractSpec* result);
 // The latest data of a kind (0-4, 5 all) within a period (0-3), shown in the extraction
 // list's information form. 0, or the extraction's error.
 int latest_data_query(int latestKind, int latestRange);

@@ -36,7 +36,7 @@ uint8_t g_marks[MARK_CAPACITY];
 void ConvertToAdditionFile() {
   if (!ask_below_list("抽出ﾃﾞｰﾀの内容を追加ﾃﾞｰﾀﾌｧｲﾙ形式で書き込みます。"_sj, "追加ﾃﾞｰﾀの内容は抽出ﾃﾞｰﾀになります！"_sj)) return;
   std::string name = NamedFilePath(ADD_);
-  if (file_name_window(2, 20, 1, 64, name) != key::RETURN || name.empty()) return;
+  if (file_name_window(2, 20, FILE_WRITE, 64, name) != key::RETURN || name.empty()) return;
   if (CheckUserFileName(name.c_str(), true, true) != 0) return;
   NamedFilePath(ADD_) = name.substr(0, 64);
   ClearListFrom(ADD_, 0);
@@ -64,29 +64,32 @@ void ConvertToAdditionFile() {
 bool is_marked(int entry) { return entry >= 0 && entry < MARK_CAPACITY && g_marks[entry] != 0; }
 
 int extraction_list(ExtractSpec* query, const CdRecord& keyRecord) {
-  const int mode = std::clamp<int>(query->listMode, 1, 4);
-  const bool latest = query->mode == 1;
+  const int modeIndex = std::clamp(static_cast<int>(query->listMode), 1, 4);
+  const ExtractionListMode mode = static_cast<ExtractionListMode>(modeIndex);
+  const bool view = mode == ExtractionListMode::VIEW;
+  const bool latest = query->mode == ExtractMode::LATEST;
   const int found = query->listCount;
   std::memset(g_marks, 0, sizeof g_marks);
   ClearListFrom(REF_, found);
-  ListView v = make_list_view(REF_, ROWS_EXTRACTION, query->listColumn, mode == 1 ? 3 : query->listRow, 79,
-                              mode == 1 ? 18 : 13, latest ? "情報ﾃﾞｰﾀ"_sj : "抽出ﾃﾞｰﾀ"_sj);
-  v.keyType = latest ? 6 : query->keyType;
+  ListView v = make_list_view(REF_, ROWS_EXTRACTION, query->listColumn, view ? 3 : query->listRow, 79,
+                              view ? 18 : 13, latest ? "情報ﾃﾞｰﾀ"_sj : "抽出ﾃﾞｰﾀ"_sj);
+  v.keyType = latest ? static_cast<int>(EXTRACT_RENTAL_START) : query->keyType;
   v.count = std::max(visible_rows(v), found);
   v.marks = g_marks;
   v.drawBottom = [&] {
     list_bottom_text(v, 2, found_count_text(found).c_str());
-    list_bottom_text(v, 22, bracketed_text(kKindFilterTexts[std::clamp<int>(latest ? query->latestKind : query->kindFilter, 0, 5)], 10).c_str());
-    const char* key = latest ? kLatestTexts[std::clamp<int>(query->latestRange, 0, 3)]
-                      : query->keyType >= 4 ? kDateKeyTexts[std::clamp(query->keyType - 4, 0, 2)]
-                      : query->keyType == 0 ? keyRecord.barcode
-                      : query->keyType == 1 ? keyRecord.userCode
-                      : query->keyType == 2 ? keyRecord.artistCode
-                                           : keyRecord.artist;
+    list_bottom_text(v, 22, bracketed_text(kKindFilterTexts[std::clamp<int>(latest ? query->latestKind : query->kindFilter, 0, ALL_KINDS)], 10).c_str());
+    const char* key = latest ? kLatestTexts[std::clamp<int>(query->latestRange, LATEST_30_DAYS, LATEST_NOT_STARTED)]
+                      : query->keyType >= EXTRACT_RELEASE_DATE
+                          ? kDateKeyTexts[std::clamp(query->keyType - EXTRACT_RELEASE_DATE, 0, 2)]
+                      : query->keyType == EXTRACT_BARCODE     ? keyRecord.barcode
+                      : query->keyType == EXTRACT_USER_CODE   ? keyRecord.userCode
+                      : query->keyType == EXTRACT_ARTIST_CODE ? keyRecord.artistCode
+                                                              : keyRecord.artist;
     list_bottom_text(v, 38, bracketed_text(key, 30).c_str());
   };
   list_open(v);
-  const char* const* bar = kExtractionBars[mode];
+  const char* const* bar = kExtractionBars[modeIndex];
   KeyTable keys{latest ? "情報ﾃﾞｰﾀ"_sj : "抽出ﾃﾞｰﾀ"_sj, {}};
   auto sort = [](bool reverse) {
     return [reverse] {
@@ -110,13 +113,14 @@ int extraction_list(ExtractSpec* query, const CdRecord& keyRecord) {
        }},
   };
   auto add = [&](KeyEntry e) { keys.entries.push_back(std::move(e)); };
-  if (mode == 1) {
-    add({{FKey(1), key::ESC}, bar[0], "終わります。"_sj, [] { return Leave(0); }});
-    add({{FKey(10)}, bar[9], "終わります。"_sj, [] { return Leave(0); }});
+  const KeyStep closed = LeaveWith(ExtractionResult::CHOSEN);
+  if (view) {
+    add({{FKey(1), key::ESC}, bar[0], "終わります。"_sj, [closed] { return closed; }});
+    add({{FKey(10)}, bar[9], "終わります。"_sj, [closed] { return closed; }});
   } else {
-    add({{FKey(1), key::ESC}, bar[0], "選ばずに戻ります。"_sj, [] { return Leave(1); }});
+    add({{FKey(1), key::ESC}, bar[0], "選ばずに戻ります。"_sj, [] { return LeaveWith(ExtractionResult::CANCELLED); }});
   }
-  if (mode == 3) {
+  if (mode == ExtractionListMode::MARK) {
     auto toggle = [&v](bool thenDown) {
       return [&v, thenDown] {
         if (v.current < MARK_CAPACITY) g_marks[v.current] ^= 1;
@@ -128,21 +132,21 @@ int extraction_list(ExtractSpec* query, const CdRecord& keyRecord) {
     add({{FKey(10)}, bar[9], "印の付いたﾃﾞｰﾀを取得します(印がなければｶｰｿﾙ位置)。"_sj, [&v] {
            if (std::none_of(g_marks, g_marks + MARK_CAPACITY, [](uint8_t m) { return m != 0; }) && v.current < MARK_CAPACITY)
              g_marks[v.current] = 1;
-           return Leave(0);
+           return LeaveWith(ExtractionResult::CHOSEN);
          }});
-  } else if (mode != 1) {
+  } else if (!view) {
     add({{FKey(10), key::RETURN}, bar[9],
-         mode == 4 ? "ｶｰｿﾙ位置のﾃﾞｰﾀへ移動します。"_sj : "ｶｰｿﾙ位置のﾃﾞｰﾀを取得します。"_sj,
-         [&v] { return list_entry_used(v) ? Leave(0) : Stay(); }});
+         mode == ExtractionListMode::GO_TO ? "ｶｰｿﾙ位置のﾃﾞｰﾀへ移動します。"_sj : "ｶｰｿﾙ位置のﾃﾞｰﾀを取得します。"_sj,
+         [&v] { return list_entry_used(v) ? LeaveWith(ExtractionResult::CHOSEN) : Stay(); }});
   }
-  if (mode == 2)
+  if (mode == ExtractionListMode::PICK)
     add({{FKey(2)}, bar[1], "抽出ﾃﾞｰﾀを追加ﾃﾞｰﾀﾌｧｲﾙとして書き込みます。"_sj, [] {
            ConvertToAdditionFile();
            return Stay();
          }});
   int result = run_list_screen(v, keys, true);
   query->chosenEntry = static_cast<int16_t>(v.current);
-  query->listResult = static_cast<int16_t>(result);
+  query->listResult = static_cast<ExtractionResult>(result);
   row24_clear();
   return 0;
 }

@@ -7,7 +7,8 @@
 
 namespace velm {
 
-// The extraction list in mode 1 (distribution view), 2 (pick), 3 (mark) or 4 (go to).
+// The extraction list in query->listMode over query->listCount entries; sets chosenEntry
+// and listResult.
 int extraction_list(ExtractSpec* query, const CdRecord& keyRecord);
 // Whether the extraction list's entry carries a mark (mark mode).
 bool is_marked(int entry);

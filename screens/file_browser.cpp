@@ -147,7 +147,7 @@ int BuildFileList(const std::string& directory, int kind, int* count) {
   return 0;
 }
 
-void SortFileList(int by, bool descending) {
+void SortFileList(FileSortKey by, bool descending) {
   std::vector<FileListEntry> entries(static_cast<size_t>(g_count));
   for (int i = 0; i < g_count; ++i)
     if (GetFileListEntry(i, &entries[static_cast<size_t>(i)]) != 0) return;
@@ -219,7 +219,7 @@ int ShowFileContents(const std::string& path, int kind, const char* comment) {
   }
 }
 
-int ChooseDataFile(int kind, const std::string& directory, int column, int row, int* outIndex, int* outKey) {
+int ChooseDataFile(int kind, const std::string& directory, int column, int row, int* outIndex, FileChoice* outChoice) {
   // The list window: 15 lines of entries, the cursor line in the menus' colour. Lines
   // past the last entry show their numbers.
   ListView v;
@@ -267,7 +267,7 @@ int ChooseDataFile(int kind, const std::string& directory, int column, int row, 
       return RedrawAll();
     };
   };
-  auto sortBy = [&](int order, bool descending) {
+  auto sortBy = [&](FileSortKey order, bool descending) {
     return moved([&top, &current, order, descending] {
       SortFileList(order, descending);
       top = current = 0;
@@ -278,7 +278,7 @@ int ChooseDataFile(int kind, const std::string& directory, int column, int row, 
     FileListEntry e;
     if (current >= g_count || GetFileListEntry(current, &e) != 0 || !e.valid) return RedrawAll();
     *outIndex = current;
-    *outKey = 0;
+    *outChoice = FileChoice::CHOSEN;
     return Leave(0);
   };
   KeyTable keys{"CDﾃﾞｰﾀﾌｧｲﾙ選択"_sj, {
@@ -319,23 +319,23 @@ int ChooseDataFile(int kind, const std::string& directory, int column, int row, 
          PopScreen();
          if (viewed != key::RETURN) return RedrawAll();
          *outIndex = current;
-         *outKey = 0;
+         *outChoice = FileChoice::CHOSEN;
          return Leave(0);
        }},
       {{FKey(10), key::RETURN}, labels[9], "ｶｰｿﾙ位置のﾌｧｲﾙを選びます。"_sj, choose},
-      {{FKey(9)}, labels[8], "ﾌｧｲﾙ名を入力します。"_sj, [outKey] {
-         *outKey = 1;
+      {{FKey(9)}, labels[8], "ﾌｧｲﾙ名を入力します。"_sj, [outChoice] {
+         *outChoice = FileChoice::TYPE_NAME;
          return Leave(0);
        }},
-      {{key::F1, key::ESC}, 0, labels[0], "選ばずに戻ります。"_sj, [outKey] {
-         *outKey = 2;
+      {{key::F1, key::ESC}, 0, labels[0], "選ばずに戻ります。"_sj, [outChoice] {
+         *outChoice = FileChoice::CANCELLED;
          return Leave(0);
        }},
   }};
   add_help_entry(keys);
   key_table_bars(keys, attr::COMMAND_BAR, attr::COMMAND_BAR2);
   draw();
-  *outKey = 2;
+  *outChoice = FileChoice::CANCELLED;
   // Every entry but HELP ends with the list drawn again, the page following the cursor;
   // the keys typed ahead while the list was made are kept.
   run_list_loop(v, keys, [&] {

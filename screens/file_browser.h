@@ -23,12 +23,21 @@ int32_t FileDateKey(uint16_t date, uint16_t time);
 
 int BuildFileList(const std::string& directory, int kind, int* count);
 enum FileSortKey { SORT_BY_NAME = 0, SORT_BY_STAMP = 1, SORT_BY_FILE_DATE = 2 };
-void SortFileList(int by, bool descending);
+void SortFileList(FileSortKey by, bool descending);
 int file_list_count();
 int GetFileListEntry(int index, FileListEntry* e);
 
-// outKey: 0 an entry was selected (outIndex), 1 type a name (f･9), 2 cancelled.
-int ChooseDataFile(int kind, const std::string& directory, int column, int row, int* outIndex, int* outKey);
+// How the file browser was left.
+enum class FileChoice {
+  CHOSEN = 0,     // an entry was chosen (its index in *outIndex)
+  TYPE_NAME = 1,  // f･9: the user types a name
+  CANCELLED = 2,
+};
+// The browser over the file list of `directory` (kind's files) at (column, row); 0, with
+// *outChoice how it was left.
+int ChooseDataFile(int kind, const std::string& directory, int column, int row, int* outIndex, FileChoice* outChoice);
+// The first records of the data file at `path` with its memo; key::RETURN when the user
+// chose the file, key::ESC when back to the list (or the file did not read).
 int ShowFileContents(const std::string& path, int kind, const char* comment);
 
 }  // namespace velm

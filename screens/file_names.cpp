@@ -27,7 +27,7 @@ TextFileNames g_names;
 
 bool ask_export_name(std::string& remembered, std::string* name) {
   std::string edited = remembered;
-  if (file_name_window(2, 20, 1, 64, edited) != key::RETURN || edited.empty()) return false;
+  if (file_name_window(2, 20, FILE_WRITE, 64, edited) != key::RETURN || edited.empty()) return false;
   remembered = edited;
   if (CheckUserFileName(edited.c_str(), true, true) != 0) return false;
   *name = edited;
@@ -51,9 +51,9 @@ int file_name_window(int column, int row, int direction, int width, std::string&
   w.width = static_cast<int16_t>(width + 4);
   w.height = 3;
   w.frameAttribute = w.titleAttribute = attr::NORMAL;
-  w.title = direction == 0 ? "ﾌｧｲﾙ名(READ)"_sj : "ﾌｧｲﾙ名(WRITE)"_sj;
+  w.title = direction == FILE_READ ? "ﾌｧｲﾙ名(READ)"_sj : "ﾌｧｲﾙ名(WRITE)"_sj;
   std::unique_ptr<SavedArea> save;
-  if (text_wind_open_saved(w, save) != 0) return 27;
+  if (text_wind_open_saved(w, save) != 0) return key::ESC;
   const FieldHelp help(w.title, {{{key::RETURN}, nullptr, "このﾌｧｲﾙ名で決めます。"_sj, nullptr}});
   int key = code_field(w.column + 2, w.row + 1, width, name,
                        charclass::DIGITS | charclass::UPPER | charclass::SYMBOLS, "", INSERT_MODE);
@@ -71,14 +71,14 @@ int read_write_menu(int column, int row, int* choice) {
   w.cursorRow = static_cast<int16_t>(*choice <= 0 ? 0 : 1);
   MenuList l = menu_list(8, 2, kEntries);
   std::unique_ptr<SavedArea> save;
-  if (text_wind_open_saved(w, save) != 0) return 27;
+  if (text_wind_open_saved(w, save) != 0) return key::ESC;
   text_wind_data_print(w, l);
   text_wind_hot_keys(0x3);
   KeyCode k = text_wind_select(w, l);
   text_wind_close_saved(w, save);
-  if (k != key::RETURN) return 27;
+  if (k != key::RETURN) return key::ESC;
   *choice = l.current;
-  return 13;
+  return key::RETURN;
 }
 
 int choose_file_name(std::string& path, int kind, int direction) {
@@ -92,14 +92,15 @@ int choose_file_name(std::string& path, int kind, int direction) {
     std::string withoutExt = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
     if (!IsDirectory(dir.c_str())) dir = IsDirectory(withoutExt.c_str()) && !withoutExt.empty() ? withoutExt : dirPart;
     int count = 0;
-    if (BuildFileList(dir, kind, &count) != 0) return 27;
+    if (BuildFileList(dir, kind, &count) != 0) return key::ESC;
     PushScreen();
-    int index = 0, answer = 2;
+    int index = 0;
+    FileChoice answer = FileChoice::CANCELLED;
     ChooseDataFile(kind, dir, 0, 3, &index, &answer);
     PopScreen();
-    if (answer == 2) return 27;
+    if (answer == FileChoice::CANCELLED) return key::ESC;
     std::string offered = path;
-    if (answer == 0) {
+    if (answer == FileChoice::CHOSEN) {
       FileListEntry e;
       if (GetFileListEntry(index, &e) != 0) continue;
       std::string name = e.displayName;
@@ -129,7 +130,7 @@ int LoadOrSaveByName(int kind, bool ask, int mode, int* key) {
   if (chosen.empty()) return -1;
   path = chosen.substr(0, 64);
   *key = key::RETURN;
-  if (direction == 0) {
+  if (direction == FILE_READ) {
     int loaded = 0;
     wait_box(0, 0, 1, attr::NOTICE_BOX, 4);
     int result = LoadList(kind, path.c_str(), &loaded);

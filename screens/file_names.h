@@ -6,17 +6,21 @@
 
 namespace velm {
 
-// Edits `name` in a small window (direction 0 READ, 1 WRITE); blanks are removed
-// afterwards. Returns the key that ended the field (13 or 27).
+// Which way a file name is for (the `direction` and `mode` of the functions below).
+enum FileDirection { FILE_READ = 0, FILE_WRITE = 1 };
+
+// Edits `name` in a small window (`direction` a FileDirection); blanks are removed
+// afterwards. Returns the key that ended the field (key::RETURN or key::ESC).
 int file_name_window(int column, int row, int direction, int width, std::string& name);
 
-// READ (0) or WRITE (1): 13 with the choice, or 27.
+// READ or WRITE: key::RETURN with the choice (a FileDirection), or key::ESC.
 int read_write_menu(int column, int row, int* choice);
-// A file name chosen from the directory list of `path` or typed; path is replaced.
+// A file name chosen from the directory list of `path` or typed; path is replaced. The
+// key that ended the name's field, or key::ESC when the list was left.
 int choose_file_name(std::string& path, int kind, int direction);
 // READ or WRITE of a list under a chosen name (ask: offer the READ/WRITE choice first;
-// otherwise `mode` decides). The result of the load or save, or -1 with *key = 27 when
-// the user cancelled.
+// otherwise `mode`, a FileDirection, decides). The result of the load or save, or -1
+// with *key = key::ESC when the user cancelled.
 int LoadOrSaveByName(int kind, bool ask, int mode, int* key);
 
 // The remembered names of the run: the import, the export and the distribution listing.

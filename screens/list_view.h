@@ -38,6 +38,13 @@ struct RangeSelection {
   int start = 0, end = 0, destination = 0;
 };
 
+// What a record list is opened for: to look through and edit, or to pick an entry from.
+enum ListMode { LIST_EDIT = 0, LIST_PICK = 1 };
+
+// How a record list was left: an entry taken (pick mode) or the list closed (edit mode),
+// or left without taking one.
+enum class ListResult { TAKEN = 0, CLOSED = 0, CANCELLED = 1 };
+
 // The marks of the extraction list: one for each of its slots.
 constexpr int MARK_CAPACITY = 500;
 
@@ -94,6 +101,12 @@ int ask_jump_position(ListView& v);
 // What a list's loop does after an entry ran (and its own MOVE and PLACE); false when the
 // entry leaves, with *value its result.
 bool follow_list_step(ListView& v, const KeyStep& step, const std::function<void()>& redrawAll, int* value);
+
+// LEAVE with a list's result named by an enum.
+template <typename Result>
+KeyStep LeaveWith(Result result) {
+  return Leave(static_cast<int>(result));
+}
 
 // The loop over a key table: every key runs its entry of `table` (the movement too, which
 // the table must hold: add_list_movement_entries), so that what a key does is what HELP

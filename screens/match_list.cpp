@@ -24,11 +24,11 @@ const char* const kMatchBars[4][10] = {
     {" 終了"_sj, "", " JUMP", "", " 範囲"_sj, "  ↑"_sj, "  ↓"_sj, "", "", " 削除"_sj},
 };
 
-const char* SearchFieldText(const CdRecord& r, int keyField) {
+const char* SearchFieldText(const CdRecord& r, SearchField keyField) {
   switch (keyField) {
-    case 0: return r.title;
-    case 1: return r.artist;
-    case 3: return r.artistCode;
+    case SearchField::TITLE: return r.title;
+    case SearchField::ARTIST: return r.artist;
+    case SearchField::ARTIST_CODE: return r.artistCode;
     default: return r.barcode;
   }
 }
@@ -62,7 +62,8 @@ int DeleteMatchedRecord(const CdRecord& r) {
 }  // namespace
 
 int match_list(SearchSpec* query, const CdRecord& keyRecord) {
-  const int mode = std::clamp<int>(query->listMode, 0, 3);
+  const int modeIndex = std::clamp(static_cast<int>(query->listMode), 0, 3);
+  const MatchListMode mode = static_cast<MatchListMode>(modeIndex);
   int matches = query->listCount;
   ClearListFrom(BAGR, matches);
   ListView v = make_list_view(BAGR, ROWS_MATCH, query->listColumn, query->listRow, 61, 13, "一致ﾃﾞｰﾀ"_sj);
@@ -74,7 +75,7 @@ int match_list(SearchSpec* query, const CdRecord& keyRecord) {
   };
   text_wind_open(v.window);
   list_place(v, AgreeingEntry(matches, keyRecord));
-  const char* const* bar = kMatchBars[mode];
+  const char* const* bar = kMatchBars[modeIndex];
   // An entry out of the list: its database record goes to the deletion list.
   auto deleteEntry = [&](int p) {
     CdRecord r;
@@ -95,11 +96,12 @@ int match_list(SearchSpec* query, const CdRecord& keyRecord) {
     run_range_mode(v, RANGE_ERASE, hooks);
     return Stay();
   };
-  static const int kLeaveValues[4] = {2, 3, 1, 0};
+  static const MatchResult kLeft[4] = {MATCH_REGISTRATION_LEFT, MATCH_DISTRIBUTION_LEFT, MATCH_LOOKUP_LEFT,
+                                       MATCH_DELETION_LEFT};
   KeyTable keys{"一致ﾃﾞｰﾀ"_sj, {}};
   keys.entries = {
-      {{FKey(1), key::ESC}, bar[0], mode == 3 ? "終わります。"_sj : "選ばずに戻ります。"_sj,
-       [mode] { return Leave(kLeaveValues[mode]); }},
+      {{FKey(1), key::ESC}, bar[0], mode == MatchListMode::DELETION ? "終わります。"_sj : "選ばずに戻ります。"_sj,
+       [modeIndex] { return Leave(kLeft[modeIndex]); }},
       {{FKey(6), ShiftFKey(6)}, bar[5], "ｶｰｿﾙを上に動かします。"_sj, [] { return Move(key::UP); }},
       {{FKey(7), ShiftFKey(7)}, bar[6], "ｶｰｿﾙを下に動かします。"_sj, [] { return Move(key::DOWN); }},
       {{ShiftFKey(8)}, nullptr, "ｶｰｿﾙ位置のﾃﾞｰﾀを表示します。"_sj, [&v] {
@@ -108,17 +110,17 @@ int match_list(SearchSpec* query, const CdRecord& keyRecord) {
        }},
   };
   auto add = [&](KeyEntry e) { keys.entries.push_back(std::move(e)); };
-  if (mode == 0) {
+  if (mode == MatchListMode::REGISTRATION) {
     add({{key::RETURN}, nullptr, "空き位置なら追加登録、登録済みなら差し替えて設定します。"_sj, [&v] {
            const bool used = list_entry_used(v);
-           if (!used && ask_below_list("追加登録します。"_sj)) return Leave(1);
-           if (used && ask_below_list("設定します。(差し替え)"_sj)) return Leave(0);
+           if (!used && ask_below_list("追加登録します。"_sj)) return Leave(MATCH_ADD_NEW);
+           if (used && ask_below_list("設定します。(差し替え)"_sj)) return Leave(MATCH_CHOSEN);
            return Stay();
          }});
     add({{FKey(10)}, bar[9], "ｶｰｿﾙ位置のﾃﾞｰﾀと差し替えて設定します。"_sj,
-         [&v] { return list_entry_used(v) && ask_below_list("設定します。(差し替え)"_sj) ? Leave(0) : Stay(); }});
+         [&v] { return list_entry_used(v) && ask_below_list("設定します。(差し替え)"_sj) ? Leave(MATCH_CHOSEN) : Stay(); }});
     add({{FKey(9)}, bar[8], "追加登録します。"_sj,
-         [&v] { return list_entry_used(v) && ask_below_list("追加登録します。"_sj) ? Leave(1) : Stay(); }});
+         [&v] { return list_entry_used(v) && ask_below_list("追加登録します。"_sj) ? Leave(MATCH_ADD_NEW) : Stay(); }});
     add({{FKey(4)}, bar[3], "もう一度検索します。"_sj, [&] {
            SearchSpec again = *query;
            collect_matches(keyRecord, &again);
@@ -138,14 +140,14 @@ int match_list(SearchSpec* query, const CdRecord& keyRecord) {
          },
          [] { return shift_held(); }});
     add({{FKey(5)}, bar[4], "範囲を指定して消去します。"_sj, rangeErase});
-  } else if (mode == 1) {
+  } else if (mode == MatchListMode::DISTRIBUTION) {
     add({{FKey(10), key::RETURN}, bar[9], "ｶｰｿﾙ位置のﾃﾞｰﾀを取得します。"_sj,
-         [&v] { return list_entry_used(v) ? Leave(0) : Stay(); }});
-    add({{FKey(8)}, bar[7], "一致したﾃﾞｰﾀを全て取得します。"_sj, [] { return Leave(1); }});
-    add({{FKey(9)}, bar[8], "一致するﾃﾞｰﾀはないものとして進みます。"_sj, [] { return Leave(2); }});
-  } else if (mode == 2) {
+         [&v] { return list_entry_used(v) ? Leave(MATCH_CHOSEN) : Stay(); }});
+    add({{FKey(8)}, bar[7], "一致したﾃﾞｰﾀを全て取得します。"_sj, [] { return Leave(MATCH_TAKE_ALL); }});
+    add({{FKey(9)}, bar[8], "一致するﾃﾞｰﾀはないものとして進みます。"_sj, [] { return Leave(MATCH_NONE_IS_IT); }});
+  } else if (mode == MatchListMode::CODE_LOOKUP) {
     add({{FKey(10), key::RETURN}, bar[9], "ｶｰｿﾙ位置のﾃﾞｰﾀを取得します。"_sj,
-         [&v] { return list_entry_used(v) ? Leave(0) : Stay(); }});
+         [&v] { return list_entry_used(v) ? Leave(MATCH_CHOSEN) : Stay(); }});
   } else {
     auto remove = [&] {
       if (!list_entry_used(v)) return Stay();
@@ -160,7 +162,7 @@ int match_list(SearchSpec* query, const CdRecord& keyRecord) {
   search_state().matchCount = matches;
   query->listCount = static_cast<int16_t>(matches);
   query->chosenEntry = static_cast<int16_t>(v.current);
-  query->listResult = static_cast<int16_t>(result);
+  query->listResult = static_cast<MatchResult>(result);
   row24_clear();
   return 0;
 }

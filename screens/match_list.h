@@ -8,8 +8,7 @@
 namespace velm {
 
 // The match list over query->listCount matches, at query->listColumn/listRow, in
-// query->listMode 0 (registration), 1 (distribution), 2 (code lookup) or 3 (deletion).
-// Sets chosenEntry and listResult.
+// query->listMode. Sets chosenEntry and listResult (a MatchResult of that mode).
 int match_list(SearchSpec* query, const CdRecord& keyRecord);
 
 }  // namespace velm

@@ -5,7 +5,7 @@ using velm::operator""_sj;
 
 namespace velm {
 
-int new_registration_list(int column, int row, int mode, int* entry, int* result) {
+int new_registration_list(int column, int row, ListMode mode, int* entry, ListResult* result) {
   static const StampListForm kNewRegistration{NEW_, ROWS_NEW_REGISTRATION, "登録日時ﾃﾞｰﾀ"_sj, 2};
   return run_stamp_list(kNewRegistration, column, row, mode, entry, result);
 }

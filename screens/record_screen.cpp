@@ -93,7 +93,7 @@ std::string ValueText(const CdRecord& record, int field) {
 
 void PaintLabel(int field, TextAttribute a) { paint_rect(3, FIRST_FIELD_ROW + field, 22, 1, a); }
 
-bool ArtistCodeMode() { return system_control().searchCodeMode() == 1; }
+bool ArtistCodeMode() { return system_control().searchCodeMode() == SEARCH_BY_ARTIST_CODE; }
 
 std::string Trimmed(const std::string& s) {
   size_t end = s.find_last_not_of(' ');
@@ -106,10 +106,10 @@ void SetText(char* slot, int size, const std::string& text) {
 
 // The match list over the matches just collected, at its place on the page, with the
 // screen under it saved and restored.
-int OpenMatchList(SearchSpec* query, int mode, const CdRecord& key) {
+int OpenMatchList(SearchSpec* query, MatchListMode mode, const CdRecord& key) {
   query->listColumn = 18;
   query->listRow = 10;
-  query->listMode = static_cast<int16_t>(mode);
+  query->listMode = mode;
   query->listCount = static_cast<int16_t>(search_state().matchCount);
   PushScreen();
   int status = match_list(query, key);
@@ -119,7 +119,7 @@ int OpenMatchList(SearchSpec* query, int mode, const CdRecord& key) {
 
 SearchSpec BarcodeSpec() {
   SearchSpec query;
-  query.keyField = 2;
+  query.keyField = SearchField::BARCODE;
   query.ignoreBlanks = 0;
   return query;
 }
@@ -190,8 +190,8 @@ void ShowFormHeader(int position) {
 }
 
 // Reads an entry of a list into the work record when it was taken.
-void TakeEntry(int kind, int result, int entry, CdRecord* work) {
-  if (result != 0) return;
+void TakeEntry(int kind, bool taken, int entry, CdRecord* work) {
+  if (!taken) return;
   if (GetListRecord(kind, entry, work) == 0) show_record(*work);
 }
 
@@ -241,7 +241,7 @@ int lookup_code(int useMatchList, int keepRecord, int column, int row, CdRecord*
   SetText(artistMode ? copy.artistCode : copy.barcode, artistMode ? 32 : 16, typed);
   SearchSpec query = BarcodeSpec();
   if (artistMode) {
-    query.keyField = 3;
+    query.keyField = SearchField::ARTIST_CODE;
     query.ignoreBlanks = 1;
   }
   *found = 0;
@@ -259,10 +259,10 @@ int lookup_code(int useMatchList, int keepRecord, int column, int row, CdRecord*
     return 0;
   }
   if (useMatchList) {
-    status = OpenMatchList(&query, 2, copy);
+    status = OpenMatchList(&query, MatchListMode::CODE_LOOKUP, copy);
     if (status != 0) return status;
     CdRecord entry;
-    if (query.listResult == 0 && GetListRecord(BAGR, query.chosenEntry, &entry) == 0 &&
+    if (query.listResult == MATCH_CHOSEN && GetListRecord(BAGR, query.chosenEntry, &entry) == 0 &&
         GetListRecord(DATA, entry.registrationPosition, record) == 0) {
       *position = entry.registrationPosition;
       *found = 1;
@@ -352,7 +352,7 @@ int edit_record_form(CdRecord* record, int position) {
   return position;
 }
 
-int find_registration_slot(const CdRecord& record, int* position, int* status) {
+int find_registration_slot(const CdRecord& record, int* position, MatchResult* status) {
   SearchSpec query = BarcodeSpec();
   int r = collect_matches(record, &query);
   if (r != 0) return r;
@@ -361,17 +361,17 @@ int find_registration_slot(const CdRecord& record, int* position, int* status) {
     error_box("ﾊﾞｰｺｰﾄﾞ一致ﾃﾞｰﾀがｼｽﾃﾑで制御できる数を越えています！"_sj,
                 "不必要なﾃﾞｰﾀを削除して再検索をしてください。"_sj);
   if (matches == 0) {
-    *status = 1;
+    *status = MATCH_ADD_NEW;
     return first_free_slot(position);
   }
-  r = OpenMatchList(&query, 0, record);
+  r = OpenMatchList(&query, MatchListMode::REGISTRATION, record);
   if (r != 0) return r;
   *status = query.listResult;
-  if (query.listResult == 0) {
+  if (query.listResult == MATCH_CHOSEN) {
     CdRecord entry;
     if ((r = GetListRecord(BAGR, query.chosenEntry, &entry)) != 0) return r;
     *position = entry.registrationPosition;
-  } else if (query.listResult == 1) {
+  } else if (query.listResult == MATCH_ADD_NEW) {
     return first_free_slot(position);
   }
   return 0;
@@ -379,15 +379,16 @@ int find_registration_slot(const CdRecord& record, int* position, int* status) {
 
 int register_into_database(CdRecord* record, bool lookForMatches) {
   if (CheckRecord(*record) != 0) return -1;
-  int position = 0, status = 1;
+  int position = 0;
+  MatchResult status = MATCH_ADD_NEW;
   int r = lookForMatches ? find_registration_slot(*record, &position, &status) : first_free_slot(&position);
   if (r != 0) return -1;
   const int count = ListCapacity(DATA);
-  if (status == 0 && position >= 0 && position < count) {
+  if (status == MATCH_CHOSEN && position >= 0 && position < count) {
     CdRecord old;
     if (GetListRecord(DATA, position, &old) == 0 && old.inUse) add_to_deletion_list(old);
   }
-  if (status != 0 && status != 1) return -1;
+  if (status != MATCH_CHOSEN && status != MATCH_ADD_NEW) return -1;
   if (position >= count) {
     error_box("ﾃﾞｰﾀは全て登録されています。"_sj, "何かﾃﾞｰﾀを消去して、再度登録してください。"_sj);
     return -1;
@@ -410,7 +411,7 @@ int delete_by_barcode(const CdRecord& record) {
   SearchSpec query = BarcodeSpec();
   int r = collect_matches(record, &query);
   if (r != 0 || search_state().matchCount == 0) return r;
-  return OpenMatchList(&query, 3, record);
+  return OpenMatchList(&query, MatchListMode::DELETION, record);
 }
 
 int record_screen(int existing, int position) {
@@ -430,21 +431,24 @@ int record_screen(int existing, int position) {
   // The deletion or new-registration list opened over the page to take an entry from.
   auto takeFrom = [&](int kind) {
     return Then([&, kind] {
-      int entry = 0, result = 1;
+      int entry = 0;
+      ListResult result = ListResult::CANCELLED;
       PushScreen();
-      int status = kind == DEL_ ? deletion_list(4, 10, 1, &entry, &result) : new_registration_list(4, 10, 1, &entry, &result);
+      int status = kind == DEL_ ? deletion_list(4, 10, LIST_PICK, &entry, &result)
+                                : new_registration_list(4, 10, LIST_PICK, &entry, &result);
       PopScreen();
-      if (status == 0) TakeEntry(kind, result, entry, &work);
+      if (status == 0) TakeEntry(kind, result == ListResult::TAKEN, entry, &work);
     });
   };
   auto look = [](int kind) {
     return [kind] {
-      int entry = 0, result = 0;
+      int entry = 0;
+      ListResult result = ListResult::CLOSED;
       PushScreen();
       if (kind == DEL_)
-        deletion_list(4, 10, 0, &entry, &result);
+        deletion_list(4, 10, LIST_EDIT, &entry, &result);
       else
-        new_registration_list(4, 10, 0, &entry, &result);
+        new_registration_list(4, 10, LIST_EDIT, &entry, &result);
       PopScreen();
       return Stay();
     };
@@ -468,8 +472,9 @@ int record_screen(int existing, int position) {
       {{FKey(5)}, bar[4], "抽出したﾃﾞｰﾀから取得します。"_sj, Then([&] {
          int ended = key::ESC;
          ExtractSpec result;
-         extract_dialog(2, &ended, &result);
-         if (ended == key::RETURN) TakeEntry(REF_, result.listResult, result.chosenEntry, &work);
+         extract_dialog(ExtractionListMode::PICK, &ended, &result);
+         if (ended == key::RETURN)
+           TakeEntry(REF_, result.listResult == ExtractionResult::CHOSEN, result.chosenEntry, &work);
        })},
       {{FKey(6)}, bar[5], "ﾃﾞｰﾀﾍﾞｰｽに登録します。"_sj, Then([&] { register_record(&work); })},
       {{FKey(7)}, bar[6], "同じﾊﾞｰｺｰﾄﾞのﾚｺｰﾄﾞを削除します。"_sj, Then([&] { delete_by_barcode(work); })},
@@ -478,13 +483,14 @@ int record_screen(int existing, int position) {
       {{FKey(10)}, bar[9], "追加ﾃﾞｰﾀから取得します。"_sj, Then([&] {
          command_bar_mark(attr::MARKED_SLOT, 9);
          int ended = key::RETURN;
-         bool ready = data_file_state().loaded[ADD_] || (LoadOrSaveByName(ADD_, false, 0, &ended) == 0 && ended == key::RETURN);
+         bool ready = data_file_state().loaded[ADD_] || (LoadOrSaveByName(ADD_, false, FILE_READ, &ended) == 0 && ended == key::RETURN);
          if (ready) {
-           int entry = 0, result = 1;
+           int entry = 0;
+           ListResult result = ListResult::CANCELLED;
            PushScreen();
-           int status = addition_list(0, 10, 1, &entry, &result);
+           int status = addition_list(0, 10, LIST_PICK, &entry, &result);
            PopScreen();
-           if (status == 0) TakeEntry(ADD_, result, entry, &work);
+           if (status == 0) TakeEntry(ADD_, result == ListResult::TAKEN, entry, &work);
          }
          command_bar_mark(attr::COMMAND_BAR, 9);
        })},

@@ -3,6 +3,7 @@
 // artist code up, the edit form, registering into the database and deleting by barcode.
 
 #include "core/cd_record.h"
+#include "database/search.h"
 
 namespace velm {
 
@@ -23,8 +24,10 @@ int register_record(CdRecord* record);
 // when lookForMatches, else the first free one), the replaced version to the deletion
 // list, the copy in the new-registration list. 0, or -1 when nothing was registered.
 int register_into_database(CdRecord* record, bool lookForMatches);
-// *status: 0 replace the record at *position, 1 a new record at *position, 2 cancelled.
-int find_registration_slot(const CdRecord& record, int* position, int* status);
+// The slot a record is registered into, by the match list of its barcode: *status
+// MATCH_CHOSEN to replace the record at *position, MATCH_ADD_NEW for a new record at
+// *position, MATCH_REGISTRATION_LEFT when cancelled. 0, or a search error.
+int find_registration_slot(const CdRecord& record, int* position, MatchResult* status);
 int delete_by_barcode(const CdRecord& record);
 
 // The time a record page shows (the disc's own time) and the time stored for a typed one.

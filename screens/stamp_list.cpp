@@ -17,7 +17,7 @@ const char* const kStampListBars[2][10] = {
 
 }  // namespace
 
-int run_stamp_list(const StampListForm& form, int column, int row, int mode, int* entry, int* result) {
+int run_stamp_list(const StampListForm& form, int column, int row, ListMode mode, int* entry, ListResult* result) {
   const int kind = form.kind;
   if (!data_file_state().loaded[kind]) {
     int loaded = 0;
@@ -26,11 +26,11 @@ int run_stamp_list(const StampListForm& form, int column, int row, int mode, int
   ListView v = make_list_view(kind, form.rows, column, row, 75, 13, form.title);
   v.count = ListCapacity(kind);
   list_open(v);
-  const char* const* bar = kStampListBars[mode ? 1 : 0];
+  const char* const* bar = kStampListBars[mode == LIST_PICK ? 1 : 0];
   KeyTable keys{form.title, {}};
-  if (mode == 0) {
+  if (mode == LIST_EDIT) {
     keys.entries = {
-        {{FKey(1), key::ESC}, bar[0], "終わります。"_sj, [] { return Leave(0); }},
+        {{FKey(1), key::ESC}, bar[0], "終わります。"_sj, [] { return LeaveWith(ListResult::CLOSED); }},
         {{FKey(10)}, bar[9], "範囲を指定して消去します。"_sj, [&v, bar] {
            RangeHooks h;
            h.commandBar = bar;
@@ -40,9 +40,9 @@ int run_stamp_list(const StampListForm& form, int column, int row, int mode, int
     };
   } else {
     keys.entries = {
-        {{FKey(1), key::ESC}, bar[0], "選ばずに戻ります。"_sj, [] { return Leave(1); }},
+        {{FKey(1), key::ESC}, bar[0], "選ばずに戻ります。"_sj, [] { return LeaveWith(ListResult::CANCELLED); }},
         {{FKey(10), key::RETURN}, bar[9], "ｶｰｿﾙ位置のﾃﾞｰﾀを取得します。"_sj,
-         [&v] { return list_entry_used(v) ? Leave(0) : Stay(); }},
+         [&v] { return list_entry_used(v) ? LeaveWith(ListResult::TAKEN) : Stay(); }},
     };
   }
   keys.entries.push_back({{key::DEL}, nullptr, "Shift を押しながら: ｶｰｿﾙ位置のﾃﾞｰﾀを削除して詰めます。"_sj,
@@ -59,7 +59,7 @@ int run_stamp_list(const StampListForm& form, int column, int row, int mode, int
                             record_viewer(kind, v.count, v.current);
                             return Stay();
                           }});
-  *result = run_list_screen(v, keys, false);
+  *result = static_cast<ListResult>(run_list_screen(v, keys, false));
   *entry = v.current;
   return 0;
 }

@@ -7,11 +7,11 @@
 
 namespace velm {
 
-// mode 0 edit, 1 pick; *result 0 for a taken entry (pick) or a close (edit), 1 cancelled.
-// -1 when the list cannot be loaded.
-int deletion_list(int column, int row, int mode, int* entry, int* result);
+// The deletion list at (column, row) in `mode`: 0 with *entry its cursor's entry and
+// *result how it was left, or -1 when the list cannot be loaded.
+int deletion_list(int column, int row, ListMode mode, int* entry, ListResult* result);
 // The new-registration list, as deletion_list is.
-int new_registration_list(int column, int row, int mode, int* entry, int* result);
+int new_registration_list(int column, int row, ListMode mode, int* entry, ListResult* result);
 
 // What sets one stamp list apart: its record list, row form, title (Shift-JIS) and the
 // form of its printout.
@@ -22,6 +22,6 @@ struct StampListForm {
   int printLine;
 };
 // The stamp list of `form`, as deletion_list describes it.
-int run_stamp_list(const StampListForm& form, int column, int row, int mode, int* entry, int* result);
+int run_stamp_list(const StampListForm& form, int column, int row, ListMode mode, int* entry, ListResult* result);
 
 }  // namespace velm

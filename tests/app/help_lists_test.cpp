@@ -173,7 +173,7 @@ void RunEditList() { data_registration_screen(); }
 
 void RunMatchList(int mode) {
   SearchSpec query;
-  query.listMode = static_cast<int16_t>(mode);
+  query.listMode = static_cast<MatchListMode>(mode);
   query.listCount = 3;
   query.listColumn = 18;
   query.listRow = 10;
@@ -191,7 +191,7 @@ void RunMatchList(int mode) {
 
 void RunExtractionList(int mode) {
   ExtractSpec query;
-  query.listMode = static_cast<int16_t>(mode);
+  query.listMode = static_cast<ExtractionListMode>(mode);
   query.listCount = 3;
   query.listRow = 10;
   CdRecord key;
@@ -200,17 +200,21 @@ void RunExtractionList(int mode) {
 }
 
 void RunStampList(bool deletion, int mode) {
-  int entry = 0, result = 0;
-  deletion ? deletion_list(4, 10, mode, &entry, &result) : new_registration_list(4, 10, mode, &entry, &result);
+  int entry = 0;
+  ListResult result = ListResult::CLOSED;
+  const ListMode m = static_cast<ListMode>(mode);
+  deletion ? deletion_list(4, 10, m, &entry, &result) : new_registration_list(4, 10, m, &entry, &result);
 }
 
 void RunAdditionList(int mode) {
-  int entry = 0, result = 0;
-  addition_list(0, 3, mode, &entry, &result);
+  int entry = 0;
+  ListResult result = ListResult::CLOSED;
+  addition_list(0, 3, static_cast<ListMode>(mode), &entry, &result);
 }
 
 void RunFileBrowser() {
-  int count = 0, index = -1, answer = -1;
+  int count = 0, index = -1;
+  FileChoice answer = static_cast<FileChoice>(-1);
   ASSERT_EQ(BuildFileList("CD_SYS", DATA, &count), 0);
   ChooseDataFile(DATA, "CD_SYS", 0, 3, &index, &answer);
 }

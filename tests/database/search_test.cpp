@@ -56,7 +56,7 @@ TEST_F(SearchTest, ArtistCodeIgnoringBlanksAndSkippingTitles) {
   CdRecord key = Record("x");
   std::strcpy(key.artistCode, "AB CD");
   SearchSpec query;
-  query.keyField = 3;
+  query.keyField = SearchField::ARTIST_CODE;
   query.ignoreBlanks = 1;
   ASSERT_EQ(collect_matches(key, &query), 0);
   EXPECT_EQ(search_state().matchCount, 3);
@@ -93,7 +93,7 @@ TEST_F(SearchTest, ExtractionByKeyAndDates) {
   r.releaseDate = 0;
   Put(DATA, 2, r);
   ExtractSpec query;
-  query.mode = 0;
+  query.mode = ExtractMode::BY_KEY;
   query.kindFilter = 5;
   query.keyType = 0;
   CdRecord key = Record("4988");

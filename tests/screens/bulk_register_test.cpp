@@ -147,8 +147,9 @@ TEST_F(BulkRegisterTest, TheAdditionListRegistersAllOrARange) {
     device.script.clear();
     for (KeyCode k : c.keys) device.PushKey(k);
     device.PushKeys({key::ESC, 'q', 'y'});
-    int entry = 0, result = 0;
-    addition_list(0, 3, 0, &entry, &result);
+    int entry = 0;
+    ListResult result = ListResult::CLOSED;
+    addition_list(0, 3, LIST_EDIT, &entry, &result);
     data_file_state().loaded[ADD_] = 1;
     EXPECT_EQ(Titles(DATA, 4), c.database);
     EXPECT_EQ(Titles(ADD_, 4), c.addition);

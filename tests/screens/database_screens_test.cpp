@@ -281,7 +281,7 @@ TEST_F(ScreensTest, AMatchListOfThreeShowsTenRowsAndDeletingAnEntryClearsItsData
   ASSERT_EQ(collect_matches(key, &query), 0);
   query.listColumn = 18;
   query.listRow = 10;
-  query.listMode = 3;
+  query.listMode = MatchListMode::DELETION;
   query.listCount = static_cast<int16_t>(search_state().matchCount);
   device.PushKeys({key::DOWN, key::RETURN, key::ESC});
   ASSERT_EQ(match_list(&query, key), 0);
@@ -297,13 +297,13 @@ TEST_F(ScreensTest, TheExtractionListMarkModeTakesTheCurrentEntryWhenNothingIsMa
   Put(REF_, 0, Record("A"));
   Put(REF_, 1, Record("B"));
   ExtractSpec query;
-  query.mode = 0;
+  query.mode = ExtractMode::BY_KEY;
   query.listRow = 10;
-  query.listMode = 3;
+  query.listMode = ExtractionListMode::MARK;
   query.listCount = 2;
   device.PushKeys({key::DOWN, FKey(10)});
   ASSERT_EQ(extraction_list(&query, Record("")), 0);
-  EXPECT_EQ(query.listResult, 0);
+  EXPECT_EQ(query.listResult, ExtractionResult::CHOSEN);
   EXPECT_FALSE(is_marked(0));
   EXPECT_TRUE(is_marked(1));
   device.PushKeys({key::RETURN, key::DOWN, key::DOWN, key::RETURN, FKey(10)});
@@ -334,7 +334,7 @@ TEST_F(ScreensTest, CancellingTheKeyEntryEndsTheExtractDialog) {
     for (KeyCode k : c.keys) device.PushKey(k);
     int key = 0;
     ExtractSpec result;
-    EXPECT_EQ(extract_dialog(1, &key, &result), 0);
+    EXPECT_EQ(extract_dialog(ExtractionListMode::VIEW, &key, &result), 0);
     EXPECT_EQ(key, 27);
   }
 }
@@ -413,7 +413,7 @@ TEST_F(ScreensTest, EveryListsCommandBarsAreTheLabelsOfItsModes) {
   auto match = [&](int mode) {
     return [&, mode] {
       SearchSpec query;
-      query.listMode = static_cast<int16_t>(mode);
+      query.listMode = static_cast<MatchListMode>(mode);
       query.listCount = 1;
       query.listColumn = 18;
       query.listRow = 10;
@@ -424,7 +424,7 @@ TEST_F(ScreensTest, EveryListsCommandBarsAreTheLabelsOfItsModes) {
   auto extraction = [&](int mode) {
     return [&, mode] {
       ExtractSpec query;
-      query.listMode = static_cast<int16_t>(mode);
+      query.listMode = static_cast<ExtractionListMode>(mode);
       query.listCount = 1;
       query.listRow = 10;
       device.PushKeys({key::ESC});
@@ -433,21 +433,24 @@ TEST_F(ScreensTest, EveryListsCommandBarsAreTheLabelsOfItsModes) {
   };
   auto stamp = [&](bool deletion, int mode) {
     return [&, deletion, mode] {
-      int entry = 0, result = 0;
+      int entry = 0;
+      ListResult result = ListResult::CLOSED;
       data_file_state().loaded[DEL_] = data_file_state().loaded[NEW_] = 1;
       device.PushKeys({key::ESC});
-      deletion ? deletion_list(4, 10, mode, &entry, &result) : new_registration_list(4, 10, mode, &entry, &result);
+      const ListMode m = static_cast<ListMode>(mode);
+      deletion ? deletion_list(4, 10, m, &entry, &result) : new_registration_list(4, 10, m, &entry, &result);
     };
   };
   auto addition = [&](int mode) {
     return [&, mode] {
-      int entry = 0, result = 0;
+      int entry = 0;
+      ListResult result = ListResult::CLOSED;
       data_file_state().loaded[ADD_] = 1;
       if (mode == 0)
         device.PushKeys({key::ESC, 'q', 'y'});
       else
         device.PushKeys({key::ESC});
-      addition_list(0, 3, mode, &entry, &result);
+      addition_list(0, 3, static_cast<ListMode>(mode), &entry, &result);
     };
   };
   const Case cases[] = {

@@ -120,10 +120,11 @@ TEST_F(FileBrowserTest, ContentViewShowsTheFirstRecords) {
   ASSERT_EQ(SaveList(DATA, nullptr), 0);
   int count = 0;
   ASSERT_EQ(BuildFileList("CD_SYS", DATA, &count), 0);
-  int index = -1, answer = -1;
+  int index = -1;
+  FileChoice answer = static_cast<FileChoice>(-1);
   device.PushKeys({' ', key::RETURN});
   ASSERT_EQ(ChooseDataFile(DATA, "CD_SYS", 0, 3, &index, &answer), 0);
-  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(answer, FileChoice::CHOSEN);
   EXPECT_EQ(index, 0);
   EXPECT_TRUE(Shown("  1 [曲名"_sj));
   EXPECT_TRUE(Shown("[ 2/ 3]"));
@@ -143,10 +144,11 @@ TEST_F(FileBrowserTest, AReadFailureEndsTheContentView) {
     int count = 0;
     ASSERT_EQ(BuildFileList("CD_SYS", DATA, &count), 0);
     fail();
-    int index = -1, answer = -1;
+    int index = -1;
+    FileChoice answer = static_cast<FileChoice>(-1);
     device.PushKeys({' ', key::RETURN, KeyCode(FKey(9))});
     ASSERT_EQ(ChooseDataFile(DATA, "CD_SYS", 0, 3, &index, &answer), 0);
-    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(answer, FileChoice::TYPE_NAME);
     EXPECT_TRUE(device.script.empty());
   }
 }
@@ -159,13 +161,14 @@ TEST_F(FileBrowserTest, ShiftDelRemovesFromTheListOnlyAndTheAnswerKeys) {
   ASSERT_EQ(BuildFileList("CD_SYS", DATA, &count), 0);
   ASSERT_EQ(count, 2);
   SortFileList(SORT_BY_NAME, false);
-  int index = -1, answer = -1;
+  int index = -1;
+  FileChoice answer = static_cast<FileChoice>(-1);
   // SHIFT+DEL on ONE leaves TWO as the only entry; Enter on the emptied second slot does
   // nothing; ESC cancels.
   device.PushKey(key::DEL, shift::SHIFT);
   device.PushKeys({key::DOWN, key::RETURN, key::ESC});
   ASSERT_EQ(ChooseDataFile(DATA, "CD_SYS", 0, 3, &index, &answer), 0);
-  EXPECT_EQ(answer, 2);
+  EXPECT_EQ(answer, FileChoice::CANCELLED);
   EXPECT_EQ(file_list_count(), 1);
   FileListEntry e;
   ASSERT_EQ(GetFileListEntry(0, &e), 0);
@@ -176,7 +179,7 @@ TEST_F(FileBrowserTest, ShiftDelRemovesFromTheListOnlyAndTheAnswerKeys) {
   EXPECT_EQ(count, 2);
   device.PushKey(KeyCode(FKey(9)));
   ASSERT_EQ(ChooseDataFile(DATA, "CD_SYS", 0, 3, &index, &answer), 0);
-  EXPECT_EQ(answer, 1);
+  EXPECT_EQ(answer, FileChoice::TYPE_NAME);
 }
 
 TEST_F(FileBrowserTest, TypingADirectoryNameListsThatDirectory) {
@@ -186,7 +189,7 @@ TEST_F(FileBrowserTest, TypingADirectoryNameListsThatDirectory) {
   for (int i = 0; i < 20; ++i) device.PushKey(key::DEL);
   device.PushText("CD_SYS\\SUB");
   device.PushKeys({key::RETURN, key::ESC});
-  EXPECT_EQ(choose_file_name(path, DATA, 0), 27);
+  EXPECT_EQ(choose_file_name(path, DATA, FILE_READ), key::ESC);
   EXPECT_TRUE(Shown("PATH = [ CD_SYS\\SUB "));
 }
 
