@@ -32,6 +32,9 @@ int g_count = 0;
 
 constexpr int kVisible = 15;
 
+// The heading of the file contents view: white, underlined.
+constexpr TextAttribute CONTENTS_HEADING_ATTRIBUTE = 0xE9;
+
 int PutEntry(int index, const FileListEntry& e) {
   EncodeFileListEntry(e, StoreBuffer(FILE_LIST_STORE));
   if (PutStoreRecord(FILE_LIST_STORE, index) != 0) {
@@ -170,7 +173,7 @@ int ShowFileContents(const std::string& path, int kind, const char* comment) {
   std::snprintf(line, sizeof line, "メモ = [ %-*s ]"_sj, 60, comment ? comment : "");
   put_text_at(2, 2, line);
   frame_draw(0, 3, 80, 18, "", attr::PANEL);
-  set_attribute(0xE9);
+  set_attribute(CONTENTS_HEADING_ATTRIBUTE);
   put_text_at(1, 4, " № [  タ  イ  ト  ル    ][  ア ー チ ス ト  ][位置 ][発売日    ][ﾚﾝﾀﾙ開始日] "_sj);
   reset_attribute();
   std::snprintf(line, sizeof line, "PATH = [ %-*s ]", 64, path.c_str());

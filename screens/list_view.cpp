@@ -38,16 +38,16 @@ std::string Clip(const char* text, int width) {
 
 const char* ExtractionKey(const CdRecord& r, int keyType) {
   switch (keyType) {
-    case 0: return r.barcode;
-    case 1: return r.userCode;
-    case 2: return r.artistCode;
+    case EXTRACT_BARCODE: return r.barcode;
+    case EXTRACT_USER_CODE: return r.userCode;
+    case EXTRACT_ARTIST_CODE: return r.artistCode;
     default: return r.artist;
   }
 }
 
 CalendarDate ExtractionDate(const CdRecord& r, int keyType) {
-  if (keyType == 4) return r.releaseDate;
-  if (keyType == 5) return r.dataRegistrationDate;
+  if (keyType == EXTRACT_RELEASE_DATE) return r.releaseDate;
+  if (keyType == EXTRACT_REGISTRATION_DATE) return r.dataRegistrationDate;
   return r.rentalStartDate;
 }
 
@@ -184,7 +184,7 @@ bool grph_held() { return shift_pressed(shift::GRPH) != 0; }
 int visible_rows(const ListView& v) { return v.window.height - 3; }
 
 const char* list_heading(const ListView& v) {
-  if (v.format == ROWS_EXTRACTION) return kExtractionHeadings[std::clamp(v.keyType, 0, 6)];
+  if (v.format == ROWS_EXTRACTION) return kExtractionHeadings[std::clamp<int>(v.keyType, EXTRACT_BARCODE, EXTRACT_RENTAL_START)];
   return LayoutOf(v.format).heading;
 }
 
@@ -230,10 +230,10 @@ ListView make_list_view(int kind, RowFormat format, int column, int row, int wid
   v.window = box_window(column, row, width, height, attr::NORMAL);
   Window& w = v.window;
   w.markedEntry = -1;
-  w.titleAttribute = 0x85;
-  w.barAttribute = 0xC9;
-  w.markedAttribute = 0x81;
-  w.barOnMarkedAttribute = 0x69;
+  w.titleAttribute = LIST_TITLE_ATTRIBUTE;
+  w.barAttribute = LIST_CURSOR_ATTRIBUTE;
+  w.markedAttribute = LIST_MARKED_ATTRIBUTE;
+  w.barOnMarkedAttribute = LIST_CURSOR_ON_MARKED_ATTRIBUTE;
   w.title = title;
   v.lineWidth = width - 4;
   return v;
@@ -502,8 +502,9 @@ int range_erase(ListView& v, const RangeHooks& h) {
 }
 
 void run_range_mode(ListView& v, RangeOperation op, const RangeHooks& h) {
-  static const TextAttribute kRange[3] = {0xA5, 0x85, 0x45};
-  static const TextAttribute kDestination[3] = {0xA9, 0x89, 0x45};
+  static const TextAttribute kRange[3] = {RANGE_COPY_ATTRIBUTE, RANGE_MOVE_ATTRIBUTE, RANGE_ERASE_ATTRIBUTE};
+  static const TextAttribute kDestination[3] = {COPY_DESTINATION_ATTRIBUTE, MOVE_DESTINATION_ATTRIBUTE,
+                                                RANGE_ERASE_ATTRIBUTE};
   const Window saved = v.window;
   const TextAttribute cursor = v.window.barAttribute;
   if (h.blankOthers)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/cd_record.h"
+#include "database/search.h"
 #include "ui/key_table.h"
 #include "ui/window.h"
 
@@ -64,7 +65,7 @@ struct ListView {
   int count = 0;
   int kind = 0;  // the record list shown (a DataKind)
   RowFormat format = ROWS_DATABASE_WIDE;
-  int keyType = 0;  // the extraction list's columns and heading
+  int keyType = EXTRACT_BARCODE;  // the extraction list's columns and heading (an ExtractKey)
   int64_t reference = 0;  // the fill list: the free time the rows are measured against
   int jumpTarget = 1;
   RangeSelection range;
@@ -125,7 +126,7 @@ int run_list_screen(ListView& v, KeyTable& table, bool withVf);
 struct RangeHooks {
   // The command bar of the screen, put back when the range mode ends.
   const char* const* commandBar = nullptr;
-  int markSlot = 9;                 // slot highlighted with 0xC4
+  int markSlot = 9;                 // slot highlighted in attr::MARKED_SLOT
   const char* markLabel = nullptr;  // label written into that slot, when any
   bool blankOthers = true;          // blank f･1, f･2 and f･4 to f･7 while it runs
   int guideColumn = 25, guideRow = 2;
@@ -154,6 +155,17 @@ void add_list_movement_entries(KeyTable& table, ListView& v, const std::vector<K
 
 // The colours of a list screen's two command bars.
 constexpr TextAttribute LIST_BAR_ATTRIBUTE = attr::COMMAND_BAR, LIST_BAR2_ATTRIBUTE = attr::COMMAND_BAR2;
+// The colours of a record list's window: its title (green reverse), the cursor row
+// (yellow, underlined), a marked entry (green) and the cursor on a marked entry (magenta,
+// underlined).
+constexpr TextAttribute LIST_TITLE_ATTRIBUTE = attr::GREEN_REVERSE, LIST_CURSOR_ATTRIBUTE = 0xC9,
+                        LIST_MARKED_ATTRIBUTE = 0x81, LIST_CURSOR_ON_MARKED_ATTRIBUTE = 0x69;
+// The range selection's colours: the range of a copy (cyan reverse), a move (green
+// reverse) or an erase (red reverse), and the cursor while a copy's or a move's
+// destination is chosen (cyan or green, underlined).
+constexpr TextAttribute RANGE_COPY_ATTRIBUTE = 0xA5, RANGE_MOVE_ATTRIBUTE = attr::GREEN_REVERSE,
+                        RANGE_ERASE_ATTRIBUTE = 0x45, COPY_DESTINATION_ATTRIBUTE = 0xA9,
+                        MOVE_DESTINATION_ATTRIBUTE = 0x89;
 
 // The command bar of a list screen (labels of f･1 to f･10).
 void list_command_bar(const char* const labels[10]);
