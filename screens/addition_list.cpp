@@ -5,6 +5,7 @@
 #include "screens/bulk_register.h"
 #include "screens/database_screen.h"
 #include "screens/extract_dialog.h"
+#include "screens/sort_menu.h"
 #include "screens/file_names.h"
 #include "screens/record_viewer.h"
 #include "screens/list_view.h"

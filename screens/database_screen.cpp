@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "screens/extract_dialog.h"
+#include "screens/sort_menu.h"
 #include "screens/file_names.h"
 #include "screens/record_viewer.h"
 #include "database/record_lists.h"

@@ -24,7 +24,6 @@ struct ExtractDialogState {
   bool initialised = false;
   ExtractSpec query;
   CdRecord keyRecord{};
-  int sortChoice = 0;
 };
 ExtractDialogState g_state;
 
@@ -33,7 +32,6 @@ const char* const kKeyEntries[8] = {"1:ﾊﾞｰｺｰﾄﾞ"_sj, "2:ﾕｰｻ�
                                     "5:発売日"_sj,   "6:登録日"_sj,     "7:ﾚﾝﾀﾙ開始"_sj, "0:取消し"_sj};
 const char* const kKeyLabels[4] = {"ﾊﾞｰｺｰﾄﾞ"_sj, "ﾕｰｻﾞｰｺｰﾄﾞ"_sj, "ｱｰﾁｽﾄｺｰﾄﾞ"_sj, "ｱｰﾁｽﾄ"_sj};
 const int kKeyWidths[4] = {14, 14, 30, 40};
-const char* const kSortEntries[6] = {"1:ﾊﾞｰｺｰﾄﾞ"_sj, "2:ｱｰﾁｽﾄｺｰﾄﾞ"_sj, "3:登録日"_sj, "4:発売日"_sj, "5:ﾚﾝﾀﾙ開始日"_sj, "6:登録位置"_sj};
 
 char* KeyField(CdRecord* r, int keyType) {
   switch (keyType) {
@@ -166,17 +164,6 @@ int latest_data_query(int latestKind, int latestRange) {
   query.startPosition = 0;
   ShowExtraction(&query, ExtractionListMode::VIEW, 0, 3);
   return 0;
-}
-
-int sort_menu(int column, int row, int kind, int count, bool reverse, int* choice) {
-  int chosen = numbered_menu(column & ~1, row, 16, kSortEntries, 6, "", g_state.sortChoice, false);
-  if (chosen < 0) return key::ESC;
-  g_state.sortChoice = chosen;
-  *choice = chosen;
-  wait_box(0, 0, 1, attr::NOTICE_BOX, 4);
-  sort_list(kind, count, chosen, reverse);
-  wait_box(0, 0, 0, 0, 0);
-  return key::RETURN;
 }
 
 bool take_marked_extraction(const std::function<bool(const CdRecord&)>& take) {

@@ -1,7 +1,8 @@
 #pragma once
+// The extraction dialog (kind, key and the key's text or date range) and the latest-data
+// query of the distribution screen, each showing the extraction list of what it found.
+
 #include <functional>
-// The extraction dialog (kind, key and the key's text or date range), the latest-data
-// query of the distribution screen, and the sort menu.
 
 #include "database/search.h"
 
@@ -11,11 +12,9 @@ namespace velm {
 // what it found. *key RETURN when a condition was entered, ESC otherwise; *result gets the
 // query with chosenEntry/listResult.
 int extract_dialog(ExtractionListMode listMode, int* key, ExtractSpec* result);
-// The latest data of a kind (0-4, 5 all) within a period (0-3), shown in the extraction
-// list's information form. 0, or the extraction's error.
+// The latest data of a kind (0-4, or ALL_KINDS) within a period (a LatestRange), shown in
+// the extraction list's information form. 0, or the extraction's error.
 int latest_data_query(int latestKind, int latestRange);
-// Sorts `count` slots of a list by the chosen key; the KeyCode that closed the menu.
-int sort_menu(int column, int row, int kind, int count, bool reverse, int* choice);
 
 // The extraction in its mark mode, then each marked entry that holds a record handed to
 // `take` in order, until `take` says no more (false). False when the user cancelled.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/sjis/sjis_literal.h"
-#include "screens/extract_dialog.h"
+#include "screens/sort_menu.h"
 #include "screens/file_names.h"
 #include "screens/list_view.h"
 #include "screens/record_list_parts.h"
