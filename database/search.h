@@ -92,6 +92,15 @@ struct ExtractSpec {
   ExtractionResult listResult = ExtractionResult::CHOSEN;
 };
 
+// A search by barcode with the blanks kept, as the code line and the registration look a
+// record up.
+inline SearchSpec barcode_search() {
+  SearchSpec query;
+  query.keyField = SearchField::BARCODE;
+  query.ignoreBlanks = 0;
+  return query;
+}
+
 // The counts of entries kept with the match list and the extraction list.
 struct SearchState {
   int matchCount = 0;

@@ -122,7 +122,7 @@ KeyTable EditKeys(ListView& v) {
   KeyTable t{"ﾃﾞｰﾀ登録"_sj, {}};
   t.entries = {
       {{key::RETURN}, nullptr, "ｶｰｿﾙ位置のﾚｺｰﾄﾞをﾃﾞｰﾀ画面で開きます。"_sj, [view] {
-         list_position(*view, record_screen(1, view->current));
+         list_position(*view, record_screen(RecordPageStart::AT_POSITION, view->current));
          return RedrawAll();
        }},
       {{FKey(1), key::ESC}, kEditBar[0], "登録を終了します(保存するか聞きます)。"_sj, [] { return Leave(key::ESC); }},

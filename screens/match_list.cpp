@@ -10,6 +10,7 @@
 #include "screens/list_view.h"
 #include "screens/record_list_parts.h"
 #include "screens/record_viewer.h"
+#include "screens/screen_stack.h"
 #include "storage/data_file.h"
 #include "ui/screen_lines.h"
 using velm::operator""_sj;
@@ -165,6 +166,17 @@ int match_list(SearchSpec* query, const CdRecord& keyRecord) {
   query->listResult = static_cast<MatchResult>(result);
   row24_clear();
   return 0;
+}
+
+int match_list_over_page(SearchSpec* query, MatchListMode mode, const CdRecord& key) {
+  query->listColumn = 18;
+  query->listRow = 10;
+  query->listMode = mode;
+  query->listCount = static_cast<int16_t>(search_state().matchCount);
+  PushScreen();
+  int status = match_list(query, key);
+  PopScreen();
+  return status;
 }
 
 }  // namespace velm

@@ -10,5 +10,8 @@ namespace velm {
 // The match list over query->listCount matches, at query->listColumn/listRow, in
 // query->listMode. Sets chosenEntry and listResult (a MatchResult of that mode).
 int match_list(SearchSpec* query, const CdRecord& keyRecord);
+// The match list in `mode` over the matches just collected (search_state().matchCount),
+// at the record page's place, with the screen under it saved and restored; as match_list.
+int match_list_over_page(SearchSpec* query, MatchListMode mode, const CdRecord& key);
 
 }  // namespace velm
