@@ -1,6 +1,5 @@
 #include "screens/database_screen.h"
-
-#include <algorithm>
+#include "screens/database_list_parts.h"
 
 #include "screens/extract_dialog.h"
 #include "screens/sort_menu.h"
@@ -22,37 +21,20 @@ using velm::operator""_sj;
 namespace velm {
 namespace {
 
-// The two lists and what the registration screen knows of its run.
+// The registration screen's list and what the screen knows of its run.
 struct DatabaseScreenState {
-  ListView edit;  // the registration screen's list
-  ListView pick;  // the picker's list
+  ListView edit;
   bool dataReRead = false;
   bool saveTried = false;
-  bool pickInitialised = false;
-  CdRecord picked{};  // the record the picker took, and its place
-  int pickedPosition = 0;
 };
 DatabaseScreenState g_state;
 
 const char* const kEditBar[10] = {" 終了"_sj, " ﾌｧｲﾙ"_sj, " JUMP", "並び換"_sj, " 抽出"_sj, "", "", "", "", " 消去"_sj};
-const char* const kPickBar[10] = {" 取消"_sj, "", " JUMP", "", " 抽出"_sj, "", "", "", "", " 取得"_sj};
-const char* const kLoadEntries[4] = {"1:ﾃﾞｰﾀﾍﾞｰｽ"_sj, "2:振り分け"_sj, "3:追加"_sj, "0:取り消し"_sj};
 
 ListView WideView() {
   ListView v = make_list_view(DATA, ROWS_DATABASE_WIDE, 0, 3, 78, 18, "CDﾃﾞｰﾀ"_sj);
   v.window.frameAttribute = v.window.titleAttribute = attr::NORMAL;
   return v;
-}
-
-// Keeps the place and the jump target of a list when its window is laid out again.
-void Relayout(ListView& v, const ListView& layout) {
-  ListView fresh = layout;
-  fresh.top = v.top;
-  fresh.window.cursorRow = v.window.cursorRow;
-  fresh.jumpTarget = v.jumpTarget;
-  fresh.count = ListCapacity(DATA);
-  v = fresh;
-  list_clamp(v);
 }
 
 KeyTable EditKeys(ListView& v);
@@ -64,41 +46,10 @@ void OpenEditScreen(ListView& v) {
   key_table_bars(EditKeys(v), LIST_BAR_ATTRIBUTE, LIST_BAR2_ATTRIBUTE);
 }
 
-// The extraction dialog: the list goes to the database position of the entry chosen.
-KeyStep GoToExtracted() {
-  int key = key::ESC;
-  ExtractSpec result;
-  extract_dialog(ExtractionListMode::GO_TO, &key, &result);
-  CdRecord entry;
-  if (key == key::RETURN && result.listResult == ExtractionResult::CHOSEN && GetListRecord(REF_, result.chosenEntry, &entry) == 0 && entry.inUse)
-    return Place(entry.registrationPosition);
-  return Stay();
-}
-
 void FileMenu() {
   int key = key::ESC;
   LoadOrSaveByName(DATA, true, FILE_READ, &key);
   if (key == key::RETURN) g_state.dataReRead = true;
-}
-
-// The load-into-list menu of the picker: another kind's file read into the database list.
-void LoadIntoList() {
-  static const int kKinds[3] = {DATA, SHUF, ADD_};
-  int choice = numbered_menu(16, 17, 16, kLoadEntries, 4);
-  if (choice < 0) return;
-  const int kind = kKinds[choice];
-  std::string path = NamedFilePath(kind);
-  if (choose_file_name(path, kind, FILE_READ) != key::RETURN) return;
-  std::string name = path;
-  name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
-  if (name.empty()) return;
-  NamedFilePath(kind) = name.substr(0, 64);
-  data_file_state().kindTest = false;
-  wait_box(0, 0, 1, attr::NOTICE_BOX, 4);
-  int loaded = 0;
-  LoadList(DATA, name.c_str(), &loaded);
-  wait_box(0, 0, 0, 0, 0);
-  data_file_state().kindTest = true;
 }
 
 int EraseIntoDeletionList(int position, const CdRecord& r) {
@@ -141,7 +92,7 @@ KeyTable EditKeys(ListView& v) {
          return RedrawRows();
        }},
       {{FKey(5)}, kEditBar[4], "抽出して、選んだﾚｺｰﾄﾞの位置へ移動します。"_sj, [] {
-         return GoToExtracted();
+         return go_to_extracted();
        }},
       {{FKey(8)}, NO_SLOT, nullptr, "範囲を指定して複写します。"_sj, [view] {
          RangeMode(*view, RANGE_COPY);
@@ -165,38 +116,6 @@ KeyTable EditKeys(ListView& v) {
          return RedrawRows();
        },
        [] { return shift_held(); }},
-  };
-  add_jump_entry(t, v);
-  add_list_movement_entries(t, v);
-  add_help_entry(t);
-  return t;
-}
-
-// The keys of the database picker.
-KeyTable PickKeys(ListView& v) {
-  ListView* view = &v;
-  KeyTable t{"CDﾃﾞｰﾀ選択"_sj, {}};
-  auto take = [view] {
-    CdRecord r;
-    if (GetListRecord(DATA, view->current, &r) != 0 || !r.inUse) return Stay();
-    g_state.picked = r;
-    g_state.pickedPosition = view->current;
-    return Leave(key::RETURN);
-  };
-  t.entries = {
-      {{FKey(1), key::ESC}, kPickBar[0], "選ばずに戻ります。"_sj, [] { return Leave(key::ESC); }},
-      {{FKey(10), key::RETURN}, kPickBar[9], "ｶｰｿﾙ位置のﾚｺｰﾄﾞを取得します(空きは取れません)。"_sj, take},
-      {{FKey(2)}, NO_SLOT, nullptr, "他のﾌｧｲﾙをﾃﾞｰﾀﾍﾞｰｽﾘｽﾄに読み込みます。"_sj, [] {
-         LoadIntoList();
-         return RedrawRows();
-       }},
-      {{FKey(5)}, kPickBar[4], "抽出して、選んだﾚｺｰﾄﾞの位置へ移動します。"_sj, [] {
-         return GoToExtracted();
-       }},
-      {{ShiftFKey(8)}, nullptr, "ｶｰｿﾙ位置のﾚｺｰﾄﾞを表示します。"_sj, [view] {
-         record_viewer(DATA, view->count, view->current);
-         return Stay();
-       }},
   };
   add_jump_entry(t, v);
   add_list_movement_entries(t, v);
@@ -236,15 +155,12 @@ int AskLeave(int* status) {
 }  // namespace
 
 int run_database_list(ListMode mode) {
-  ListView& v = mode == LIST_EDIT ? g_state.edit : g_state.pick;
-  const KeyTable table = mode == LIST_EDIT ? EditKeys(v) : PickKeys(v);
-  if (mode == LIST_EDIT) return run_list_table(v, table, [&v] { OpenEditScreen(v); });
-  return run_list_table(v, table);
+  if (mode == LIST_PICK) return run_picker_list();
+  ListView& v = g_state.edit;
+  return run_list_table(v, EditKeys(v), [&v] { OpenEditScreen(v); });
 }
 
-KeyTable database_list_keys(ListMode mode) {
-  return mode == LIST_EDIT ? EditKeys(g_state.edit) : PickKeys(g_state.pick);
-}
+KeyTable database_list_keys(ListMode mode) { return mode == LIST_EDIT ? EditKeys(g_state.edit) : picker_keys(); }
 
 int delete_and_close(int p) {
   const int count = ListCapacity(DATA);
@@ -268,7 +184,7 @@ int data_registration_screen() {
     if (LoadDefaultList(kind, &loaded) != 0) return -1;
   }
   ListView& v = g_state.edit;
-  Relayout(v, WideView());
+  relayout_database_list(v, WideView());
   OpenEditScreen(v);
   int status = 0;
   for (;;) {
@@ -280,38 +196,24 @@ int data_registration_screen() {
   return status;
 }
 
-int pick_database_record(int position, int* chosen, CdRecord* record) {
-  if (!data_file_state().loaded[DATA]) {
-    int loaded = 0;
-    if (LoadDefaultList(DATA, &loaded) != 0) return -1;
-  }
-  ListView& v = g_state.pick;
-  ListView layout = make_list_view(DATA, ROWS_DATABASE_NARROW, 10, 10, 62, 13, "CDﾃﾞｰﾀ"_sj);
-  layout.window.frameAttribute = attr::WHITE_REVERSE;
-  layout.window.titleAttribute = attr::PANEL;
-  layout.window.normalAttribute = attr::NORMAL;
-  layout.window.barAttribute = attr::CURRENT;
-  if (!g_state.pickInitialised) {
-    v = layout;
-    g_state.pickInitialised = true;
-  }
-  Relayout(v, layout);
-  PushScreen();
-  if (position >= 0) {
-    v.hidden = true;
-    list_place(v, std::min(position, v.count - 1));
-    v.hidden = false;
-  }
-  list_open(v);
-  key_table_bars(PickKeys(v), LIST_BAR_ATTRIBUTE, LIST_BAR2_ATTRIBUTE);
-  // The list leaves with RETURN once a record is taken, or with ESC.
-  const int ended = run_database_list(LIST_PICK);
-  if (ended == key::RETURN) {
-    *record = g_state.picked;
-    *chosen = g_state.pickedPosition;
-  }
-  PopScreen();
-  return ended;
+void relayout_database_list(ListView& v, const ListView& layout) {
+  ListView fresh = layout;
+  fresh.top = v.top;
+  fresh.window.cursorRow = v.window.cursorRow;
+  fresh.jumpTarget = v.jumpTarget;
+  fresh.count = ListCapacity(DATA);
+  v = fresh;
+  list_clamp(v);
+}
+
+KeyStep go_to_extracted() {
+  int key = key::ESC;
+  ExtractSpec result;
+  extract_dialog(ExtractionListMode::GO_TO, &key, &result);
+  CdRecord entry;
+  if (key == key::RETURN && result.listResult == ExtractionResult::CHOSEN && GetListRecord(REF_, result.chosenEntry, &entry) == 0 && entry.inUse)
+    return Place(entry.registrationPosition);
+  return Stay();
 }
 
 }  // namespace velm
