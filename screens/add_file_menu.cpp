@@ -34,7 +34,8 @@ namespace velm {
 namespace {
 
 const char* const kEntries[5] = {"ｼｽﾃﾑﾃﾞｰﾀ作成"_sj, "ﾃｷｽﾄ読み込み"_sj, "音楽ﾌｧｲﾙ読込"_sj, "CD 読み込み"_sj, "終        了"_sj};
-constexpr int kEndEntry = 4;
+// The menu's entries in their order.
+enum AddFileEntry { ADDITION_LIST_ENTRY, TEXT_ENTRY, MUSIC_FILES_ENTRY, DISC_ENTRY, END_ENTRY };
 const char* const kBar[10] = {" 終了"_sj, "", "", "", "", "", "", "", "", ""};
 
 // The paths last used by the two music entries, for the whole run: host paths in UTF-8, as
@@ -237,18 +238,18 @@ int add_file_menu() {
     text_wind_exit_keys(0x1);
     KeyCode k = text_wind_select(w, l);
     w.markedEntry = -1;
-    if (k != key::RETURN || l.current == kEndEntry) break;
+    if (k != key::RETURN || l.current == END_ENTRY) break;
     text_wind_close(w);
-    if (l.current == 0) {
+    if (l.current == ADDITION_LIST_ENTRY) {
       clear_from_row(1);
       int entry = 0;
       ListResult result = ListResult::CLOSED;
       status = addition_list(0, 3, LIST_EDIT, &entry, &result);
       clear_from_row(1);
-    } else if (l.current == 1) {
+    } else if (l.current == TEXT_ENTRY) {
       status = text_import();
     } else {
-      status = MusicImportEntry(l.current == 3);
+      status = MusicImportEntry(l.current == DISC_ENTRY);
     }
   }
   text_wind_close(w);
