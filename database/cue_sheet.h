@@ -14,6 +14,7 @@ namespace velm {
 // The largest sheet read: a real one is a few kilobytes.
 constexpr long long MOST_SHEET_BYTES = 1 << 20;
 
+// A FILE of a sheet.
 struct SheetFile {
   std::string name;     // as the sheet writes it, '\' made '/'
   bool binary = true;   // BINARY / MOTOROLA raw CD data, else an audio file (WAVE, MP3, FLAC...)
@@ -26,6 +27,7 @@ struct SheetPiece {
   int frames = -1;           // its length; -1 for the rest of its file
 };
 
+// A TRACK of a sheet, where it lies and what it is.
 struct SheetTrack {
   int number = 0;
   std::string title, performer;  // UTF-8, "" where the sheet has none
@@ -38,6 +40,7 @@ struct SheetTrack {
   int start = 0;                   // where a .toc track's INDEX 01 lies in its pieces, in frames
 };
 
+// A sheet as read: the disc's texts, its FILEs and its TRACKs.
 struct Sheet {
   std::string title, performer, catalog, date;  // disc CD-TEXT, CATALOG, REM DATE
   std::vector<SheetFile> files;
@@ -52,6 +55,7 @@ std::string SheetText(const std::string& bytes, int* replaced);
 // Reads a cue sheet or a .toc file; "" or the reason it does not read ("not a cue sheet:
 // line 7").
 std::string ParseCueSheet(const std::string& bytes, Sheet* out);
+// The same for a .toc file.
 std::string ParseTocFile(const std::string& bytes, Sheet* out);
 
 // A sheet file's bytes: opened without blocking, read only when it is a regular file of at
@@ -72,6 +76,7 @@ struct SheetPlace {
   int startFrame = 0;   // on the disc, with the 150-frame lead-in
   long long ticks = 0;  // its length in 1/75000 s (a frame is 1000, a millisecond 75)
 };
+// The places of the tracks of `sheet` in their order; *leadOutFrame where the disc ends.
 std::vector<SheetPlace> PlaceSheetTracks(const Sheet& sheet, const std::vector<long long>& fileLengths,
                                          int* leadOutFrame);
 

@@ -14,6 +14,7 @@
 
 namespace velm {
 
+// What an import read and counted, for the list and for the counts box.
 struct MusicImport {
   std::vector<CdRecord> records;  // title entries and tracks, in the order they go into the list
   int filesSeen = 0;   // audio files and playlist entries looked at
@@ -57,6 +58,7 @@ std::vector<std::string> ParsePlaylist(const std::string& text, const std::strin
 struct CdTextEntry {
   std::string title, performer;
 };
+// The entries of `packs`; *replaced counts the characters stored as "?".
 std::vector<CdTextEntry> DecodeCdText(const std::string& packs, int* replaced);
 
 // The code an album gets when it has no barcode tag: the same album artist and title give

@@ -28,10 +28,12 @@ enum class ReadFailure {
   STOPPED,        // the user stopped the reader (ESC)
 };
 
-// The time a reader has for one file or image, and for a drive (which spins up first).
+// The time a reader has for one file or image.
 constexpr int FILE_READ_MS = 2000;
+// The time a reader has for a drive, which spins up first.
 constexpr int DRIVE_READ_MS = 30000;
 
+// One file's answer: its tags, or why there are none.
 struct TagsRead {
   ReadFailure failure = ReadFailure::NONE;
   TrackTags tags;

@@ -10,11 +10,13 @@
 
 namespace velm {
 
+// The tags and length of one audio file.
 struct TrackTags {
   std::string title, artist, album, albumArtist, barcode, date;
   int number = 0, total = 0, milliseconds = 0;
 };
 
+// One track of a disc or an image.
 struct DiscTrack {
   std::string title, performer;  // CD-TEXT, "" where the disc has none
   int number = 0, frames = 0, startFrame = 0;  // start with the 150-frame lead-in
@@ -22,6 +24,7 @@ struct DiscTrack {
   int milliseconds = -1;  // the length when known more finely than frames (a track of an audio file)
 };
 
+// A disc's texts, catalogue number, tracks and where it ends.
 struct DiscContents {
   std::string title, performer, catalogue;
   std::string date;  // a cue sheet's REM DATE
@@ -29,11 +32,13 @@ struct DiscContents {
   int leadOutFrame = 0;
 };
 
+// Whether a disc or an image was read.
 enum DiscStatus { DISC_READ = 0, DISC_NOT_OPENED = 1 };
 
 // The one libcdio driver an image or a drive is given to.
 enum DiscKind { DISC_DRIVE = 0, DISC_CUE = 1, DISC_TOC = 2, DISC_NRG = 3 };
 
+// Whether a file's tags were read, or why not.
 enum TagStatus {
   TAGS_READ = 0,
   TAGS_NOT_AUDIO = 1,    // no audio file the reader knows, or its length is unknown
@@ -41,6 +46,7 @@ enum TagStatus {
   TAGS_BAD_LENGTH = 3,   // a length the file's own sample table does not confirm
 };
 
+// The module's readers.
 struct MusicSources {
   TagStatus (*readTags)(const std::string& path, TrackTags* out);
   // An image's tracks are as long as the image data they really have.

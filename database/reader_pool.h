@@ -17,6 +17,7 @@ namespace velm {
 // What became of one job.
 enum class ReaderOutcome { ANSWERED, CRASHED, TIMED_OUT, OUT_OF_MEMORY, TOO_LONG, STOPPED };
 
+// A job's outcome and its answer.
 struct ReaderAnswer {
   ReaderOutcome outcome = ReaderOutcome::STOPPED;
   std::string bytes;  // what the child wrote (complete when ANSWERED)
@@ -29,6 +30,7 @@ constexpr int READER_ANSWER_FD = 3;
 // The work of a child, run after the fork: what it returns is its answer.
 using ReaderJob = std::function<std::string()>;
 
+// What a job may take.
 struct ReaderLimits {
   int milliseconds = 2000;         // a job's time limit
   size_t answerBytes = 1u << 20;  // the most an answer may hold

@@ -13,9 +13,11 @@ int insert_slot(int list, int p);
 // Shift the slots after p up by one and clear the last slot.
 int remove_slot(int list, int p);
 // The record goes to the top of the list, stamped: deletedAt for the deletion list,
-// registeredAt for the other two.
+// registeredAt for the other two. 0, or the record store's error.
 int add_to_deletion_list(const CdRecord& record);
+// The record to the top of the new-registration list, stamped registeredAt.
 int add_to_new_registration_list(const CdRecord& record);
+// The record to the top of the addition list, stamped registeredAt.
 int add_to_addition_list(const CdRecord& record);
 
 // The last slot of a list that is in use, or -1 for an empty list.

@@ -30,6 +30,7 @@ enum MatchResult : int16_t {
   MATCH_DELETION_LEFT = 0,       // deletion: ESC
 };
 
+// A search of the database by a field of a key record, and the match list over its matches.
 struct SearchSpec {
   int16_t skipTitles = 0;
   SearchField keyField = SearchField::BARCODE;
@@ -73,6 +74,7 @@ enum class ExtractionListMode : int16_t { VIEW = 1, PICK = 2, MARK = 3, GO_TO = 
 // closed), or left without one.
 enum class ExtractionResult : int16_t { CHOSEN = 0, CANCELLED = 1 };
 
+// An extraction into the extraction list, and the list over what it found.
 struct ExtractSpec {
   ExtractMode mode = ExtractMode::LATEST;
   int16_t kindFilter = 0;  // a kind, or ALL_KINDS
@@ -106,20 +108,31 @@ struct SearchState {
   int matchCount = 0;
   int extractionCount = 0;
 };
+// The counts of the run.
 SearchState& search_state();
 
 // Prefix match of a key against a field of `width` bytes.
 bool TextMatches(const char* key, const char* field, int width, bool ignoreBlanks, bool rejectAllBlankKey);
 
+// The first used database record from query->startPosition whose field agrees with the
+// key's (query->found, foundPosition); 0, or -1 after a record-store error.
 int find_first_match(const CdRecord& key, SearchSpec* query);
+// Every agreeing record into the match list (search_state().matchCount, foundPosition
+// the first); 0, or -1 after a record-store error.
 int collect_matches(const CdRecord& key, SearchSpec* query);
+// The first unused database slot (the database's size when it is full); 0, or -1.
 int first_free_slot(int* position);
+// The records the extraction takes into the extraction list
+// (search_state().extractionCount); 0, or -1 after a record-store error.
 int run_extraction(const CdRecord& key, ExtractSpec* query);
 
+// The keys a list is sorted by (the sort menu's entries in their order).
 enum SortKey { SORT_BARCODE = 0, SORT_ARTIST_CODE = 1, SORT_REGISTRATION_DATE = 2, SORT_RELEASE_DATE = 3,
                SORT_RENTAL_START = 4, SORT_POSITION = 5 };
 // Packs the used slots of the first `count` to the front and sorts them, stably.
 int sort_list(int kind, int count, int keyChoice, bool reverse);
+// The database sorted before a save (by position, barcode and rental start) unless the
+// settings say not to; 0, or -1.
 int reorganise_database(int count);
 
 }  // namespace velm

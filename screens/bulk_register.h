@@ -11,6 +11,7 @@
 
 namespace velm {
 
+// What a bulk registration did.
 struct BulkRegistration {
   int registered = 0;  // records that went into the database
   int already = 0;     // records the database already held, left in the addition list

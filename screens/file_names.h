@@ -27,6 +27,7 @@ int LoadOrSaveByName(int kind, bool ask, int mode, int* key);
 struct TextFileNames {
   std::string import, exportName, listing;
 };
+// The remembered names of the run.
 TextFileNames& text_file_names();
 // A remembered name, set on its first use to `file` in the text data directory.
 std::string& remembered_file_name(std::string& name, const char* file);

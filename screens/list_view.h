@@ -30,8 +30,10 @@ enum RowFormat {
   ROWS_FILL,  // tracks that fit the time left on a tape, with what would still be left
 };
 
+// What the range selection does with the range.
 enum RangeOperation { RANGE_COPY = 0, RANGE_MOVE = 1, RANGE_ERASE = 2 };
 
+// Where the range selection is: its start and end, and the destination.
 struct RangeSelection {
   bool active = false;
   bool extending = false;
@@ -57,6 +59,7 @@ struct RowSource {
   TextAttribute headingAttribute = 0;  // 0: the window's normal colour
 };
 
+// A list on the screen: its window, its place, its rows and what it shows.
 struct ListView {
   Window window;
   int top = 0;
@@ -79,19 +82,25 @@ struct ListView {
 // A list window at (column, row) of width x height in the record lists' colours.
 ListView make_list_view(int kind, RowFormat format, int column, int row, int width, int height, const char* title);
 
+// The rows of entries the window shows.
 int visible_rows(const ListView& v);
 // The text of one row (window width - 2 columns) for a slot of the list.
 std::string list_row_text(const ListView& v, int position, const CdRecord& r);
+// The heading row of the list's form (the extraction list's by its key).
 const char* list_heading(const ListView& v);
 
-// Opens the window and draws everything; list_draw redraws into an open window.
+// Opens the window and draws everything.
 void list_open(ListView& v);
+// Draws the heading, the rows and the bottom line again into the open window.
 void list_draw(ListView& v);
+// One visible row drawn again (nothing while the list is hidden).
 void list_draw_row(ListView& v, int visibleRow);
+// The place kept inside the list: top, cursor row and current.
 void list_clamp(ListView& v);
-// Puts position t on screen as JUMP does: at the top, or on the last page
-// (list_position only sets the place, list_place also draws).
+// Puts position t on screen as JUMP does: at the top, or on the last page (the place
+// only, nothing drawn).
 void list_position(ListView& v, int t);
+// As list_position, then the list drawn.
 void list_place(ListView& v, int t);
 
 // The movement keys of every list. rangeMode: ROLL keys move exactly one page with the
@@ -138,15 +147,22 @@ struct RangeHooks {
   std::function<void(int lo, int hi)> endAction;
   const char* endHelp = nullptr;
 };
+// The range selection over `v` for `op`, until ESC before a start point (or the end
+// action); the list and its command bar are put back.
 void run_range_mode(ListView& v, RangeOperation op, const RangeHooks& hooks);
 
 // The range checks and the three range operations over slots lo..hi of the list.
 int check_range_target(const ListView& v, int lo, int hi, int destination, RangeOperation op);
+// The range copied to the destination: 0, or -1 after an error box.
 int range_copy(ListView& v, const RangeHooks& hooks);
+// The range moved to the destination: 0, or -1 after an error box.
 int range_move(ListView& v, const RangeHooks& hooks);
+// The used entries of the range erased: 0, or -1 after an error box.
 int range_erase(ListView& v, const RangeHooks& hooks);
 
+// Whether SHIFT is held down now.
 bool shift_held();
+// Whether GRPH (Alt) is held down now.
 bool grph_held();
 
 // The list's movement keys (those list_move takes), each running list_move on `v`; where

@@ -4,6 +4,7 @@
 
 namespace velm {
 
+// The list a record page is opened over (screens/list_view.h).
 struct ListView;
 
 // The record page over slot p of list `kind` of `count` slots.
