@@ -35,7 +35,7 @@ void TakeEntry(int kind, bool taken, int entry, CdRecord* work) {
 
 }  // namespace
 
-int lookup_code(int useMatchList, int keepRecord, int column, int row, CdRecord* record, int* key, int* position,
+int lookup_code(bool useMatchList, bool keepRecord, int column, int row, CdRecord* record, int* key, int* position,
                 int* found) {
   CdRecord copy;
   if (keepRecord) {
@@ -184,7 +184,7 @@ int record_screen(RecordPageStart start, int position) {
   key_table_bars(keys, LIST_BAR_ATTRIBUTE, LIST_BAR2_ATTRIBUTE);
   for (;;) {
     int k = 0, found = 0, p = position;
-    if (lookup_code(1, 1, 2, 21, &work, &k, &p, &found) != 0) break;
+    if (lookup_code(true, true, 2, 21, &work, &k, &p, &found) != 0) break;
     position = p;
     KeyStep step;
     if (run_key_entry(keys, static_cast<KeyCode>(k), &step) && step.outcome == KeyOutcome::LEAVE) break;

@@ -18,10 +18,12 @@ int record_screen(RecordPageStart start, int position);
 void open_record_page();
 // The labels and values of a record on the page.
 void show_record(const CdRecord& record);
-// The code line at (column, row). status 0, or a record-store error. *key: the key that
-// ended the line; on Enter *position and *found tell what the lookup gave and `record`
-// holds it.
-int lookup_code(int useMatchList, int keepRecord, int column, int row, CdRecord* record, int* key, int* position,
+// The code line at (column, row): the code typed is looked up in the database, through
+// the match list when `useMatchList`; the key record is *record with its codes cleared
+// when `keepRecord`, else a cleared one.
+// status 0, or a record-store error. *key: the key that ended the line; on Enter
+// *position and *found tell what the lookup gave and `record` holds it.
+int lookup_code(bool useMatchList, bool keepRecord, int column, int row, CdRecord* record, int* key, int* position,
                 int* found);
 // The edit form over the page: the fields of *record edited one by one, the form turned
 // to the database's next or previous record. Returns the database position it ended on.

@@ -345,7 +345,7 @@ TEST_F(ScreensTest, ACodeNobodyCarriesGivesAnEmptyPageWithThatCode) {
   int k = 0, position = 7, found = 1;
   device.PushText("777");
   device.PushKey(key::RETURN);
-  ASSERT_EQ(lookup_code(1, 1, 2, 21, &work, &k, &position, &found), 0);
+  ASSERT_EQ(lookup_code(true, true, 2, 21, &work, &k, &position, &found), 0);
   EXPECT_EQ(k, key::RETURN);
   EXPECT_EQ(found, 0);
   EXPECT_EQ(position, 0);
@@ -353,7 +353,7 @@ TEST_F(ScreensTest, ACodeNobodyCarriesGivesAnEmptyPageWithThatCode) {
   EXPECT_EQ(work.title[0], '\0');
   // A blank code line matches nothing, even with records in the database.
   device.PushKey(key::RETURN);
-  ASSERT_EQ(lookup_code(0, 0, 2, 22, &work, &k, &position, &found), 0);
+  ASSERT_EQ(lookup_code(false, false, 2, 22, &work, &k, &position, &found), 0);
   EXPECT_EQ(found, 0);
 }
 
