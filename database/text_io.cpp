@@ -42,10 +42,13 @@ ImportBatch* g_batch = nullptr;
 
 std::string Text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
+// The "continue" answer of Question::ContinueStop.
+constexpr int CONTINUE_ANSWER = 5;
+
 // Stops or goes on after an error: 0 to skip the line, -1 to stop.
 int AskContinue() {
   int answer = User().Ask(Question::ContinueStop, 12, "エラーが発生しました！"_sj, nullptr);
-  return answer == 5 ? 0 : -1;
+  return answer == CONTINUE_ANSWER ? 0 : -1;
 }
 
 // The first 15 fields of a line, each up to the next comma that is not a trail byte, as

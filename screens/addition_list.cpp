@@ -96,12 +96,13 @@ void RegisterEntry(ListView& v, bool lookForMatches) {
 // into the database at once.
 void RegisterInBulk(ListView& v, const RangeHooks& listHooks) {
   static const char* const kEntries[3] = {"1:全て登録"_sj, "2:範囲指定"_sj, "0:取り消し"_sj};
+  enum { REGISTER_ALL, REGISTER_RANGE };  // the menu's entries before its cancel
   command_bar_mark(attr::MARKED_SLOT, 7);
   const int choice = numbered_menu(60, 15, 16, kEntries, 3, "登録"_sj);
   command_bar_mark(attr::COMMAND_BAR, 7);
-  if (choice == 0) {
+  if (choice == REGISTER_ALL) {
     register_addition_range(0, ListCapacity(ADD_) - 1);
-  } else if (choice == 1) {
+  } else if (choice == REGISTER_RANGE) {
     RangeHooks hooks = listHooks;
     hooks.markSlot = 7;
     hooks.endHelp = "ｶｰｿﾙ位置を始点に、次に終点に決めます(終点で登録します)。"_sj;
