@@ -176,6 +176,30 @@ void ShowGuide(const RangeHooks& h, const char* text) { guide_line_show_at(h.gui
 
 bool AbortRequested(int column, int row) { return User().StopRequested(column, row); }
 
+// What sets the three range operations apart, by RangeOperation.
+struct RangeForm {
+  TextAttribute range, destination;  // the range's colour, the cursor's while the destination is chosen
+  const char* returnHelp;            // RETURN's line on HELP
+  const char* question;              // asked before the work
+  const char* busy;                  // the guide while it works
+  const char* destinationGuide;      // the guide while the destination is chosen; nullptr: none is
+  const char* occupied;              // a destination slot is in use: the error box's lines
+  const char* refused;
+};
+const RangeForm& FormOf(RangeOperation op) {
+  static const RangeForm kForms[3] = {
+      {RANGE_COPY_ATTRIBUTE, COPY_DESTINATION_ATTRIBUTE, "ｶｰｿﾙ位置を始点、終点、複写先の順に決めます。"_sj,
+       "選択範囲を複写します。"_sj, " 複写中です。 "_sj, " 複写先選択中 "_sj, "複写先に登録済み場所が存在します。"_sj,
+       "複写できません。"_sj},
+      {RANGE_MOVE_ATTRIBUTE, MOVE_DESTINATION_ATTRIBUTE, "ｶｰｿﾙ位置を始点、終点、移動先の順に決めます。"_sj,
+       "選択範囲を移動します。"_sj, " 移動中です。 "_sj, " 移動先選択中 "_sj, "移動先に登録済み場所が存在します。"_sj,
+       "移動できません。"_sj},
+      {RANGE_ERASE_ATTRIBUTE, RANGE_ERASE_ATTRIBUTE, "ｶｰｿﾙ位置を始点に、次に終点に決めます(終点で消去します)。"_sj,
+       "選択範囲を消去します！！"_sj, " 消去中です。 "_sj, nullptr, nullptr, nullptr},
+  };
+  return kForms[op];
+}
+
 }  // namespace
 
 bool shift_held() { return shift_pressed(shift::SHIFT) != 0; }
@@ -426,10 +450,7 @@ int check_range_target(const ListView& v, int lo, int hi, int destination, Range
     CdRecord r;
     if (GetListRecord(v.kind, p, &r) != 0) return -1;
     if (r.inUse) {
-      if (op == RANGE_COPY)
-        error_box("複写先に登録済み場所が存在します。"_sj, "複写できません。"_sj);
-      else
-        error_box("移動先に登録済み場所が存在します。"_sj, "移動できません。"_sj);
+      error_box(FormOf(op).occupied, FormOf(op).refused);
       return -1;
     }
   }
@@ -452,12 +473,13 @@ void Bounds(const ListView& v, int* lo, int* hi) {
 }
 
 int CopyOrMove(ListView& v, const RangeHooks& h, RangeOperation op) {
-  if (!AskRange(op == RANGE_COPY ? "選択範囲を複写します。"_sj : "選択範囲を移動します。"_sj)) return 0;
+  const RangeForm& form = FormOf(op);
+  if (!AskRange(form.question)) return 0;
   int lo, hi;
   Bounds(v, &lo, &hi);
   const int destination = v.range.destination;
   if (check_range_target(v, lo, hi, destination, op) != 0) return -1;
-  ShowGuide(h, op == RANGE_COPY ? " 複写中です。 "_sj : " 移動中です。 "_sj);
+  ShowGuide(h, form.busy);
   // Towards higher slots the work runs from the end, so that a destination overlapping
   // the empty tail of the range never receives an entry that is then copied once more.
   const bool backwards = destination > lo;
@@ -483,10 +505,11 @@ int range_copy(ListView& v, const RangeHooks& h) { return CopyOrMove(v, h, RANGE
 int range_move(ListView& v, const RangeHooks& h) { return CopyOrMove(v, h, RANGE_MOVE); }
 
 int range_erase(ListView& v, const RangeHooks& h) {
-  if (!AskRange("選択範囲を消去します！！"_sj)) return 0;
+  const RangeForm& form = FormOf(RANGE_ERASE);
+  if (!AskRange(form.question)) return 0;
   int lo, hi;
   Bounds(v, &lo, &hi);
-  ShowGuide(h, " 消去中です。 "_sj);
+  ShowGuide(h, form.busy);
   for (int i = lo; i <= hi; ++i) {
     if (AbortRequested(12, 12)) break;
     CdRecord r;
@@ -502,16 +525,14 @@ int range_erase(ListView& v, const RangeHooks& h) {
 }
 
 void run_range_mode(ListView& v, RangeOperation op, const RangeHooks& h) {
-  static const TextAttribute kRange[3] = {RANGE_COPY_ATTRIBUTE, RANGE_MOVE_ATTRIBUTE, RANGE_ERASE_ATTRIBUTE};
-  static const TextAttribute kDestination[3] = {COPY_DESTINATION_ATTRIBUTE, MOVE_DESTINATION_ATTRIBUTE,
-                                                RANGE_ERASE_ATTRIBUTE};
+  const RangeForm& form = FormOf(op);
   const Window saved = v.window;
   const TextAttribute cursor = v.window.barAttribute;
   if (h.blankOthers)
     for (int slot : {0, 1, 3, 4, 5, 6}) command_bar_label("", attr::COMMAND_BAR, slot);
   if (h.markLabel) command_bar_label(h.markLabel, attr::COMMAND_BAR, h.markSlot);
   command_bar_mark(attr::MARKED_SLOT, h.markSlot);
-  v.rangeAttribute = kRange[op];
+  v.rangeAttribute = form.range;
   v.range = RangeSelection{};
   ShowGuide(h, " 始点選択中 "_sj);
   auto reset = [&] {
@@ -520,7 +541,7 @@ void run_range_mode(ListView& v, RangeOperation op, const RangeHooks& h) {
     ShowGuide(h, " 始点選択中 "_sj);
     list_draw(v);
   };
-  // The keys of the selection, as the loop looks them up and HELP lists them.
+  // After a move: the end of a range being chosen follows the cursor.
   auto follow = [&] {
     if (v.range.extending) {
       v.range.end = v.current;
@@ -528,6 +549,7 @@ void run_range_mode(ListView& v, RangeOperation op, const RangeHooks& h) {
     }
     return Stay();
   };
+  // The keys of the selection, as the loop looks them up and HELP lists them.
   KeyTable keys{"範囲指定"_sj, {
       {{key::UP, key::DOWN, key::LEFT, key::RIGHT, key::ROLL_UP, key::ROLL_DOWN, key::HOME_CLR, key::SHIFT_HOME_CLR},
        NO_SLOT, nullptr, "ｶｰｿﾙを動かします(終点選択中は範囲が付いて来ます)。"_sj, [&] {
@@ -539,12 +561,7 @@ void run_range_mode(ListView& v, RangeOperation op, const RangeHooks& h) {
          if (position >= 0) list_place(v, position);
          return follow();
        }},
-      {{key::RETURN}, nullptr,
-       h.endHelp && op == RANGE_ERASE ? h.endHelp
-       : op == RANGE_ERASE ? "ｶｰｿﾙ位置を始点に、次に終点に決めます(終点で消去します)。"_sj
-       : op == RANGE_COPY ? "ｶｰｿﾙ位置を始点、終点、複写先の順に決めます。"_sj
-                          : "ｶｰｿﾙ位置を始点、終点、移動先の順に決めます。"_sj,
-       [&] {
+      {{key::RETURN}, nullptr, h.endHelp && op == RANGE_ERASE ? h.endHelp : form.returnHelp, [&] {
          if (!v.range.active) {
            v.range.active = v.range.extending = true;
            v.range.start = v.range.end = v.current;
@@ -554,26 +571,23 @@ void run_range_mode(ListView& v, RangeOperation op, const RangeHooks& h) {
          } else if (v.range.extending) {
            v.range.end = v.current;
            v.range.extending = false;
-           if (op == RANGE_ERASE && h.endAction) {
+           if (form.destinationGuide) {
+             v.range.choosingDestination = true;
+             v.window.barAttribute = form.destination;
+             ShowGuide(h, form.destinationGuide);
+             list_draw(v);
+           } else if (h.endAction) {
              int lo, hi;
              Bounds(v, &lo, &hi);
              h.endAction(lo, hi);
              return Leave(0);
-           } else if (op == RANGE_ERASE) {
+           } else {
              range_erase(v, h);
              reset();
-           } else {
-             v.range.choosingDestination = true;
-             v.window.barAttribute = kDestination[op];
-             ShowGuide(h, op == RANGE_COPY ? " 複写先選択中 "_sj : " 移動先選択中 "_sj);
-             list_draw(v);
            }
          } else {
            v.range.destination = v.current;
-           if (op == RANGE_COPY)
-             range_copy(v, h);
-           else
-             range_move(v, h);
+           CopyOrMove(v, h, op);
            reset();
          }
          return Stay();
