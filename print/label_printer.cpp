@@ -30,6 +30,18 @@ const char* const SIDE_NAMES[3][2] = {{"Ａ面"_sj, "Ｂ面"_sj}, {"SIDE-A", "SI
 
 namespace {
 
+// The label job's state, reset at every job.
+struct LabelJobState {
+  int model = 0;
+  int sizeRow = 1;
+  int pageLines = 88;
+  int pieceColumns = 123;
+  int tabWidth = 8;
+  int originX = 0, originY = 0;
+  int lineCount = 0;
+  bool ankFont = false;
+};
+
 LabelJobState g_label;
 std::unique_ptr<PrintJob> g_labelJob;
 
@@ -350,8 +362,6 @@ int64_t NowSeconds() {
 }
 
 }  // namespace
-
-LabelJobState& label_job_state() { return g_label; }
 
 int LabelSizeRow(int printSize) {
   switch (printSize) {

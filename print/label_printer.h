@@ -43,19 +43,6 @@ extern const LabelPrintSize LABEL_PRINT_SIZES[3];
 int LabelSizeRow(int printSize);
 extern const char* const SIDE_NAMES[3][2];
 
-// The label job's state, reset at every job.
-struct LabelJobState {
-  int model = 0;
-  int sizeRow = 1;
-  int pageLines = 88;
-  int pieceColumns = 123;
-  int tabWidth = 8;
-  int originX = 0, originY = 0;
-  int lineCount = 0;
-  bool ankFont = false;
-};
-LabelJobState& label_job_state();
-
 // Seconds the printer gets to become ready before a job.
 constexpr int LABEL_READY_SECONDS = 3;
 
