@@ -78,6 +78,12 @@ class UserPort : public ErrorReporter {
   virtual void Progress(const char* text) = 0;
   // During a long job: as StopRequested, with the question where the screen asks a job's.
   virtual bool JobStopRequested(const char* question = nullptr) = 0;
+  // A print job's places, kept by the port: the job's running count ("[   12]") on the
+  // status row after its line's text, a message at the start of the status row over what
+  // the row shows, and StopRequested with the print's stop question in its place.
+  virtual void StatusCount(const char* text) = 0;
+  virtual void StatusMessage(const char* text) = 0;
+  virtual bool PrintStopRequested(const char* question) = 0;
 };
 
 // The answers of a program without a screen: errors, notices and the alarm on standard
@@ -109,6 +115,9 @@ class QuietUserPort : public UserPort {
   void TakeScreenSettings(int, bool, int) override {}
   void Progress(const char*) override {}
   bool JobStopRequested(const char*) override { return false; }
+  void StatusCount(const char*) override {}
+  void StatusMessage(const char*) override {}
+  bool PrintStopRequested(const char*) override { return false; }
 };
 
 // The port in force; SetUserPort(nullptr) puts the quiet port back. Setting a port also

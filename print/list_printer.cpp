@@ -301,7 +301,7 @@ int AskLabelPrint(const char* message) { return AskWithSettings(message, g_print
 
 int CheckPrintAbort() {
   if (g_printer.gaveUp) return 1;
-  return User().StopRequested(20, 12, "印刷を中止します！"_sj) ? 1 : 0;
+  return User().PrintStopRequested("印刷を中止します！"_sj) ? 1 : 0;
 }
 
 std::string FormatListLine(const CdRecord& r, int index, int lineType) {
@@ -366,7 +366,7 @@ int PrintRecordList(int kind, int count, int lineType) {
     if (CheckPrintAbort() == 1) break;
     char number[16];
     std::snprintf(number, sizeof number, "[%5d]", i + 1);
-    User().StatusText(20, number);
+    User().StatusCount(number);
     CdRecord r;
     if (GetListRecord(kind, i, &r) != 0) break;
     if (!r.inUse) continue;

@@ -15,7 +15,7 @@ namespace velm {
 int PrintResult(const DistributionResult& result, int shuffleNumber) {
   const PrinterSettings settings = LoadPrinterSettings();
   User().KeepStatusRow();
-  User().StatusText(2, "印刷中です."_sj);
+  User().StatusMessage("印刷中です."_sj);
   if (OpenPrinter(settings) == 1) {
     User().EndStatus();
     return -1;

@@ -143,4 +143,17 @@ void ScreenUserPort::Progress(const char* text) { ShowText(2, STATUS_ROW, text);
 
 bool ScreenUserPort::JobStopRequested(const char* question) { return StopRequested(20, 12, question); }
 
+// A print job's places: its count after "印刷中です." on the status row, its message at
+// the row's start, and its stop question in the middle of the screen.
+constexpr int STATUS_COUNT_COLUMN = 20, STATUS_MESSAGE_COLUMN = 2;
+constexpr int PRINT_STOP_COLUMN = 20, PRINT_STOP_ROW = 12;
+
+void ScreenUserPort::StatusCount(const char* text) { StatusText(STATUS_COUNT_COLUMN, text); }
+
+void ScreenUserPort::StatusMessage(const char* text) { StatusText(STATUS_MESSAGE_COLUMN, text); }
+
+bool ScreenUserPort::PrintStopRequested(const char* question) {
+  return StopRequested(PRINT_STOP_COLUMN, PRINT_STOP_ROW, question);
+}
+
 }  // namespace velm

@@ -36,6 +36,9 @@ class ScreenUserPort : public UserPort {
   void Progress(const char* text) override;
   // The question at column 20, row 12.
   bool JobStopRequested(const char* question) override;
+  void StatusCount(const char* text) override;
+  void StatusMessage(const char* text) override;
+  bool PrintStopRequested(const char* question) override;
 
  private:
   // A wait box not yet sent to the terminal, and since when (ms of the monotonic clock).

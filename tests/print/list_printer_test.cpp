@@ -174,6 +174,33 @@ TEST_F(ListPrinterTest, NotReadyAskAndEscapeStops) {
   EXPECT_EQ(Count(Printed(), "Printed by VELM"), 1);  // the footer all the same
 }
 
+// A print tells the port its count, its message and its stop question without places of
+// its own: the port keeps where they go.
+TEST_F(ListPrinterTest, TheJobTellsThePortItsCountMessageAndStopQuestion) {
+  struct RecordingPort : QuietUserPort {
+    std::vector<std::string> counts, messages, questions;
+    void StatusCount(const char* text) override { counts.push_back(text); }
+    void StatusMessage(const char* text) override { messages.push_back(text); }
+    bool PrintStopRequested(const char* question) override {
+      questions.push_back(question);
+      return questions.size() == 3;
+    }
+  } port;
+  for (int i = 0; i < 5; ++i) Put(DATA, i, Record("R"));
+  SetUserPort(&port);
+  EXPECT_EQ(PrintRecordList(DATA, 5, 0), 0);
+  DistributionResult result;
+  result.count = 1;
+  ClearRecord(&result.records[0]);
+  result.countA = 1;
+  result.sideA[0] = 1;
+  EXPECT_EQ(PrintResult(result, 0), 0);
+  SetUserPort(nullptr);
+  EXPECT_EQ(port.counts, (std::vector<std::string>{"[    1]", "[    2]"}));  // the third asked to stop
+  EXPECT_EQ(port.questions, std::vector<std::string>(3, "印刷を中止します！"_sj));
+  EXPECT_EQ(port.messages, std::vector<std::string>{"印刷中です."_sj});
+}
+
 TEST_F(ListPrinterTest, PrintQuestionWithSettings) {
   int screens = 0;
   list_printer_state().settingsScreen = [&] { ++screens; };
