@@ -5,7 +5,7 @@
 #include "storage/folder_guard.h"
 #include "screens/main_menu.h"
 #include "app/options.h"
-#include "screens/settings_screens.h"
+#include "screens/printer_settings.h"
 #include "screens/result_screen.h"
 #include "screens/label_settings_screen.h"
 #include "print/list_printer.h"

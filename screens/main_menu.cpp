@@ -1,6 +1,6 @@
 #include "screens/main_menu.h"
 
-#include "screens/settings_screens.h"
+#include "screens/settings_menu.h"
 #include "screens/add_file_menu.h"
 #include "screens/database_screen.h"
 #include "screens/distribution_screen.h"

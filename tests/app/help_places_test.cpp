@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "screens/main_menu.h"
-#include "screens/settings_screens.h"
+#include "screens/correction_settings.h"
+#include "screens/mode_settings.h"
+#include "screens/path_settings.h"
+#include "screens/printer_settings.h"
+#include "screens/settings_menu.h"
 #include "screens/file_names.h"
 #include "distribution/distribution.h"
 #include "screens/optimisation_settings.h"

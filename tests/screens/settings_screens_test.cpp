@@ -1,4 +1,8 @@
-#include "screens/settings_screens.h"
+#include "screens/correction_settings.h"
+#include "screens/mode_settings.h"
+#include "screens/path_settings.h"
+#include "screens/printer_settings.h"
+#include "screens/settings_menu.h"
 
 #include <filesystem>
 

@@ -1,0 +1,71 @@
+#include "screens/settings_menu.h"
+
+#include "screens/correction_settings.h"
+#include "screens/label_settings_screen.h"
+#include "screens/mode_settings.h"
+#include "screens/path_settings.h"
+#include "screens/printer_settings.h"
+#include "storage/data_file.h"
+#include "ui/key_table.h"
+#include "ui/screen_lines.h"
+#include "ui/window.h"
+#include "core/sjis/sjis_literal.h"
+using velm::operator""_sj;
+
+namespace velm {
+
+const char* const SETTINGS_MENU_ENTRIES[6] = {"ｼｽﾃﾑﾓｰﾄﾞ  設定"_sj, "誤差補正  設定"_sj, "ｼｽﾃﾑﾊﾟｽ   設定"_sj,
+                                              "ﾌﾟﾘﾝﾀｰ    設定"_sj, "ﾗﾍﾞﾙ印刷  設定"_sj, "終          了"_sj};
+
+namespace {
+
+const char* const kExitOnly[10] = {" 終了"_sj, "", "", "", "", "", "", "", "", ""};
+
+}  // namespace
+
+int RunSettingsMenu() {
+  // Six entries fill six rows: a window of nine rows would hold seven, one more than the
+  // entries, which the list drawing refuses.
+  Window w = menu_window(2, 2, 18, 8, 0x25);
+  MenuList l = menu_list(14, 6, SETTINGS_MENU_ENTRIES);
+  static const char* const kHelps[6] = {
+      "ﾊﾞｯｸｱｯﾌﾟ、画面の色、検索ｺｰﾄﾞ、並べ換え、かな漢字制御を設定します。"_sj,
+      "基準ＣＤ時間と使用機械時間から補正率を決めます。"_sj, "ﾃﾞｰﾀﾌｧｲﾙのﾌｫﾙﾀﾞを設定します。"_sj,
+      "一覧を印刷するﾌﾟﾘﾝﾀｰを設定します。"_sj, "ﾗﾍﾞﾙ印刷の形を設定します。"_sj, "ｼｽﾃﾑ設定を終わります。"_sj};
+  const KeyTable keys = menu_keys("ｼｽﾃﾑ設定"_sj, SETTINGS_MENU_ENTRIES, 6, "ﾒｲﾝﾒﾆｭｰに戻ります。"_sj, kHelps);
+  w.help = &keys;
+  for (;;) {
+    w.markedEntry = -1;
+    text_wind_open(w);
+    text_wind_data_print(w, l);
+    command_bar_draw(kExitOnly, attr::COMMAND_BAR);
+    text_wind_hot_keys(0x3F | 1u << 28);
+    text_wind_exit_keys(0x7F);
+    KeyCode k = text_wind_select(w, l);
+    if (k == key::ESC || k == key::F1) break;
+    if (k != key::RETURN) continue;
+    if (l.current == 5) break;
+    text_wind_close(w);
+    row23_clear();
+    int result = 0;
+    switch (l.current) {
+      case 0: result = EditModeSettings(); break;
+      case 1: result = EditCorrectionSettings(); break;
+      case 2:
+        result = EditPathSettings();
+        if (result == 0) CheckDataDirectories();
+        break;
+      case 3: result = EditPrinterSettings(); break;
+      case 4: result = EditLabelSettings(0); break;
+      default: break;
+    }
+    if (result != 0) {
+      text_wind_close(w);
+      return result;
+    }
+  }
+  text_wind_close(w);
+  return 0;
+}
+
+}  // namespace velm

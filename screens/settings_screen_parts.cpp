@@ -1,0 +1,21 @@
+#include "screens/settings_screen_parts.h"
+
+#include "storage/system_control.h"
+#include "ui/screen_lines.h"
+#include "ui/settings_form.h"
+
+namespace velm {
+
+void DrawSettingsTitle(const char* text) {
+  set_attribute(0xA1);
+  put_text_at(2, 2, text);
+  reset_attribute();
+}
+
+int AskSettingsLeave(int row, bool* saveFailed, const std::function<int()>& save) {
+  return form_ask_leave(row, saveFailed, save, [] { return LoadSystemControl(0); });
+}
+
+KeyStep LeaveStepOf(int answer) { return answer < 0 ? Stay() : Leave(answer); }
+
+}  // namespace velm
