@@ -1,5 +1,7 @@
 #include "screens/main_menu.h"
 
+#include <functional>
+
 #include "screens/settings_menu.h"
 #include "screens/add_file_menu.h"
 #include "screens/database_screen.h"
@@ -32,21 +34,31 @@ void OpenMenu(Window& w, MenuList& l) {
   command_bar_draw(kCommandLabels, attr::COMMAND_BAR);
 }
 
-// The work area of a menu entry and its status; the settings menu's nonzero status ends
-// the program.
-int RunEntry(int entry) {
-  switch (entry) {
-    case 0: return ShowDistributionScreen();
-    case 1: return data_registration_screen();
-    case 2: return add_file_menu();
-    default: return RunSettingsMenu();
-  }
-}
-
 void WarnWhenCorrectionIsMissing() {
   const CorrectionBlock& c = system_control().correction;
   if (c.referenceDiscTime <= 0 || c.machineTime <= 0)
     error_box("機械誤差補正時間が設定されていません！"_sj, "ｼｽﾃﾑ設定にて補正時間を設定してください。"_sj);
+}
+
+const char* const kMainHelp[5] = {
+    "曲を集めて、テープのＡ面とＢ面に振り分けます。"_sj, "CDﾃﾞｰﾀﾍﾞｰｽを登録し、直します。"_sj,
+    "ﾃｷｽﾄ(CSV)、音楽ﾌｧｲﾙ、CD から追加ﾃﾞｰﾀを作ります。"_sj,
+    "モード、補正時間、パス、プリンター、ラベルを設定します。"_sj, "velm を終了します。"_sj};
+
+// The menu's keys: each entry's digit with its description for HELP and, but for the last
+// ("終了"), the work area it opens; the settings menu's nonzero status (a settings file
+// that could not be read back) ends the program. Then the leave keys.
+KeyTable MainMenuKeys() {
+  KeyTable keys = menu_keys("ﾒｲﾝﾒﾆｭｰ"_sj, MAIN_MENU_ENTRIES, 5, "velm を終了します。"_sj, kMainHelp);
+  const std::function<KeyStep()> areas[4] = {
+      Then([] { ShowDistributionScreen(); }),
+      Then([] { data_registration_screen(); }),
+      Then([] { add_file_menu(); }),
+      [] { return RunSettingsMenu() != 0 ? Leave(1) : Stay(); },
+  };
+  // menu_keys lists the entries first, in their order.
+  for (int entry = 0; entry < 4; ++entry) keys.entries[entry].run = areas[entry];
+  return keys;
 }
 
 }  // namespace
@@ -60,14 +72,9 @@ int AskExit() {
   return answer == 1 ? 1 : 0;
 }
 
-const char* const kMainHelp[5] = {
-    "曲を集めて、テープのＡ面とＢ面に振り分けます。"_sj, "CDﾃﾞｰﾀﾍﾞｰｽを登録し、直します。"_sj,
-    "ﾃｷｽﾄ(CSV)、音楽ﾌｧｲﾙ、CD から追加ﾃﾞｰﾀを作ります。"_sj,
-    "モード、補正時間、パス、プリンター、ラベルを設定します。"_sj, "velm を終了します。"_sj};
-
 void RunMainMenu() {
   WarnWhenCorrectionIsMissing();
-  const KeyTable keys = menu_keys("ﾒｲﾝﾒﾆｭｰ"_sj, MAIN_MENU_ENTRIES, 5, "velm を終了します。"_sj, kMainHelp);
+  const KeyTable keys = MainMenuKeys();
   Window w = MenuWindow();
   w.help = &keys;
   MenuList l = menu_list(10, 5, MAIN_MENU_ENTRIES);
@@ -77,12 +84,13 @@ void RunMainMenu() {
     text_wind_exit_keys(kExitKeys);
     KeyCode k = text_wind_select(w, l);
     if (k == key::RETURN) {
-      if (l.current == 4) break;
+      const KeyEntry& chosen = keys.entries[l.current];
+      if (!chosen.run) break;  // "終了"
       text_wind_close(w);
       row23_clear();
-      int result = RunEntry(l.current);
+      const KeyStep step = chosen.run();
       OpenMenu(w, l);
-      if (l.current == 3 && result != 0) break;
+      if (step.outcome == KeyOutcome::LEAVE) break;
     } else if (k == key::ESC || k == key::F1) {
       if (AskExit()) break;
       w.markedEntry = -1;

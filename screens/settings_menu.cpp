@@ -1,5 +1,7 @@
 #include "screens/settings_menu.h"
 
+#include <functional>
+
 #include "screens/correction_settings.h"
 #include "screens/label_settings_screen.h"
 #include "screens/mode_settings.h"
@@ -20,6 +22,32 @@ const char* const SETTINGS_MENU_ENTRIES[6] = {"ｼｽﾃﾑﾓｰﾄﾞ  設定"
 namespace {
 
 const char* const kExitOnly[10] = {" 終了"_sj, "", "", "", "", "", "", "", "", ""};
+constexpr int kEntryCount = 6;
+
+// The menu's keys: each entry's digit with its description for HELP and, but for the last
+// ("終了"), the screen it opens, leaving with that screen's result; then the leave keys.
+KeyTable SettingsMenuKeys() {
+  static const char* const kHelps[kEntryCount] = {
+      "ﾊﾞｯｸｱｯﾌﾟ、画面の色、検索ｺｰﾄﾞ、並べ換え、かな漢字制御を設定します。"_sj,
+      "基準ＣＤ時間と使用機械時間から補正率を決めます。"_sj, "ﾃﾞｰﾀﾌｧｲﾙのﾌｫﾙﾀﾞを設定します。"_sj,
+      "一覧を印刷するﾌﾟﾘﾝﾀｰを設定します。"_sj, "ﾗﾍﾞﾙ印刷の形を設定します。"_sj, "ｼｽﾃﾑ設定を終わります。"_sj};
+  KeyTable keys =
+      menu_keys("ｼｽﾃﾑ設定"_sj, SETTINGS_MENU_ENTRIES, kEntryCount, "ﾒｲﾝﾒﾆｭｰに戻ります。"_sj, kHelps);
+  const std::function<KeyStep()> screens[kEntryCount - 1] = {
+      [] { return Leave(EditModeSettings()); },
+      [] { return Leave(EditCorrectionSettings()); },
+      [] {
+        const int result = EditPathSettings();
+        if (result == 0) CheckDataDirectories();
+        return Leave(result);
+      },
+      [] { return Leave(EditPrinterSettings()); },
+      [] { return Leave(EditLabelSettings(0)); },
+  };
+  // menu_keys lists the entries first, in their order.
+  for (int entry = 0; entry < kEntryCount - 1; ++entry) keys.entries[entry].run = screens[entry];
+  return keys;
+}
 
 }  // namespace
 
@@ -27,12 +55,8 @@ int RunSettingsMenu() {
   // Six entries fill six rows: a window of nine rows would hold seven, one more than the
   // entries, which the list drawing refuses.
   Window w = menu_window(2, 2, 18, 8, 0x25);
-  MenuList l = menu_list(14, 6, SETTINGS_MENU_ENTRIES);
-  static const char* const kHelps[6] = {
-      "ﾊﾞｯｸｱｯﾌﾟ、画面の色、検索ｺｰﾄﾞ、並べ換え、かな漢字制御を設定します。"_sj,
-      "基準ＣＤ時間と使用機械時間から補正率を決めます。"_sj, "ﾃﾞｰﾀﾌｧｲﾙのﾌｫﾙﾀﾞを設定します。"_sj,
-      "一覧を印刷するﾌﾟﾘﾝﾀｰを設定します。"_sj, "ﾗﾍﾞﾙ印刷の形を設定します。"_sj, "ｼｽﾃﾑ設定を終わります。"_sj};
-  const KeyTable keys = menu_keys("ｼｽﾃﾑ設定"_sj, SETTINGS_MENU_ENTRIES, 6, "ﾒｲﾝﾒﾆｭｰに戻ります。"_sj, kHelps);
+  MenuList l = menu_list(14, kEntryCount, SETTINGS_MENU_ENTRIES);
+  const KeyTable keys = SettingsMenuKeys();
   w.help = &keys;
   for (;;) {
     w.markedEntry = -1;
@@ -44,21 +68,11 @@ int RunSettingsMenu() {
     KeyCode k = text_wind_select(w, l);
     if (k == key::ESC || k == key::F1) break;
     if (k != key::RETURN) continue;
-    if (l.current == 5) break;
+    const KeyEntry& chosen = keys.entries[l.current];
+    if (!chosen.run) break;  // "終了"
     text_wind_close(w);
     row23_clear();
-    int result = 0;
-    switch (l.current) {
-      case 0: result = EditModeSettings(); break;
-      case 1: result = EditCorrectionSettings(); break;
-      case 2:
-        result = EditPathSettings();
-        if (result == 0) CheckDataDirectories();
-        break;
-      case 3: result = EditPrinterSettings(); break;
-      case 4: result = EditLabelSettings(0); break;
-      default: break;
-    }
+    const int result = chosen.run().value;
     if (result != 0) {
       text_wind_close(w);
       return result;
