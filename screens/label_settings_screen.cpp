@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "screens/file_names.h"
 #include "screens/screen_stack.h"
@@ -30,16 +31,19 @@ namespace {
 CalendarDate g_labelDate = -1;
 int g_currentField[3] = {0, 0, 0};
 
-constexpr FieldKind NUMBER = FieldKind::NUMBER, CHOICE = FieldKind::CHOICE, TEXT = FieldKind::TEXT;
+// The three screens: the general settings and the layouts of the two forms.
+enum LabelScreen { GENERAL_SCREEN = 0, VERTICAL_SCREEN = 1, HORIZONTAL_SCREEN = 2 };
 
-struct Field {
-  const char* label;
-  int column, row;   // the label
-  int valueColumn;
-  FieldKind kind;
-  int width;         // choice word width, or number digits
-  const char* const* choices;
-  int choiceCount;
+// What sets a screen apart: its title, its frame's height, the width of its fields' label
+// cells and the row of its leave question.
+struct ScreenLook {
+  const char* title;
+  int frameHeight, labelWidth, leaveRow;
+};
+const ScreenLook kScreens[3] = {
+    {"[ ラベル印刷コントロール設定１ ]"_sj, 11, 16, 15},
+    {"[ ラベル印刷コントロール設定２(縦) ]"_sj, 14, 20, 18},
+    {"[ ラベル印刷コントロール設定３(横) ]"_sj, 14, 20, 18},
 };
 
 const char* const kNoYes[2] = {"なし"_sj, "あり"_sj};
@@ -47,122 +51,138 @@ const char* const kModels[2] = {"LIPS-Ⅲ"_sj, "ESC/Page"};
 const char* const kSizes[3] = {"通常"_sj, "縮小"_sj, "拡大"_sj};
 const char* const kSubTitles[3] = {"A面"_sj, "SIDE-A", "A:"};
 
-const Field kScreen1[13] = {
-    {"機種"_sj, 4, 6, 23, CHOICE, 8, kModels, 2},
-    {"印刷ｻｲｽﾞ"_sj, 4, 7, 23, CHOICE, 4, kSizes, 3},
-    {"横幅文字数"_sj, 4, 8, 23, NUMBER, 3, nullptr, 0},
-    {"縦ﾀｲﾄﾙ迄の改行"_sj, 4, 9, 23, NUMBER, 3, nullptr, 0},
-    {"横ﾀｲﾄﾙ迄の改行"_sj, 4, 10, 23, NUMBER, 3, nullptr, 0},
-    {"ｻﾌﾞﾀｲﾄﾙ種類"_sj, 4, 11, 23, CHOICE, 6, kSubTitles, 3},
-    {"ﾗﾍﾞﾙﾀｲﾄﾙ"_sj, 4, 12, 10, TEXT, 60, nullptr, 0},
-    {"ﾀｲﾄﾙ印刷"_sj, 47, 6, 66, CHOICE, 4, kNoYes, 2},
-    {"ﾀｲﾄﾙ左側ｽﾍﾟｰｽ"_sj, 47, 7, 66, NUMBER, 3, nullptr, 0},
-    {"ﾀｲﾄﾙ文字数"_sj, 47, 8, 66, NUMBER, 3, nullptr, 0},
-    {"日付印刷"_sj, 47, 9, 66, CHOICE, 4, kNoYes, 2},
-    {"日付入力"_sj, 47, 10, 66, CHOICE, 4, kNoYes, 2},
-    {"ﾀｲﾄﾙ入力"_sj, 47, 11, 66, CHOICE, 4, kNoYes, 2},
+// A field of a label settings screen: its name, written one column into its label cell,
+// and the form's field.
+struct LabelField {
+  const char* name;
+  FormField field;
 };
 
-const Field kLayoutFields[20] = {
-    {"A面ｻﾌﾞﾀｲﾄﾙ迄の改行"_sj, 4, 6, 27, NUMBER, 3, nullptr, 0},
-    {"B面ｻﾌﾞﾀｲﾄﾙ迄の改行"_sj, 4, 7, 27, NUMBER, 3, nullptr, 0},
-    {"A面ｻﾌﾞﾀｲﾄﾙ印刷"_sj, 4, 8, 27, CHOICE, 4, kNoYes, 2},
-    {"B面ｻﾌﾞﾀｲﾄﾙ印刷"_sj, 4, 9, 27, CHOICE, 4, kNoYes, 2},
-    {"A面ｻﾌﾞﾀｲﾄﾙ左側ｽﾍﾟｰｽ"_sj, 4, 10, 27, NUMBER, 3, nullptr, 0},
-    {"B面ｻﾌﾞﾀｲﾄﾙ左側ｽﾍﾟｰｽ"_sj, 4, 11, 27, NUMBER, 3, nullptr, 0},
-    {"A面ﾃﾞｰﾀ迄の改行"_sj, 4, 12, 27, NUMBER, 3, nullptr, 0},
-    {"B面ﾃﾞｰﾀ迄の改行"_sj, 4, 13, 27, NUMBER, 3, nullptr, 0},
-    {"A面ﾃﾞｰﾀ左側ｽﾍﾟｰｽ"_sj, 4, 14, 27, NUMBER, 3, nullptr, 0},
-    {"B面ﾃﾞｰﾀ左側ｽﾍﾟｰｽ"_sj, 4, 15, 27, NUMBER, 3, nullptr, 0},
-    {"A面番号印刷"_sj, 44, 6, 67, CHOICE, 4, kNoYes, 2},
-    {"B面番号印刷"_sj, 44, 7, 67, CHOICE, 4, kNoYes, 2},
-    {"A面ﾀｲﾄﾙ 印刷文字"_sj, 44, 8, 67, NUMBER, 2, nullptr, 0},
-    {"B面ﾀｲﾄﾙ 印刷文字"_sj, 44, 9, 67, NUMBER, 2, nullptr, 0},
-    {"A面ｱｰﾁｽﾄ印刷文字"_sj, 44, 10, 67, NUMBER, 2, nullptr, 0},
-    {"B面ｱｰﾁｽﾄ印刷文字"_sj, 44, 11, 67, NUMBER, 2, nullptr, 0},
-    {"A面ｱｰﾁｽﾄ印刷"_sj, 44, 12, 67, CHOICE, 4, kNoYes, 2},
-    {"B面ｱｰﾁｽﾄ印刷"_sj, 44, 13, 67, CHOICE, 4, kNoYes, 2},
-    {"A面演奏時間印刷"_sj, 44, 14, 67, CHOICE, 4, kNoYes, 2},
-    {"B面演奏時間印刷"_sj, 44, 15, 67, CHOICE, 4, kNoYes, 2},
+// The fields of one screen, each made from its name's place (column and row), the column
+// of its value and the value itself; the label cells are `labelWidth` wide.
+struct FieldMaker {
+  int labelWidth;
+
+  // A number of `digits` columns, entered within 0..999.
+  LabelField Number(const char* name, int column, int row, int valueColumn, int digits, int16_t* value) const {
+    FormField f = Placed(FieldKind::NUMBER, column, row, value);
+    f.column = valueColumn;
+    f.digits = digits;
+    f.maximum = 999;
+    return {name, f};
+  }
+  // One of `words`, each `wordWidth` columns in a cell of two more from one column before
+  // the value column.
+  template <int N>
+  LabelField Choice(const char* name, int column, int row, int valueColumn, int wordWidth,
+                    const char* const (&words)[N], int16_t* value) const {
+    FormField f = Placed(FieldKind::CHOICE, column, row, value);
+    f.column = valueColumn - 1;
+    f.count = N;
+    f.cellWidth = wordWidth + 2;
+    f.words = words;
+    return {name, f};
+  }
+  // A text of at most `width` characters shown and entered at (valueColumn, valueRow).
+  template <size_t N>
+  LabelField Text(const char* name, int column, int row, int valueColumn, int valueRow, int width,
+                  char (&text)[N]) const {
+    FormField f;
+    f.kind = FieldKind::TEXT;
+    f.label = {column - 1, row, labelWidth};
+    f.column = valueColumn;
+    f.row = valueRow;
+    f.digits = width;
+    f.text = [&text] { return std::string(text); };
+    f.setText = [&text, width](const std::string& typed) {
+      std::memset(text, 0, N);
+      std::strncpy(text, typed.c_str(), static_cast<size_t>(width));
+    };
+    return {name, f};
+  }
+
+ private:
+  FormField Placed(FieldKind kind, int column, int row, int16_t* value) const {
+    FormField f;
+    f.kind = kind;
+    f.label = {column - 1, row, labelWidth};
+    f.row = row;
+    f.get = [value] { return *value; };
+    f.set = [value](int32_t v) { *value = static_cast<int16_t>(v); };
+    return f;
+  }
 };
 
-const char* const kTitles[3] = {"[ ラベル印刷コントロール設定１ ]"_sj, "[ ラベル印刷コントロール設定２(縦) ]"_sj,
-                                "[ ラベル印刷コントロール設定３(横) ]"_sj};
-
-int16_t* Screen1Value(LabelSettings& s, int field) {
-  int16_t* values[13] = {&s.model,      &s.printSize,      &s.lineWidth,  &s.verticalTitleFeeds,
-                         &s.horizontalTitleFeeds, &s.subTitleKind, nullptr, &s.printTitle,
-                         &s.titleLeftSpace, &s.titleChars, &s.printDate, &s.askDate, &s.askTitle};
-  return values[field];
+// Screen 1, in cursor order.
+std::vector<LabelField> GeneralFields(LabelSettings& s) {
+  const FieldMaker at{kScreens[GENERAL_SCREEN].labelWidth};
+  return {
+      at.Choice("機種"_sj, 4, 6, 23, 8, kModels, &s.model),
+      at.Choice("印刷ｻｲｽﾞ"_sj, 4, 7, 23, 4, kSizes, &s.printSize),
+      at.Number("横幅文字数"_sj, 4, 8, 23, 3, &s.lineWidth),
+      at.Number("縦ﾀｲﾄﾙ迄の改行"_sj, 4, 9, 23, 3, &s.verticalTitleFeeds),
+      at.Number("横ﾀｲﾄﾙ迄の改行"_sj, 4, 10, 23, 3, &s.horizontalTitleFeeds),
+      at.Choice("ｻﾌﾞﾀｲﾄﾙ種類"_sj, 4, 11, 23, 6, kSubTitles, &s.subTitleKind),
+      at.Text("ﾗﾍﾞﾙﾀｲﾄﾙ"_sj, 4, 12, 10, 13, 60, s.labelTitle),
+      at.Choice("ﾀｲﾄﾙ印刷"_sj, 47, 6, 66, 4, kNoYes, &s.printTitle),
+      at.Number("ﾀｲﾄﾙ左側ｽﾍﾟｰｽ"_sj, 47, 7, 66, 3, &s.titleLeftSpace),
+      at.Number("ﾀｲﾄﾙ文字数"_sj, 47, 8, 66, 3, &s.titleChars),
+      at.Choice("日付印刷"_sj, 47, 9, 66, 4, kNoYes, &s.printDate),
+      at.Choice("日付入力"_sj, 47, 10, 66, 4, kNoYes, &s.askDate),
+      at.Choice("ﾀｲﾄﾙ入力"_sj, 47, 11, 66, 4, kNoYes, &s.askTitle),
+  };
 }
 
-int16_t* LayoutValue(LabelFormLayout& l, int field) {
-  LabelSideLayout& side = field % 2 == 0 ? l.a : l.b;
-  int16_t* values[10] = {&side.subTitleFeeds, &side.printSubTitle, &side.subTitleLeftSpace, &side.dataFeeds,
-                         &side.dataLeftSpace, &side.printNumber,   &side.trackTitleChars,   &side.artistChars,
-                         &side.printArtist,   &side.printTime};
-  return values[field / 2];
+// Screens 2 and 3 (a form's layout), in cursor order: side A and side B of each setting.
+std::vector<LabelField> LayoutFields(LabelFormLayout& l) {
+  const FieldMaker at{kScreens[VERTICAL_SCREEN].labelWidth};
+  return {
+      at.Number("A面ｻﾌﾞﾀｲﾄﾙ迄の改行"_sj, 4, 6, 27, 3, &l.a.subTitleFeeds),
+      at.Number("B面ｻﾌﾞﾀｲﾄﾙ迄の改行"_sj, 4, 7, 27, 3, &l.b.subTitleFeeds),
+      at.Choice("A面ｻﾌﾞﾀｲﾄﾙ印刷"_sj, 4, 8, 27, 4, kNoYes, &l.a.printSubTitle),
+      at.Choice("B面ｻﾌﾞﾀｲﾄﾙ印刷"_sj, 4, 9, 27, 4, kNoYes, &l.b.printSubTitle),
+      at.Number("A面ｻﾌﾞﾀｲﾄﾙ左側ｽﾍﾟｰｽ"_sj, 4, 10, 27, 3, &l.a.subTitleLeftSpace),
+      at.Number("B面ｻﾌﾞﾀｲﾄﾙ左側ｽﾍﾟｰｽ"_sj, 4, 11, 27, 3, &l.b.subTitleLeftSpace),
+      at.Number("A面ﾃﾞｰﾀ迄の改行"_sj, 4, 12, 27, 3, &l.a.dataFeeds),
+      at.Number("B面ﾃﾞｰﾀ迄の改行"_sj, 4, 13, 27, 3, &l.b.dataFeeds),
+      at.Number("A面ﾃﾞｰﾀ左側ｽﾍﾟｰｽ"_sj, 4, 14, 27, 3, &l.a.dataLeftSpace),
+      at.Number("B面ﾃﾞｰﾀ左側ｽﾍﾟｰｽ"_sj, 4, 15, 27, 3, &l.b.dataLeftSpace),
+      at.Choice("A面番号印刷"_sj, 44, 6, 67, 4, kNoYes, &l.a.printNumber),
+      at.Choice("B面番号印刷"_sj, 44, 7, 67, 4, kNoYes, &l.b.printNumber),
+      at.Number("A面ﾀｲﾄﾙ 印刷文字"_sj, 44, 8, 67, 2, &l.a.trackTitleChars),
+      at.Number("B面ﾀｲﾄﾙ 印刷文字"_sj, 44, 9, 67, 2, &l.b.trackTitleChars),
+      at.Number("A面ｱｰﾁｽﾄ印刷文字"_sj, 44, 10, 67, 2, &l.a.artistChars),
+      at.Number("B面ｱｰﾁｽﾄ印刷文字"_sj, 44, 11, 67, 2, &l.b.artistChars),
+      at.Choice("A面ｱｰﾁｽﾄ印刷"_sj, 44, 12, 67, 4, kNoYes, &l.a.printArtist),
+      at.Choice("B面ｱｰﾁｽﾄ印刷"_sj, 44, 13, 67, 4, kNoYes, &l.b.printArtist),
+      at.Choice("A面演奏時間印刷"_sj, 44, 14, 67, 4, kNoYes, &l.a.printTime),
+      at.Choice("B面演奏時間印刷"_sj, 44, 15, 67, 4, kNoYes, &l.b.printTime),
+  };
 }
 
 // The screens' working state for one EditLabelSettings call.
 struct Editor {
   LabelSettings work;
-  int screen = 0;
+  LabelScreen screen = GENERAL_SCREEN;
   bool fromPrintQuestion = false;
   const DistributionResult* result = nullptr;
+  std::vector<LabelField> fields;  // the current screen's
 
-  const Field* Fields() const { return screen == 0 ? kScreen1 : kLayoutFields; }
-  int Count() const { return screen == 0 ? 13 : 20; }
-  int LabelWidth() const { return screen == 0 ? 16 : 20; }
-  LabelFormLayout& Layout() { return screen == 1 ? work.verticalLayout : work.horizontalLayout; }
-  int16_t* Value(int field) { return screen == 0 ? Screen1Value(work, field) : LayoutValue(Layout(), field); }
-
-  // The form's field for row `field` of this screen.
-  FormField MakeField(int field) {
-    const Field& d = Fields()[field];
-    FormField f;
-    f.kind = d.kind;
-    f.label = {d.column - 1, d.row, LabelWidth()};
-    f.row = d.row;
-    if (d.kind == TEXT) {
-      f.column = 10;
-      f.row = 13;
-      f.digits = 60;
-      f.text = [this] { return std::string(work.labelTitle); };
-      f.setText = [this](const std::string& title) {
-        std::memset(work.labelTitle, 0, sizeof work.labelTitle);
-        std::strncpy(work.labelTitle, title.c_str(), 60);
-      };
-      return f;
-    }
-    int16_t* value = Value(field);
-    f.get = [value] { return *value; };
-    f.set = [value](int32_t v) { *value = static_cast<int16_t>(v); };
-    if (d.kind == NUMBER) {
-      f.column = d.valueColumn;
-      f.digits = d.width;
-      f.maximum = 999;
-    } else {
-      f.column = d.valueColumn - 1;
-      f.count = d.choiceCount;
-      f.cellWidth = d.width + 2;
-      f.words = d.choices;
-    }
-    return f;
-  }
+  const ScreenLook& Look() const { return kScreens[screen]; }
+  LabelFormLayout& Layout() { return screen == VERTICAL_SCREEN ? work.verticalLayout : work.horizontalLayout; }
 
   void Draw() {
     clear_from_row(1);
     blank_rect(0, 1, SCREEN_COLUMNS, 22);
     set_attribute(0xA1);
-    put_text_at(2, 2, kTitles[screen]);
+    put_text_at(2, 2, Look().title);
     reset_attribute();
     char preset[32];
     int number = system_control().Word(sysoff::LABEL_PRESET_NUMBER);
     std::snprintf(preset, sizeof preset, "[ %s ]", LABEL_PRESET_NAMES[number >= 0 && number < 4 ? number : 0]);
     put_text_at(40, 2, preset);
-    frame_draw(0, 4, 80, screen == 0 ? 11 : 14, "", attr::PANEL);
-    for (int i = 0; i < Count(); ++i) put_text_at(Fields()[i].column, Fields()[i].row, Fields()[i].label);
+    frame_draw(0, 4, 80, Look().frameHeight, "", attr::PANEL);
+    for (const LabelField& f : fields) put_text_at(f.field.label.column + 1, f.field.label.row, f.name);
     key_table_bars(Keys(nullptr), attr::COMMAND_BAR, attr::COMMAND_BAR2);
   }
 
@@ -203,10 +223,10 @@ struct Editor {
   // True when the screen's settings went back to their defaults.
   bool Defaults() {
     if (ask_confirm_at_row(12, "初期化します。"_sj) != 1) return false;
-    if (screen == 0) {
+    if (screen == GENERAL_SCREEN) {
       SetLabelGeneralDefaults(&work);
     } else {
-      SetLabelFormDefaults(&Layout(), screen == 2);
+      SetLabelFormDefaults(&Layout(), screen == HORIZONTAL_SCREEN);
     }
     return true;
   }
@@ -251,9 +271,10 @@ struct Editor {
   // One screen's form; returns the key that ended it, or 0 when the leave question ends
   // the editor.
   KeyCode Run(bool draw, const std::function<int()>& askLeave) {
+    fields = screen == GENERAL_SCREEN ? GeneralFields(work) : LayoutFields(Layout());
     if (draw) Draw();
     Form form;
-    for (int i = 0; i < Count(); ++i) form.fields.push_back(MakeField(i));
+    for (const LabelField& f : fields) form.fields.push_back(f.field);
     form.keys = Keys([&askLeave] { return askLeave() < 0 ? Stay() : Leave(0); });
     form.current = &g_currentField[screen];
     form.drawScreen = [this] { Draw(); };
@@ -277,7 +298,7 @@ int EditLabelSettings(int fromPrintQuestion, const DistributionResult* result) {
   bool saveFailed = false;
   auto askLeave = [&] {
     return form_ask_leave(
-        e.screen == 0 ? 15 : 18, &saveFailed,
+        e.Look().leaveRow, &saveFailed,
         [&] {
           EncodeLabelSettings(e.work, system_control().LabelSettings());
           return outcome = SaveSystemControlSafely(system_control().backupFiles());
@@ -296,11 +317,11 @@ int EditLabelSettings(int fromPrintQuestion, const DistributionResult* result) {
     if (k == 0) break;
     draw = true;
     if (k == FKey(6) || k == FKey(7) || k == FKey(8)) {
-      const int next = k - FKey(6);
+      const LabelScreen next = static_cast<LabelScreen>(k - FKey(6));
       draw = next != e.screen;
       e.screen = next;
     } else if (k == FKey(9)) {
-      e.screen = 0;
+      e.screen = GENERAL_SCREEN;
     }
   }
   PopScreen();
