@@ -46,6 +46,10 @@ const ScreenLook kScreens[3] = {
     {"[ ラベル印刷コントロール設定３(横) ]"_sj, 14, 20, 18},
 };
 
+// How one screen's form ends: the editing is over, or a screen follows (another one or
+// the same).
+enum FormEnd { EDITING_DONE = 0, SCREEN_FOLLOWS = 1 };
+
 const char* const kNoYes[2] = {"なし"_sj, "あり"_sj};
 const char* const kModels[2] = {"LIPS-Ⅲ"_sj, "ESC/Page"};
 const char* const kSizes[3] = {"通常"_sj, "縮小"_sj, "拡大"_sj};
@@ -164,6 +168,7 @@ std::vector<LabelField> LayoutFields(LabelFormLayout& l) {
 struct Editor {
   LabelSettings work;
   LabelScreen screen = GENERAL_SCREEN;
+  bool drawNext = true;  // the next screen is drawn in full (else its form simply goes on)
   bool fromPrintQuestion = false;
   const DistributionResult* result = nullptr;
   std::vector<LabelField> fields;  // the current screen's
@@ -186,16 +191,22 @@ struct Editor {
     key_table_bars(Keys(nullptr), attr::COMMAND_BAR, attr::COMMAND_BAR2);
   }
 
-  // The screen's keys. F6 to F8 (the screens), a chosen preset and the leave keys leave
-  // the form with their key; `leave` (when given) asks the leave question.
+  // Ends the form for screen `next`, drawn in full when it is another one (or `redraw`).
+  KeyStep Follow(LabelScreen next, bool redraw = false) {
+    drawNext = redraw || next != screen;
+    screen = next;
+    return Leave(SCREEN_FOLLOWS);
+  }
+
+  // The screen's keys. F6 to F8 go to their screen, a chosen preset (F9) to screen 1;
+  // `leave` (when given) asks the leave question.
   KeyTable Keys(std::function<KeyStep()> leave) {
-    auto leaveWith = [](KeyCode k) { return [k] { return Leave(k); }; };
     std::vector<KeyEntry> extra = {
-        {{FKey(6)}, "設定１"_sj, "基本の設定画面へ移ります。"_sj, leaveWith(FKey(6))},
-        {{FKey(7)}, "設定２"_sj, "縦型ﾗﾍﾞﾙの設定画面へ移ります。"_sj, leaveWith(FKey(7))},
-        {{FKey(8)}, "設定３"_sj, "横型ﾗﾍﾞﾙの設定画面へ移ります。"_sj, leaveWith(FKey(8))},
+        {{FKey(6)}, "設定１"_sj, "基本の設定画面へ移ります。"_sj, [this] { return Follow(GENERAL_SCREEN); }},
+        {{FKey(7)}, "設定２"_sj, "縦型ﾗﾍﾞﾙの設定画面へ移ります。"_sj, [this] { return Follow(VERTICAL_SCREEN); }},
+        {{FKey(8)}, "設定３"_sj, "横型ﾗﾍﾞﾙの設定画面へ移ります。"_sj, [this] { return Follow(HORIZONTAL_SCREEN); }},
         {{FKey(9)}, "ﾃﾞｰﾀ"_sj, "登録した設定を読み込み、または登録します。"_sj,
-         [this] { return Presets() ? Leave(FKey(9)) : Stay(); }},
+         [this] { return Presets() ? Follow(GENERAL_SCREEN, true) : Stay(); }},
         {{FKey(10)}, "初期値"_sj, "この画面の設定を初期値に戻します。"_sj,
          [this] { return Defaults() ? RedrawAll() : Stay(); }},
     };
@@ -268,14 +279,14 @@ struct Editor {
     work = current;
   }
 
-  // One screen's form; returns the key that ended it, or 0 when the leave question ends
-  // the editor.
-  KeyCode Run(bool draw, const std::function<int()>& askLeave) {
+  // One screen's form, drawn first when drawNext says so: SCREEN_FOLLOWS, or EDITING_DONE
+  // when the leave question ends the editing.
+  int Run(const std::function<int()>& askLeave) {
     fields = screen == GENERAL_SCREEN ? GeneralFields(work) : LayoutFields(Layout());
-    if (draw) Draw();
+    if (drawNext) Draw();
     Form form;
     for (const LabelField& f : fields) form.fields.push_back(f.field);
-    form.keys = Keys([&askLeave] { return askLeave() < 0 ? Stay() : Leave(0); });
+    form.keys = Keys([&askLeave] { return askLeave() < 0 ? Stay() : Leave(EDITING_DONE); });
     form.current = &g_currentField[screen];
     form.drawScreen = [this] { Draw(); };
     return run_form(form);
@@ -311,18 +322,7 @@ int EditLabelSettings(int fromPrintQuestion, const DistributionResult* result) {
   };
   // Edits not yet saved are kept if the program must end now.
   PendingSettingsEdits pending([&e] { EncodeLabelSettings(e.work, system_control().LabelSettings()); });
-  bool draw = true;
-  for (;;) {
-    const KeyCode k = e.Run(draw, askLeave);
-    if (k == 0) break;
-    draw = true;
-    if (k == FKey(6) || k == FKey(7) || k == FKey(8)) {
-      const LabelScreen next = static_cast<LabelScreen>(k - FKey(6));
-      draw = next != e.screen;
-      e.screen = next;
-    } else if (k == FKey(9)) {
-      e.screen = GENERAL_SCREEN;
-    }
+  while (e.Run(askLeave) == SCREEN_FOLLOWS) {
   }
   PopScreen();
   return outcome;
