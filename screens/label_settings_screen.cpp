@@ -9,6 +9,7 @@
 
 #include "screens/file_names.h"
 #include "screens/screen_stack.h"
+#include "screens/settings_screen_parts.h"
 #include "storage/record_store.h"
 #include "storage/system_control.h"
 #include "storage/unsaved_work.h"
@@ -69,7 +70,7 @@ struct FieldMaker {
 
   // A number of `digits` columns, entered within 0..999.
   LabelField Number(const char* name, int column, int row, int valueColumn, int digits, int16_t* value) const {
-    FormField f = Placed(FieldKind::NUMBER, column, row, value);
+    FormField f = WordField(FieldKind::NUMBER, {column - 1, row, labelWidth}, row, value);
     f.column = valueColumn;
     f.digits = digits;
     f.maximum = 999;
@@ -80,7 +81,7 @@ struct FieldMaker {
   template <int N>
   LabelField Choice(const char* name, int column, int row, int valueColumn, int wordWidth,
                     const char* const (&words)[N], int16_t* value) const {
-    FormField f = Placed(FieldKind::CHOICE, column, row, value);
+    FormField f = WordField(FieldKind::CHOICE, {column - 1, row, labelWidth}, row, value);
     f.column = valueColumn - 1;
     f.count = N;
     f.cellWidth = wordWidth + 2;
@@ -103,17 +104,6 @@ struct FieldMaker {
       std::strncpy(text, typed.c_str(), static_cast<size_t>(width));
     };
     return {name, f};
-  }
-
- private:
-  FormField Placed(FieldKind kind, int column, int row, int16_t* value) const {
-    FormField f;
-    f.kind = kind;
-    f.label = {column - 1, row, labelWidth};
-    f.row = row;
-    f.get = [value] { return *value; };
-    f.set = [value](int32_t v) { *value = static_cast<int16_t>(v); };
-    return f;
   }
 };
 

@@ -1,5 +1,7 @@
 #include "screens/printer_settings.h"
 
+#include <vector>
+
 #include "print/list_printer.h"
 #include "screens/screen_stack.h"
 #include "screens/settings_screen_parts.h"
@@ -14,33 +16,52 @@ using velm::operator""_sj;
 namespace velm {
 namespace {
 
-struct PrinterField {
-  const char* label;
-  int row;
-  int choiceWidth;  // 0: a number
-  const char* const* choices;
-  int choiceCount;
-  int minimum, maximum;
-};
 const char* const kModels[4] = {"PR_201H", "LBP_406E", "ｴﾐｭﾚｰｼｮﾝ"_sj, "ESC/P"};
 const char* const kPageBreaks[3] = {"する"_sj, "しない"_sj, "境界"_sj};
 const char* const kFeeds[2] = {"しない"_sj, "する"_sj};
 const char* const kEnlarge[2] = {"ﾀｲﾌﾟ１"_sj, "ﾀｲﾌﾟ２"_sj};
-const PrinterField kPrinterFields[8] = {
-    {"機  種"_sj, 6, 8, kModels, 4, 0, 3},
-    {"用紙縦行数"_sj, 7, 0, nullptr, 0, 20, 200},
-    {"１ページの縦行数"_sj, 8, 0, nullptr, 0, 20, 200},
-    {"１行の横文字数"_sj, 9, 0, nullptr, 0, 60, 200},
-    {"改頁"_sj, 10, 6, kPageBreaks, 3, 0, 2},
-    {"用紙終端時改頁"_sj, 11, 6, kFeeds, 2, 0, 1},
-    {"印字拡大モード"_sj, 12, 6, kEnlarge, 2, 0, 1},
-    {"印刷部数"_sj, 13, 0, nullptr, 0, 1, 255},
+
+// A field of the screen: its name, written at column 4 of its row, and the form's field.
+struct PrinterField {
+  const char* name;
+  FormField field;
 };
 
-int16_t* PrinterValue(PrinterSettings& p, int field) {
-  int16_t* values[8] = {&p.model, &p.paperLines, &p.linesPerPage, &p.charsPerLine,
-                        &p.pageBreak, &p.feedAtPaperEnd, &p.enlargeMode, &p.copies};
-  return values[field];
+// One of `words`, each `wordWidth` columns in a cell of two more from column 23.
+template <int N>
+PrinterField Choice(const char* name, int row, int wordWidth, const char* const (&words)[N], int16_t* value) {
+  FormField f = WordField(FieldKind::CHOICE, {3, row, 18}, row, value);
+  f.column = 23;
+  f.count = N;
+  f.cellWidth = wordWidth + 2;
+  f.words = words;
+  return {name, f};
+}
+
+// A number of three digits at column 24, entered within minimum..maximum (the minimum when
+// nothing is typed).
+PrinterField Number(const char* name, int row, int minimum, int maximum, int16_t* value) {
+  FormField f = WordField(FieldKind::NUMBER, {3, row, 18}, row, value);
+  f.column = 24;
+  f.digits = 3;
+  f.minimum = minimum;
+  f.maximum = maximum;
+  f.defaultValue = minimum;
+  return {name, f};
+}
+
+// The screen's fields, in cursor order.
+std::vector<PrinterField> PrinterFields(PrinterSettings& p) {
+  return {
+      Choice("機  種"_sj, 6, 8, kModels, &p.model),
+      Number("用紙縦行数"_sj, 7, 20, 200, &p.paperLines),
+      Number("１ページの縦行数"_sj, 8, 20, 200, &p.linesPerPage),
+      Number("１行の横文字数"_sj, 9, 60, 200, &p.charsPerLine),
+      Choice("改頁"_sj, 10, 6, kPageBreaks, &p.pageBreak),
+      Choice("用紙終端時改頁"_sj, 11, 6, kFeeds, &p.feedAtPaperEnd),
+      Choice("印字拡大モード"_sj, 12, 6, kEnlarge, &p.enlargeMode),
+      Number("印刷部数"_sj, 13, 1, 255, &p.copies),
+  };
 }
 
 }  // namespace
@@ -54,29 +75,9 @@ int EditPrinterSettings() {
   DrawSettingsTitle("[ プリンター設定 ]"_sj);
   frame_draw(0, 4, 80, 12, "", attr::PANEL);
   Form form;
-  for (int field = 0; field < 8; ++field) {
-    const PrinterField& p = kPrinterFields[field];
-    put_text_at(4, p.row, p.label);
-    int16_t* value = PrinterValue(work, field);
-    FormField f;
-    f.kind = p.choiceWidth > 0 ? FieldKind::CHOICE : FieldKind::NUMBER;
-    f.label = {3, p.row, 18};
-    f.row = p.row;
-    if (p.choiceWidth > 0) {
-      f.column = 23;
-      f.count = p.choiceCount;
-      f.cellWidth = p.choiceWidth + 2;
-      f.words = p.choices;
-    } else {
-      f.column = 24;
-      f.digits = 3;
-      f.minimum = p.minimum;
-      f.maximum = p.maximum;
-      f.defaultValue = p.minimum;
-    }
-    f.get = [value] { return *value; };
-    f.set = [value](int32_t v) { *value = static_cast<int16_t>(v); };
-    form.fields.push_back(f);
+  for (const PrinterField& p : PrinterFields(work)) {
+    put_text_at(4, p.field.row, p.name);
+    form.fields.push_back(p.field);
   }
   bool saveFailed = false;
   form.keys = form_keys("プリンター設定"_sj, true, true, [&] {

@@ -18,4 +18,14 @@ int AskSettingsLeave(int row, bool* saveFailed, const std::function<int()>& save
 
 KeyStep LeaveStepOf(int answer) { return answer < 0 ? Stay() : Leave(answer); }
 
+FormField WordField(FieldKind kind, FormPlace label, int row, int16_t* value) {
+  FormField f;
+  f.kind = kind;
+  f.label = label;
+  f.row = row;
+  f.get = [value] { return *value; };
+  f.set = [value](int32_t v) { *value = static_cast<int16_t>(v); };
+  return f;
+}
+
 }  // namespace velm

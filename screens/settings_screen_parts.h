@@ -1,9 +1,12 @@
 #pragma once
-// What the system settings screens share: the title line and the leave question.
+// What the settings screens share: the title line, the leave question and fields whose
+// value is a word of the settings.
 
+#include <cstdint>
 #include <functional>
 
 #include "ui/key_table.h"
+#include "ui/settings_form.h"
 
 namespace velm {
 
@@ -15,5 +18,7 @@ void DrawSettingsTitle(const char* text);
 int AskSettingsLeave(int row, bool* saveFailed, const std::function<int()>& save);
 // What the leave question's answer makes of the form: -1 stays, else it leaves with it.
 KeyStep LeaveStepOf(int answer);
+// A field of `kind` on `row` whose value is the word at `value`, its label cell at `label`.
+FormField WordField(FieldKind kind, FormPlace label, int row, int16_t* value);
 
 }  // namespace velm
