@@ -8,19 +8,17 @@
 #include <vector>
 
 #include "screens/file_names.h"
+#include "screens/label_image_screen.h"
+#include "screens/label_print_dialog.h"
 #include "screens/screen_stack.h"
 #include "screens/settings_screen_parts.h"
-#include "storage/record_store.h"
 #include "storage/system_control.h"
 #include "storage/unsaved_work.h"
 #include "ui/dialog.h"
-#include "ui/line_editor.h"
 #include "ui/screen_lines.h"
 #include "ui/settings_form.h"
 #include "ui/window.h"
 #include "core/sjis/sjis_literal.h"
-#include "core/text_util.h"
-#include "ui/console.h"
 using velm::operator""_sj;
 
 namespace velm {
@@ -29,7 +27,6 @@ const char* const LABEL_PRESET_NAMES[4] = {"ｼﾝｸﾞﾙﾃﾞｰﾀ1"_sj, "�
 
 namespace {
 
-CalendarDate g_labelDate = -1;
 int g_currentField[3] = {0, 0, 0};
 
 // The three screens: the general settings and the layouts of the two forms.
@@ -285,8 +282,6 @@ struct Editor {
 
 }  // namespace
 
-CalendarDate& label_date() { return g_labelDate; }
-
 int EditLabelSettings(int fromPrintQuestion, const DistributionResult* result) {
   int loaded = LoadSystemControl(0);
   if (loaded != 0) return loaded;
@@ -316,83 +311,6 @@ int EditLabelSettings(int fromPrintQuestion, const DistributionResult* result) {
   }
   PopScreen();
   return outcome;
-}
-
-void PrintLabelsAsking(LabelSettings* s, const DistributionResult& result) {
-  if (g_labelDate < 0) g_labelDate = TodayDate();
-  auto inputWindow = [](const char* title, int width, const std::function<bool(Window&)>& edit) {
-    Window w;
-    w.column = 2;
-    w.row = 20;
-    w.width = static_cast<int16_t>(width + 4);
-    w.height = 3;
-    w.title = title;
-    std::unique_ptr<SavedArea> save;
-    if (text_wind_open_saved(w, save) != 0) return false;
-    bool ok = edit(w);
-    text_wind_close_saved(w, save);
-    return ok;
-  };
-  bool go = true;
-  if (s->askTitle) {
-    go = inputWindow("ﾗﾍﾞﾙﾀｲﾄﾙ"_sj, 60, [&](Window& w) {
-      std::string title = s->labelTitle;
-      if (text_field(w.column + 2, w.row + 1, 60, title, INSERT_MODE) != key::RETURN) return false;
-      std::memset(s->labelTitle, 0, sizeof s->labelTitle);
-      std::strncpy(s->labelTitle, title.c_str(), 60);
-      return true;
-    });
-  }
-  if (go && s->askDate) {
-    go = inputWindow("ﾗﾍﾞﾙ日付"_sj, 10, [&](Window& w) {
-      NumberField n{0, 99999999, g_labelDate, 0, 8};
-      if (number_field(w.column + 2, w.row + 1, n) != key::RETURN) return false;
-      g_labelDate = n.value;
-      return true;
-    });
-  }
-  if (go) {
-    wait_box(0, 0, 1, attr::NOTICE_BOX, 4);
-    PrintLabels(*s, result, g_labelDate);
-    wait_box(0, 0, 0, 0, 0);
-  }
-}
-
-void StartLabelPrint(LabelSettings* s, const DistributionResult& result) {
-  if (g_labelDate < 0) g_labelDate = TodayDate();
-  command_bar_mark(attr::MARKED_SLOT, 2);
-  DialogStyle& style = dialog_style();
-  style.row = 12;
-  int answer = ask_confirm(style, "ﾗﾍﾞﾙ印刷します。"_sj, nullptr);
-  dialog_style_reset();
-  if (answer == 1) PrintLabelsAsking(s, result);
-  command_bar_mark(attr::COMMAND_BAR, 2);
-}
-
-int ShowLabelImage(const LabelSettings& s, const DistributionResult& result, CalendarDate labelDate, int form) {
-  PushScreen();
-  blank_rect(0, 1, SCREEN_COLUMNS, 21);
-  const char* labels[10] = {" 終了"_sj, "", "", "", "", "", "", "", "", " 終了"_sj};
-  command_bar_draw(labels, attr::COMMAND_BAR);
-  set_attribute(attr::NORMAL);
-  put_text_at(21, 1, "< ラベル印刷イメージ表示(改行数無視) >"_sj);
-  if (labelDate < 0) labelDate = TodayDate();
-  std::vector<std::string> lines = LabelFormLines(s, result, labelDate, form);
-  int row = 2;
-  for (const std::string& line : lines) {
-    if (row > 22) break;
-    char fitted[2 * SCREEN_COLUMNS + 2];
-    fit_to_width(fitted, line.c_str(), SCREEN_COLUMNS);
-    put_text_at(0, row++, fitted);
-  }
-  reset_attribute();
-  flush_keys();
-  for (;;) {
-    KeyCode k = read_key(0);
-    if (k == key::RETURN || k == key::ESC || k == ' ' || k == key::F1 || k == FKey(10) || k == FKey(15)) break;
-  }
-  PopScreen();
-  return 0;
 }
 
 }  // namespace velm

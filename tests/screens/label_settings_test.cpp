@@ -1,5 +1,7 @@
 #include "screens/label_settings_screen.h"
 
+#include "screens/label_image_screen.h"
+#include "screens/label_print_dialog.h"
 #include "storage/system_control.h"
 #include "tests/print/print_fixture.h"
 #include "tests/support/temp_dir.h"

@@ -1,0 +1,13 @@
+#pragma once
+// The label image: a form of the labels as text on the screen.
+
+#include "core/distribution_result.h"
+#include "print/label_printer.h"
+
+namespace velm {
+
+// Form `form` (0 to 2) of the labels as text on the screen, until RETURN, ESC, SPACE, F1
+// or F10.
+int ShowLabelImage(const LabelSettings& s, const DistributionResult& result, CalendarDate labelDate, int form);
+
+}  // namespace velm
