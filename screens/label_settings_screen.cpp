@@ -166,9 +166,7 @@ struct Editor {
   void Draw() {
     clear_from_row(1);
     blank_rect(0, 1, SCREEN_COLUMNS, 22);
-    set_attribute(0xA1);
-    put_text_at(2, 2, Look().title);
-    reset_attribute();
+    DrawSettingsTitle(Look().title);
     char preset[32];
     int number = system_control().Word(sysoff::LABEL_PRESET_NUMBER);
     std::snprintf(preset, sizeof preset, "[ %s ]", LABEL_PRESET_NAMES[number >= 0 && number < 4 ? number : 0]);

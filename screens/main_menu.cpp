@@ -6,6 +6,7 @@
 #include "screens/add_file_menu.h"
 #include "screens/database_screen.h"
 #include "screens/distribution_screen.h"
+#include "screens/screen_colours.h"
 #include "storage/system_control.h"
 #include "ui/dialog.h"
 #include "ui/key_table.h"
@@ -25,7 +26,7 @@ const char* const kCommandLabels[10] = {" 終了"_sj, "", "", "", "", "", "", ""
 constexpr uint32_t kHotKeys = 0x1F | 1u << 28;  // digits 1-5 and the quit keys
 constexpr uint32_t kExitKeys = 0x1F;            // f･1 to f･5
 
-Window MenuWindow() { return menu_window(2, 2, 14, 7, 0x25); }
+Window MenuWindow() { return menu_window(2, 2, 14, 7, attr::MENU_SHADOW); }
 
 void OpenMenu(Window& w, MenuList& l) {
   w.markedEntry = -1;

@@ -7,6 +7,7 @@
 #include "screens/mode_settings.h"
 #include "screens/path_settings.h"
 #include "screens/printer_settings.h"
+#include "screens/screen_colours.h"
 #include "storage/data_file.h"
 #include "ui/key_table.h"
 #include "ui/screen_lines.h"
@@ -54,7 +55,7 @@ KeyTable SettingsMenuKeys() {
 int RunSettingsMenu() {
   // Six entries fill six rows: a window of nine rows would hold seven, one more than the
   // entries, which the list drawing refuses.
-  Window w = menu_window(2, 2, 18, 8, 0x25);
+  Window w = menu_window(2, 2, 18, 8, attr::MENU_SHADOW);
   MenuList l = menu_list(14, kEntryCount, SETTINGS_MENU_ENTRIES);
   const KeyTable keys = SettingsMenuKeys();
   w.help = &keys;

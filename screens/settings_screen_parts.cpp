@@ -1,5 +1,6 @@
 #include "screens/settings_screen_parts.h"
 
+#include "screens/screen_colours.h"
 #include "storage/system_control.h"
 #include "ui/screen_lines.h"
 #include "ui/settings_form.h"
@@ -7,7 +8,7 @@
 namespace velm {
 
 void DrawSettingsTitle(const char* text) {
-  set_attribute(0xA1);
+  set_attribute(attr::SETTINGS_TITLE);
   put_text_at(2, 2, text);
   reset_attribute();
 }
