@@ -28,10 +28,10 @@ std::string TimeText(PlayingTime t) { return TrimmedLeft(FormatShortPlayingTime(
 
 }  // namespace
 
-JCard MakeJCard(const LabelSettings& s, const DistributionResult& result, CalendarDate labelDate, int form) {
+JCard MakeJCard(const LabelSettings& s, const DistributionResult& result, CalendarDate labelDate, LabelForm form) {
   JCard card;
-  const LabelFormLayout& layout = form == 1 ? s.horizontalLayout : s.verticalLayout;
-  card.userCodes = form == 2;
+  const LabelFormLayout& layout = form == HORIZONTAL_FORM ? s.horizontalLayout : s.verticalLayout;
+  card.userCodes = form == VERTICAL_FORM_WITH_CODES;
   if (s.printTitle) {
     char title[sizeof s.labelTitle + 1] = {};
     std::memcpy(title, s.labelTitle, sizeof s.labelTitle);

@@ -34,9 +34,9 @@ struct JCard {
   std::vector<JCardSide> sides;  // the sides that hold tracks
 };
 
-// The card of one form of a label job: 0 vertical, 1 horizontal, 2 vertical with the user
-// codes. What it carries follows the label settings, as the printed forms do.
-JCard MakeJCard(const LabelSettings& s, const DistributionResult& result, CalendarDate labelDate, int form);
+// The card of one form of a label job. What it carries follows the label settings, as the
+// printed forms do.
+JCard MakeJCard(const LabelSettings& s, const DistributionResult& result, CalendarDate labelDate, LabelForm form);
 
 // Writes the cards, as many as fit on a page: the number of pages, or 0 on a failure.
 int WriteJCards(const std::string& path, const std::vector<JCard>& cards);

@@ -32,7 +32,7 @@ namespace {
 
 // The label job's state, reset at every job.
 struct LabelJobState {
-  int model = 0;
+  LabelPrinterModel model = LIPS_III;
   int sizeRow = 1;
   int pageLines = 88;
   int pieceColumns = 123;
@@ -95,7 +95,7 @@ void KanjiFont() {
 }
 
 void Position() {
-  if (g_label.model == 1) {
+  if (g_label.model == ESC_PAGE) {
     Gs("2;0.01muE");
     Gs(g_label.originY + 202, "Y");
     Gs(g_label.originX, "lmE");
@@ -133,7 +133,7 @@ const char* FullWidthOf(uint8_t b) {
 
 // One piece of a label line to the printer (steps 4 and 5 of the text output).
 void SendPiece(const std::string& piece) {
-  if (g_label.model == 1) {
+  if (g_label.model == ESC_PAGE) {
     AnkFont();
     g_label.ankFont = true;
     for (size_t i = 0; i < piece.size(); ++i) {
@@ -215,8 +215,8 @@ class ImageSink : public LabelSink {
   std::string line_;
 };
 
-void TitleBlock(LabelSink& out, const LabelSettings& s, CalendarDate labelDate, int form) {
-  out.NewLines(form == 0 ? s.verticalTitleFeeds : s.horizontalTitleFeeds);
+void TitleBlock(LabelSink& out, const LabelSettings& s, CalendarDate labelDate, LabelForm form) {
+  out.NewLines(form == HORIZONTAL_FORM ? s.horizontalTitleFeeds : s.verticalTitleFeeds);
   if (s.printTitle == 0) return;
   char title[64];
   std::memcpy(title, s.labelTitle, sizeof s.labelTitle);
@@ -263,7 +263,7 @@ const CdRecord* RecordAt(const DistributionResult& result, int position) {
 void VerticalForm(LabelSink& out, const LabelSettings& s, const DistributionResult& result, CalendarDate labelDate,
                   bool withUserCodes) {
   const LabelFormLayout& v = s.verticalLayout;
-  TitleBlock(out, s, labelDate, 0);
+  TitleBlock(out, s, labelDate, VERTICAL_FORM);
   const LabelSideLayout* sides[2] = {&v.a, &v.b};
   const int16_t* lists[2] = {result.sideA, result.sideB};
   const int counts[2] = {result.countA, result.countB};
@@ -301,7 +301,7 @@ void HorizontalForm(LabelSink& out, const LabelSettings& s, const DistributionRe
   if (result.count == 0) return;
   const LabelFormLayout& h = s.horizontalLayout;
   const int w = RowWidth(h.a);
-  TitleBlock(out, s, labelDate, 1);
+  TitleBlock(out, s, labelDate, HORIZONTAL_FORM);
   out.NewLines(h.a.subTitleFeeds);
   if (result.countA > 0 && h.a.printSubTitle) {
     const char* name = SideName(s, 0);
@@ -365,9 +365,9 @@ int64_t NowSeconds() {
 
 int LabelSizeRow(int printSize) {
   switch (printSize) {
-    case 1: return 2;
-    case 2: return 0;
-    default: return 1;
+    case REDUCED_SIZE: return 2;   // 6 points
+    case ENLARGED_SIZE: return 0;  // 10 points
+    default: return 1;             // 8 points
   }
 }
 
@@ -422,7 +422,7 @@ int WaitLabelPrinterReady() {
 
 int BeginLabelJob(const LabelSettings& s) {
   g_label = LabelJobState{};
-  g_label.model = s.model == 1 ? 1 : 0;
+  g_label.model = s.model == ESC_PAGE ? ESC_PAGE : LIPS_III;
   g_label.sizeRow = LabelSizeRow(s.printSize);
   g_label.pageLines = Size().linesPerPage;
   g_label.pieceColumns = Size().columns;
@@ -431,7 +431,7 @@ int BeginLabelJob(const LabelSettings& s) {
     return 1;
   }
   const long p = Pitch(), pointSize = Size().pointSize, spacing = 72 / Size().linesPerInch;
-  if (g_label.model == 1) {
+  if (g_label.model == ESC_PAGE) {
     Put(ESC);
     Put('z');
     Put(0x00);
@@ -549,7 +549,7 @@ void LabelNewLines(int n) {
 
 void EndLabelJob() {
   if (g_label.lineCount > 0) Put(0x0C);
-  if (g_label.model == 1) {
+  if (g_label.model == ESC_PAGE) {
     Gs("1pmE");
   } else {
     Put(ESC);
@@ -579,7 +579,8 @@ int PrintLabelsToPdf(const LabelSettings& s, const DistributionResult& result, C
     return -1;
   }
   std::vector<JCard> cards;
-  for (int form : {0, 1, 2}) cards.push_back(MakeJCard(s, result, labelDate, form));
+  for (LabelForm form : {VERTICAL_FORM, HORIZONTAL_FORM, VERTICAL_FORM_WITH_CODES})
+    cards.push_back(MakeJCard(s, result, labelDate, form));
   if (int pages = WriteJCards(path, cards)) {
     ShowPdfWritten(path, pages);
     return 0;
@@ -602,14 +603,14 @@ int PrintLabels(const LabelSettings& s, const DistributionResult& result, Calend
 }
 
 std::vector<std::string> LabelFormLines(const LabelSettings& s, const DistributionResult& result,
-                                        CalendarDate labelDate, int form) {
+                                        CalendarDate labelDate, LabelForm form) {
   ImageSink image;
-  if (form == 0 || form == 2) {
-    VerticalForm(image, s, result, labelDate, form == 2);
+  if (form == VERTICAL_FORM || form == VERTICAL_FORM_WITH_CODES) {
+    VerticalForm(image, s, result, labelDate, form == VERTICAL_FORM_WITH_CODES);
   } else if (result.count > 0) {
     HorizontalForm(image, s, result, labelDate);
   } else {
-    TitleBlock(image, s, labelDate, 1);
+    TitleBlock(image, s, labelDate, HORIZONTAL_FORM);
   }
   return image.lines;
 }

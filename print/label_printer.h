@@ -19,10 +19,18 @@ struct LabelFormLayout {
   uint8_t reserved[8] = {};
 };
 
+// The label printer's command language (LabelSettings::model).
+enum LabelPrinterModel { LIPS_III = 0, ESC_PAGE = 1 };
+// The print size the settings choose (LabelSettings::printSize): 通常, 縮小, 拡大.
+enum LabelSizeChoice { NORMAL_SIZE = 0, REDUCED_SIZE = 1, ENLARGED_SIZE = 2 };
+// The forms of a label job, in the order it prints them: the vertical form, the
+// horizontal form, and the vertical form with the user codes.
+enum LabelForm { VERTICAL_FORM = 0, HORIZONTAL_FORM = 1, VERTICAL_FORM_WITH_CODES = 2 };
+
 // The 192-byte label settings block.
 struct LabelSettings {
-  int16_t model = 0;  // 0 LIPS-III, 1 ESC/Page
-  int16_t printSize = 0;
+  int16_t model = LIPS_III;  // a LabelPrinterModel
+  int16_t printSize = NORMAL_SIZE;  // a LabelSizeChoice
   int16_t lineWidth = 123;
   uint8_t reserved6[8] = {};
   int16_t verticalTitleFeeds = 4, horizontalTitleFeeds = 6;
@@ -54,10 +62,10 @@ void LabelNewLines(int n);
 void EndLabelJob();
 int PrintLabels(const LabelSettings& s, const DistributionResult& result, CalendarDate labelDate);
 
-// The lines of the forms as text (the image, the PDF J-cards and the tests), without line
-// feeds: form 0 vertical, 1 horizontal, 2 vertical with the user codes.
+// The lines of a form as text (the image, the PDF J-cards and the tests), without line
+// feeds.
 std::vector<std::string> LabelFormLines(const LabelSettings& s, const DistributionResult& result,
-                                        CalendarDate labelDate, int form);
+                                        CalendarDate labelDate, LabelForm form);
 
 // The label settings' general defaults, and a form's side layouts as they start
 // (vertical or horizontal form); the layout's reserved bytes are kept.

@@ -21,6 +21,9 @@ ListPrinterState g_printer;
 
 constexpr uint8_t ESC = 0x1B, FS = 0x1C, GS = 0x1D, RS = 0x1E;
 
+// The answers of the questions asked here (the codes of Question, core/user_port.h).
+constexpr int ANSWER_YES = 1, ANSWER_IGNORE = 2, ANSWER_CANCEL = 3, ANSWER_SETTINGS = 4;
+
 void PutBytes(std::initializer_list<uint8_t> bytes) {
   for (uint8_t b : bytes) PrinterPutByte(b);
 }
@@ -79,33 +82,33 @@ void PrinterPutByte(uint8_t b) {
   if (g_printer.job->failed()) NoteGaveUp();
 }
 
-int OpenPrinter(const PrinterSettings& s) {
+PrinterOpening OpenPrinter(const PrinterSettings& s) {
   g_printer.gaveUp = false;
   if (printer_targets().list.kind == PrinterTargetSpec::PDF) {
     // A renderer, not a byte sink: the lines and pages go into a PDF, no printer codes.
     g_printer.escpMode = false;
     if (!HaveJapaneseFont()) {
       ReportError(PDF_NO_FONT_MESSAGE, nullptr);
-      return 1;
+      return PRINTER_CANCELLED;
     }
     const std::string path = NextPdfFileName(printer_targets().list.path, &g_printer.pdfJobs);
     const std::string refusal = PdfTargetRefusal(path);
     if (!refusal.empty()) {
       ShowPdfError(path, refusal);
-      return 1;
+      return PRINTER_CANCELLED;
     }
     g_printer.pdf = std::make_unique<PdfListDocument>(path, s.linesPerPage, s.charsPerLine);
-    return 0;
+    return PRINTER_READY;
   }
   for (;;) {
     g_printer.job = std::make_unique<PrintJob>(false);
     if (g_printer.job->Start()) break;
     int answer = User().Ask(Question::RetryIgnoreCancel, 12, "プリンターの準備がまだのようです。"_sj, nullptr);
-    if (answer == 3) {
+    if (answer == ANSWER_CANCEL) {
       g_printer.job.reset();
-      return 1;
+      return PRINTER_CANCELLED;
     }
-    if (answer == 2) break;  // go on: the job's bytes have nowhere to go
+    if (answer == ANSWER_IGNORE) break;  // go on: the job's bytes have nowhere to go
   }
   g_printer.escpMode = false;
   switch (s.model) {
@@ -120,12 +123,12 @@ int OpenPrinter(const PrinterSettings& s) {
       }
       break;
     case LBP_406E:
-      if (s.pageBreak != 0 && g_printer.lbpInitialised) break;
+      if (s.pageBreak != PAGE_BREAK && g_printer.lbpInitialised) break;
       PutBytes({ESC, '<'});
       PutBytes({ESC, '%', '1'});
       PutBytes({ESC, '?', 'f', '1'});
       PutBytes({ESC, '?', 'o', '1'});
-      if (s.pageBreak != 0) g_printer.lbpInitialised = true;
+      if (s.pageBreak != PAGE_BREAK) g_printer.lbpInitialised = true;
       break;
     case EMULATION: PutBytes({ESC, 'A'}); break;
     case ESC_P:
@@ -134,7 +137,7 @@ int OpenPrinter(const PrinterSettings& s) {
       break;
     default: break;
   }
-  return 0;
+  return PRINTER_READY;
 }
 
 void PrintText(const char* text) {
@@ -255,7 +258,7 @@ void EndPrint(const PrinterSettings& s, int lines) {
     g_printer.pendingLines = 0;
     return;
   }
-  bool keepOpen = s.pageBreak != 0 || ((s.model == PR_201H || s.model == EMULATION) && lines >= s.paperLines);
+  bool keepOpen = s.pageBreak != PAGE_BREAK || ((s.model == PR_201H || s.model == EMULATION) && lines >= s.paperLines);
   if (keepOpen) {
     g_printer.pendingLines += lines;
   } else {
@@ -290,7 +293,7 @@ namespace {
 int AskWithSettings(const char* message, const std::function<void()>& screen) {
   for (;;) {
     int answer = User().Ask(Question::YesNoSettings, 12, message, nullptr);
-    if (answer != 4) return answer == 1 ? 1 : 0;
+    if (answer != ANSWER_SETTINGS) return answer == ANSWER_YES ? 1 : 0;
     if (screen) screen();
   }
 }
@@ -308,7 +311,7 @@ std::string FormatListLine(const CdRecord& r, int index, int lineType) {
   char line[512];
   char title[64], artist[32];
   std::string out;
-  if (lineType == 1 || lineType == 2 || lineType == 4) {
+  if (lineType == DELETION_LINES || lineType == REGISTRATION_LINES || lineType == RENTAL_LINES) {
     std::snprintf(line, sizeof line, "%5d ", index + 1);
     fit_to_width(title, r.title, 20);
   } else {
@@ -324,9 +327,9 @@ std::string FormatListLine(const CdRecord& r, int index, int lineType) {
                 FormatShortPlayingTime(r.time).c_str(), r.trackPosition, r.trackCount);
   out += line;
   switch (lineType) {
-    case 1: out += FormatStamp(r.deletedAt); break;
-    case 2: out += FormatStamp(r.registeredAt); break;
-    case 4: out += FormatDate(r.rentalStartDate); break;
+    case DELETION_LINES: out += FormatStamp(r.deletedAt); break;
+    case REGISTRATION_LINES: out += FormatStamp(r.registeredAt); break;
+    case RENTAL_LINES: out += FormatDate(r.rentalStartDate); break;
     default:
       std::snprintf(line, sizeof line, "%d %d", r.kind, r.infoAttribute);
       out += line;
@@ -347,14 +350,14 @@ std::string CutToLineWidth(const std::string& line, int charsPerLine, bool markC
 }
 
 int PrintRecordList(int kind, int count, int lineType) {
-  if (lineType == 0 && User().Held(HELD_CAPS)) {
+  if (lineType == CODE_LINES && User().Held(HELD_CAPS)) {
     int answer = User().Ask(Question::YesNo, 12, "CAPSｷｰがﾛｯｸされていますのでﾕｰｻﾞｰｺｰﾄﾞで印刷します."_sj, nullptr);
-    if (answer != 1) return 0;
+    if (answer != ANSWER_YES) return 0;
   }
   const PrinterSettings settings = LoadPrinterSettings();
   User().KeepStatusRow();
   User().StatusLine("印刷中です."_sj);
-  if (OpenPrinter(settings) == 1) {
+  if (OpenPrinter(settings) == PRINTER_CANCELLED) {
     User().EndStatus();
     return -1;
   }

@@ -14,7 +14,18 @@
 
 namespace velm {
 
+// The list printer's model (PrinterSettings::model).
 enum PrinterModel { PR_201H = 0, LBP_406E = 1, EMULATION = 2, ESC_P = 3 };
+// Page breaks between jobs (PrinterSettings::pageBreak): each job ends its page (する),
+// a job's page is left open for the next job (しない), or left open with the distribution
+// result starting a new page when the open one has too little room for it (境界).
+enum PageBreak { PAGE_BREAK = 0, NO_PAGE_BREAK = 1, PAGE_BREAK_AT_BOUNDARY = 2 };
+// What the lines of a printed record list end with (the lineType of PrintRecordList and
+// FormatListLine): the record's kind and attribute after its code, the deletion stamp,
+// the registration stamp, or the rental start date.
+enum ListLineType { CODE_LINES = 0, DELETION_LINES = 1, REGISTRATION_LINES = 2, RENTAL_LINES = 4 };
+// What OpenPrinter gives: the printer is ready and initialised, or the user cancelled.
+enum PrinterOpening { PRINTER_READY = 0, PRINTER_CANCELLED = 1 };
 
 // The 64-byte list printer block of the settings record.
 struct PrinterSettings {
@@ -25,7 +36,7 @@ struct PrinterSettings {
   int16_t feedAtPaperEnd = 1;
   int16_t enlargeMode = 0;
   int16_t copies = 1;
-  int16_t pageBreak = 0;  // 0 する, 1 しない, 2 境界
+  int16_t pageBreak = PAGE_BREAK;  // a PageBreak
 };
 PrinterSettings LoadPrinterSettings();  // from the settings record
 void StorePrinterSettings(const PrinterSettings& s);
@@ -49,7 +60,7 @@ ListPrinterState& list_printer_state();
 void ResetListPrinterForTesting();
 
 void PrinterPutByte(uint8_t b);
-int OpenPrinter(const PrinterSettings& s);
+PrinterOpening OpenPrinter(const PrinterSettings& s);
 void PrintText(const char* text);
 void PrintSpaces(int n);
 void PrintNewLines(int n);

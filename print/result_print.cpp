@@ -16,11 +16,11 @@ int PrintResult(const DistributionResult& result, int shuffleNumber) {
   const PrinterSettings settings = LoadPrinterSettings();
   User().KeepStatusRow();
   User().StatusMessage("印刷中です."_sj);
-  if (OpenPrinter(settings) == 1) {
+  if (OpenPrinter(settings) == PRINTER_CANCELLED) {
     User().EndStatus();
     return -1;
   }
-  if (settings.pageBreak == 2) EnsureFreeLines(9, settings.linesPerPage);
+  if (settings.pageBreak == PAGE_BREAK_AT_BOUNDARY) EnsureFreeLines(9, settings.linesPerPage);
   int page = 1;
   PrintPageHeader(page, shuffleNumber);
   int lines = 3;

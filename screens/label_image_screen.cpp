@@ -11,7 +11,7 @@ using velm::operator""_sj;
 
 namespace velm {
 
-int ShowLabelImage(const LabelSettings& s, const DistributionResult& result, CalendarDate labelDate, int form) {
+int ShowLabelImage(const LabelSettings& s, const DistributionResult& result, CalendarDate labelDate, LabelForm form) {
   PushScreen();
   blank_rect(0, 1, SCREEN_COLUMNS, 21);
   const char* labels[10] = {" 終了"_sj, "", "", "", "", "", "", "", "", " 終了"_sj};

@@ -6,8 +6,7 @@
 
 namespace velm {
 
-// Form `form` (0 to 2) of the labels as text on the screen, until RETURN, ESC, SPACE, F1
-// or F10.
-int ShowLabelImage(const LabelSettings& s, const DistributionResult& result, CalendarDate labelDate, int form);
+// A form of the labels as text on the screen, until RETURN, ESC, SPACE, F1 or F10; 0.
+int ShowLabelImage(const LabelSettings& s, const DistributionResult& result, CalendarDate labelDate, LabelForm form);
 
 }  // namespace velm

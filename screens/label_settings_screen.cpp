@@ -203,9 +203,10 @@ struct Editor {
                          return Stay();
                        },
                        withResult});
-      for (int form = 0; form < 2; ++form) {
-        extra.push_back({{form == 0 ? ShiftFKey(3) : CtrlFKey(3)}, nullptr,
-                         form == 0 ? "縦型ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj : "横型ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj,
+      for (LabelForm form : {VERTICAL_FORM, HORIZONTAL_FORM}) {
+        const bool vertical = form == VERTICAL_FORM;
+        extra.push_back({{vertical ? ShiftFKey(3) : CtrlFKey(3)}, nullptr,
+                         vertical ? "縦型ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj : "横型ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj,
                          [this, form] {
                            AroundCurrent([&](LabelSettings* s) { ShowLabelImage(*s, *result, label_date(), form); });
                            return Stay();

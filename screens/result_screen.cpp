@@ -43,8 +43,6 @@ constexpr int kShowTitle = 1;
 constexpr int kPrintSlot = 1, kLabelSlot = 2;
 // The answer of a question box that says yes.
 constexpr int kYes = 1;
-// The forms of the label image.
-constexpr int kVerticalLabel = 0, kHorizontalLabel = 1;
 // The entries of the F8 menu, of the F9 menu, and the tape length menu's typed length.
 enum PlainChoice { kNoDistribution = 0, kSplitInTwo = 1, kBestSplit = 2 };
 enum SideShuffleChoice { kShuffleA = 0, kShuffleB = 1, kShuffleBoth = 2 };
@@ -211,7 +209,7 @@ struct ResultScreen {
     ShowReport(d, RESULT_OK, false);
   }
 
-  void Image(int form) {
+  void Image(LabelForm form) {
     ShowLabelImage(CurrentLabelSettings(), d.working, label_date(), form);
   }
 };
@@ -293,8 +291,8 @@ int ShowDistributionResult() {
       {{FKey(8)}, bar[7], "振り分け方を選びます: 1 振分無し、2 ２分割、3 最良解。"_sj, Then([&] { screen.Plain(); })},
       {{FKey(9)}, bar[8], "各面の中で曲順をシャッフルします。"_sj, Then([&] { screen.SideShuffle(); })},
       {{FKey(10)}, bar[9], "振り分けﾃﾞｰﾀの画面に戻ります。"_sj, [] { return Leave(0); }},
-      {{key::RETURN, ShiftFKey(3)}, nullptr, "縦型ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj, Then([&] { screen.Image(kVerticalLabel); })},
-      {{' ', CtrlFKey(3)}, nullptr, "横型ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj, Then([&] { screen.Image(kHorizontalLabel); })},
+      {{key::RETURN, ShiftFKey(3)}, nullptr, "縦型ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj, Then([&] { screen.Image(VERTICAL_FORM); })},
+      {{' ', CtrlFKey(3)}, nullptr, "横型ﾗﾍﾞﾙの印刷ｲﾒｰｼﾞを表示します。"_sj, Then([&] { screen.Image(HORIZONTAL_FORM); })},
       {{CtrlFKey(2)}, nullptr, "結果をﾃｷｽﾄﾌｧｲﾙに書き出します(-notcipher で起動した時だけ)。"_sj,
        Then([&] { distribution_text_export(d.working); })},
   }};

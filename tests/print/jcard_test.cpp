@@ -218,7 +218,7 @@ TEST_F(JCardTest, TitleAndDateFollowTheirSettings) {
     LabelSettings s = CardSettings();
     s.printTitle = c.printTitle;
     s.printDate = c.printDate;
-    const JCard card = MakeJCard(s, MixedResult(4), 20261221, 0);
+    const JCard card = MakeJCard(s, MixedResult(4), 20261221, VERTICAL_FORM);
     EXPECT_EQ(!card.title.empty(), c.title) << c.printTitle << c.printDate;
     EXPECT_EQ(!card.date.empty(), c.date) << c.printTitle << c.printDate;
     EXPECT_EQ(card.sideLength, 1620);

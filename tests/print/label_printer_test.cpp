@@ -136,7 +136,7 @@ TEST_F(LabelPrinterTest, PageBreakAtTheEightyNinthLineFeed) {
 TEST_F(LabelPrinterTest, HorizontalFormRows) {
   LabelSettings s = CurrentLabelSettings();
   DistributionResult r = Result(5, 7);
-  std::vector<std::string> lines = LabelFormLines(s, r, 0, 1);
+  std::vector<std::string> lines = LabelFormLines(s, r, 0, HORIZONTAL_FORM);
   // W = 30 + 0 + 3 + 1 = 34 (no time, numbers on); side B begins at column W + 1.
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[0], "Ａ面"_sj + std::string(34 - 4 + 1, ' ') + "Ｂ面"_sj);
@@ -150,7 +150,7 @@ TEST_F(LabelPrinterTest, TitleLine) {
   LabelSettings s = CurrentLabelSettings();
   s.printTitle = 1;
   std::strcpy(s.labelTitle, "ドライブ用"_sj);
-  std::vector<std::string> lines = LabelFormLines(s, Result(1, 0), 19970224, 0);
+  std::vector<std::string> lines = LabelFormLines(s, Result(1, 0), 19970224, VERTICAL_FORM);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "ドライブ用"_sj + std::string(50, ' ') + "97/02/24");  // the date right after 60 columns
 }

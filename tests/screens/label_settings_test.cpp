@@ -100,7 +100,7 @@ TEST_F(LabelSettingsTest, LabelImageShowsTheTitleLine) {
   r.countA = 1;
   r.sideA[0] = 1;
   device.PushKey(FKey(10));
-  ShowLabelImage(s, r, 19970224, 0);
+  ShowLabelImage(s, r, 19970224, VERTICAL_FORM);
   EXPECT_NE(test::GridText(LastWait(), 1).find("< ラベル印刷イメージ表示(改行数無視) >"_sj), std::string::npos);
   EXPECT_EQ(test::GridText(LastWait(), 2, 0, 68), "ドライブ用"_sj + std::string(50, ' ') + "97/02/24");
   EXPECT_NE(test::GridText(LastWait(), 3).find("Ａ面"_sj), std::string::npos);
