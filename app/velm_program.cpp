@@ -28,19 +28,26 @@ namespace {
 
 ScreenUserPort g_screenPort;
 
+// The data folders of the settings (DataDirectory 1 to 3), the last of the record store's
+// ten blocks, and CheckDataDirectories' answer when the user would not have a missing data
+// folder made.
+constexpr int kDataFolderCount = 3;
+constexpr int kLastStoreBlock = 9;
+constexpr int kFolderCreationCancelled = 3;
+
 // Saves that were killed part-way may have left their temporary files, and saves of
 // earlier versions a .BAK that is only a second name of its file.
 void CleanUpFolders() {
   RemoveStaleSaveFiles(".");
   RemoveLinkedBackups(".");
-  for (int n = 1; n <= 3; ++n) {
+  for (int n = 1; n <= kDataFolderCount; ++n) {
     RemoveStaleSaveFiles(DataDirectory(n).c_str());
     RemoveLinkedBackups(DataDirectory(n).c_str());
   }
 }
 
 void EndSystem() {
-  ReleaseRecordStore(9);
+  ReleaseRecordStore(kLastStoreBlock);
   console_end_program_screen();
   fep_end();
 }
@@ -83,7 +90,7 @@ int Run(const std::vector<std::string>& args, const Options& options, const Prog
   fep_start();
   SetUserPort(&g_screenPort);
   list_printer_state().settingsScreen = [] { EditPrinterSettings(); };
-  list_printer_state().labelSettingsScreen = [] { EditLabelSettings(1, &distribution_state().working); };
+  list_printer_state().labelSettingsScreen = [] { EditLabelSettings(FROM_PRINT_QUESTION, &distribution_state().working); };
 
   title_bar_draw(1);
   ShowReadOnlyNotice();
@@ -95,7 +102,7 @@ int Run(const std::vector<std::string>& args, const Options& options, const Prog
     if (OfferRecoveredWork(true)) LoadSystemControl(1);
     ApplyOptions(ParseOptions(args));
     MarkSettingsSaved();  // the options' words are the run's, not edits to keep
-    if (CheckDataDirectories() == 3) runMenu = false;
+    if (CheckDataDirectories() == kFolderCreationCancelled) runMenu = false;
     std::string held;
     if (runMenu && GuardDataFolders(options.readOnly, &held) == GuardStep::END) {
       EndSystem();

@@ -28,6 +28,9 @@ void ShowCorrection(CorrectionBlock& c) {
   put_text_at(18, 8, text);
 }
 
+// The screen's three rows, from row 6: the two times, then the ratio that follows them.
+enum CorrectionRow { REFERENCE_ROW = 0, MACHINE_ROW = 1, RATIO_ROW = 2 };
+
 }  // namespace
 
 int EditCorrectionSettings() {
@@ -41,19 +44,19 @@ int EditCorrectionSettings() {
   // The two times are entered as minutes and seconds (MMMSS); the ratio follows them and
   // RETURN on it goes back to the first time.
   Form form;
-  for (int row = 0; row < 3; ++row) {
+  for (int row = REFERENCE_ROW; row <= RATIO_ROW; ++row) {
     FormField f;
     f.label = {3, 6 + row, 14};
     f.row = 6 + row;
     f.show = [] {};
     f.enter = [&work, row] {
-      if (row == 2) return true;
-      PlayingTime& time = row == 0 ? work.referenceDiscTime : work.machineTime;
+      if (row == RATIO_ROW) return true;
+      PlayingTime& time = row == REFERENCE_ROW ? work.referenceDiscTime : work.machineTime;
       char shown[16];
       std::snprintf(shown, sizeof shown, "%8ld", static_cast<long>(SecondsToMinuteSecond(time)));
       put_text_at(20, 6 + row, shown);
-      NumberField n{0, 999959, SecondsToMinuteSecond(time), row == 0 ? 0 : SecondsToMinuteSecond(work.referenceDiscTime),
-                    6};
+      NumberField n{0, 999959, SecondsToMinuteSecond(time),
+                    row == REFERENCE_ROW ? 0 : SecondsToMinuteSecond(work.referenceDiscTime), 6};
       if (number_field(22, 6 + row, n) != key::RETURN) return false;
       time = MinuteSecondToSeconds(n.value);
       return true;

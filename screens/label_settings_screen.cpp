@@ -23,7 +23,7 @@ using velm::operator""_sj;
 
 namespace velm {
 
-const char* const LABEL_PRESET_NAMES[4] = {"ｼﾝｸﾞﾙﾃﾞｰﾀ1"_sj, "ｼﾝｸﾞﾙﾃﾞｰﾀ2"_sj, "ｱﾙﾊﾞﾑﾃﾞｰﾀ1"_sj, "ｱﾙﾊﾞﾑﾃﾞｰﾀ2"_sj};
+const char* const LABEL_PRESET_NAMES[LABEL_PRESET_COUNT] = {"ｼﾝｸﾞﾙﾃﾞｰﾀ1"_sj, "ｼﾝｸﾞﾙﾃﾞｰﾀ2"_sj, "ｱﾙﾊﾞﾑﾃﾞｰﾀ1"_sj, "ｱﾙﾊﾞﾑﾃﾞｰﾀ2"_sj};
 
 namespace {
 
@@ -43,6 +43,9 @@ const ScreenLook kScreens[3] = {
     {"[ ラベル印刷コントロール設定２(縦) ]"_sj, 14, 20, 18},
     {"[ ラベル印刷コントロール設定３(横) ]"_sj, 14, 20, 18},
 };
+
+// The two entries of the preset menu's first question: read a preset or write one.
+enum PresetDirection { READ_PRESET = 0, WRITE_PRESET = 1 };
 
 // How one screen's form ends: the editing is over, or a screen follows (another one or
 // the same).
@@ -169,7 +172,8 @@ struct Editor {
     DrawSettingsTitle(Look().title);
     char preset[32];
     int number = system_control().Word(sysoff::LABEL_PRESET_NUMBER);
-    std::snprintf(preset, sizeof preset, "[ %s ]", LABEL_PRESET_NAMES[number >= 0 && number < 4 ? number : 0]);
+    std::snprintf(preset, sizeof preset, "[ %s ]",
+                  LABEL_PRESET_NAMES[number >= 0 && number < LABEL_PRESET_COUNT ? number : 0]);
     put_text_at(40, 2, preset);
     frame_draw(0, 4, 80, Look().frameHeight, "", attr::PANEL);
     for (const LabelField& f : fields) put_text_at(f.field.label.column + 1, f.field.label.row, f.name);
@@ -230,13 +234,14 @@ struct Editor {
 
   // The preset menu; true when it ended with a preset chosen.
   bool Presets() {
-    int direction = 0;  // 0 reads the preset, 1 writes it
+    int direction = READ_PRESET;
     if (read_write_menu(62, 19, &direction) != key::RETURN) return false;
-    static const char* const kEntries[4] = {"1:ｼﾝｸﾞﾙﾃﾞｰﾀ1"_sj, "2:ｼﾝｸﾞﾙﾃﾞｰﾀ2"_sj, "3:ｱﾙﾊﾞﾑﾃﾞｰﾀ1"_sj, "4:ｱﾙﾊﾞﾑﾃﾞｰﾀ2"_sj};
+    static const char* const kEntries[LABEL_PRESET_COUNT] = {"1:ｼﾝｸﾞﾙﾃﾞｰﾀ1"_sj, "2:ｼﾝｸﾞﾙﾃﾞｰﾀ2"_sj, "3:ｱﾙﾊﾞﾑﾃﾞｰﾀ1"_sj,
+                                                             "4:ｱﾙﾊﾞﾑﾃﾞｰﾀ2"_sj};
     Window w = menu_window(62, 17, 16, 6);
     int current = system_control().Word(sysoff::LABEL_PRESET_NUMBER);
-    w.cursorRow = static_cast<int16_t>(current < 0 || current > 3 ? 0 : current);
-    MenuList l = menu_list(12, 4, kEntries);
+    w.cursorRow = static_cast<int16_t>(current < 0 || current >= LABEL_PRESET_COUNT ? 0 : current);
+    MenuList l = menu_list(12, LABEL_PRESET_COUNT, kEntries);
     std::unique_ptr<SavedArea> save;
     if (text_wind_open_saved(w, save) != 0) return false;
     text_wind_data_print(w, l);
@@ -246,7 +251,7 @@ struct Editor {
       SystemControl& sc = system_control();
       sc.SetWord(sysoff::LABEL_PRESET_NUMBER, l.current);
       uint8_t* preset = sc.bytes + sysoff::LABEL_PRESETS + l.current * sysoff::LABEL_SETTINGS_BYTES;
-      if (direction == 0) {
+      if (direction == READ_PRESET) {
         DecodeLabelSettings(preset, &work);
       } else {
         EncodeLabelSettings(work, preset);
@@ -281,13 +286,13 @@ struct Editor {
 
 }  // namespace
 
-int EditLabelSettings(int fromPrintQuestion, const DistributionResult* result) {
+int EditLabelSettings(LabelSettingsOpener opener, const DistributionResult* result) {
   int loaded = LoadSystemControl(0);
   if (loaded != 0) return loaded;
   PushScreen();
   Editor e;
   e.work = CurrentLabelSettings();
-  e.fromPrintQuestion = fromPrintQuestion == 1;
+  e.fromPrintQuestion = opener == FROM_PRINT_QUESTION;
   e.result = result;
   int outcome = 0;
   bool saveFailed = false;

@@ -25,6 +25,9 @@ const char* const kCommandLabels[10] = {" 終了"_sj, "", "", "", "", "", "", ""
 
 constexpr uint32_t kHotKeys = 0x1F | 1u << 28;  // digits 1-5 and the quit keys
 constexpr uint32_t kExitKeys = 0x1F;            // f･1 to f･5
+constexpr int kEntryCount = 5;
+// What an entry's work area ends with when the program must end.
+constexpr int kEndProgram = 1;
 
 Window MenuWindow() { return menu_window(2, 2, 14, 7, attr::MENU_SHADOW); }
 
@@ -41,7 +44,7 @@ void WarnWhenCorrectionIsMissing() {
     error_box("機械誤差補正時間が設定されていません！"_sj, "ｼｽﾃﾑ設定にて補正時間を設定してください。"_sj);
 }
 
-const char* const kMainHelp[5] = {
+const char* const kMainHelp[kEntryCount] = {
     "曲を集めて、テープのＡ面とＢ面に振り分けます。"_sj, "CDﾃﾞｰﾀﾍﾞｰｽを登録し、直します。"_sj,
     "ﾃｷｽﾄ(CSV)、音楽ﾌｧｲﾙ、CD から追加ﾃﾞｰﾀを作ります。"_sj,
     "モード、補正時間、パス、プリンター、ラベルを設定します。"_sj, "velm を終了します。"_sj};
@@ -50,15 +53,15 @@ const char* const kMainHelp[5] = {
 // ("終了"), the work area it opens; the settings menu's nonzero status (a settings file
 // that could not be read back) ends the program. Then the leave keys.
 KeyTable MainMenuKeys() {
-  KeyTable keys = menu_keys("ﾒｲﾝﾒﾆｭｰ"_sj, MAIN_MENU_ENTRIES, 5, "velm を終了します。"_sj, kMainHelp);
-  const std::function<KeyStep()> areas[4] = {
+  KeyTable keys = menu_keys("ﾒｲﾝﾒﾆｭｰ"_sj, MAIN_MENU_ENTRIES, kEntryCount, "velm を終了します。"_sj, kMainHelp);
+  const std::function<KeyStep()> areas[kEntryCount - 1] = {
       Then([] { ShowDistributionScreen(); }),
       Then([] { data_registration_screen(); }),
       Then([] { add_file_menu(); }),
-      [] { return RunSettingsMenu() != 0 ? Leave(1) : Stay(); },
+      [] { return RunSettingsMenu() != 0 ? Leave(kEndProgram) : Stay(); },
   };
   // menu_keys lists the entries first, in their order.
-  for (int entry = 0; entry < 4; ++entry) keys.entries[entry].run = areas[entry];
+  for (int entry = 0; entry < kEntryCount - 1; ++entry) keys.entries[entry].run = areas[entry];
   return keys;
 }
 
@@ -78,7 +81,7 @@ void RunMainMenu() {
   const KeyTable keys = MainMenuKeys();
   Window w = MenuWindow();
   w.help = &keys;
-  MenuList l = menu_list(10, 5, MAIN_MENU_ENTRIES);
+  MenuList l = menu_list(10, kEntryCount, MAIN_MENU_ENTRIES);
   OpenMenu(w, l);
   for (;;) {
     text_wind_hot_keys(kHotKeys);

@@ -19,7 +19,8 @@ struct ModeRow {
   const char* label;
   int offset;
 };
-const ModeRow kModeRows[5] = {
+constexpr int kModeCount = 5;
+const ModeRow kModeRows[kModeCount] = {
     {"ﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙ   :   作成   非作成"_sj, sysoff::BACKUP_FILES},
     {"ＣＲＴモード   :   白黒   カラー"_sj, sysoff::CRT_MODE},
     {"検索ｺｰﾄﾞﾓｰﾄﾞ   :   ﾊﾞｰ    ｱｰﾁｽﾄ"_sj, sysoff::SEARCH_CODE_MODE},
@@ -27,18 +28,21 @@ const ModeRow kModeRows[5] = {
     {"かな漢字制御   :   する   しない"_sj, sysoff::KANA_KANJI_CONTROL},
 };
 
+// The block of the settings record that holds the modes, edited as one working copy.
+constexpr int kModeBlock = sysoff::BACKUP_FILES, kModeBlockBytes = 128;
+
 }  // namespace
 
 int EditModeSettings() {
   SystemControl& sc = system_control();
-  uint8_t work[128];
-  std::memcpy(work, sc.bytes + 128, sizeof work);
+  uint8_t work[kModeBlockBytes];
+  std::memcpy(work, sc.bytes + kModeBlock, sizeof work);
   DrawSettingsTitle("[ システムコントロールモードの設定 ]"_sj);
   frame_draw(0, 4, 80, 9, "", attr::PANEL);
-  for (int row = 0; row < 5; ++row) put_text_at(4, 6 + row, kModeRows[row].label);
+  for (int row = 0; row < kModeCount; ++row) put_text_at(4, 6 + row, kModeRows[row].label);
   Form form;
-  for (int row = 0; row < 5; ++row) {
-    uint8_t* word = work + kModeRows[row].offset - 128;
+  for (int row = 0; row < kModeCount; ++row) {
+    uint8_t* word = work + kModeRows[row].offset - kModeBlock;
     FormField f;
     f.kind = FieldKind::CHOICE;
     f.label = {3, 6 + row, 16};
@@ -51,7 +55,7 @@ int EditModeSettings() {
     form.fields.push_back(f);
   }
   bool saveFailed = false;
-  auto apply = [&] { std::memcpy(sc.bytes + 128, work, sizeof work); };
+  auto apply = [&] { std::memcpy(sc.bytes + kModeBlock, work, sizeof work); };
   form.keys = form_keys("ｼｽﾃﾑｺﾝﾄﾛｰﾙﾓｰﾄﾞの設定"_sj, true, false, [&] {
     return LeaveStepOf(AskSettingsLeave(13, &saveFailed, [&] {
       apply();

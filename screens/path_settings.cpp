@@ -20,22 +20,35 @@ namespace velm {
 
 const char PATH_CHARACTERS[] = "$&#%'-@_^(){}~!.\\:";
 
+namespace {
+
+// The screen's lines: each path's label and its place in the settings record. The first
+// kEditablePaths are set here; the temporary folder is shown only.
+struct PathLine {
+  const char* label;
+  int offset;
+};
+constexpr int kPathCount = 5, kEditablePaths = 4;
+const PathLine kPaths[kPathCount] = {
+    {"①ｼｽﾃﾑﾃﾞｰﾀﾊﾟｽ"_sj, sysoff::SYSTEM_DATA_PATH}, {"②ｼｽﾃﾑ追加ﾃﾞｰﾀﾊﾟｽ"_sj, sysoff::SYSTEM_ADD_DATA_PATH},
+    {"③ﾃｷｽﾄ追加ﾃﾞｰﾀﾊﾟｽ"_sj, sysoff::TEXT_ADD_DATA_PATH}, {"④ﾗｲﾌﾞﾗﾘﾊﾟｽ"_sj, sysoff::LIBRARY_PATH},
+    {"⑤ﾃｷｽﾄﾃﾝﾎﾟﾗﾘ"_sj, sysoff::TEXT_TEMP_PATH},
+};
+
+}  // namespace
+
 int EditPathSettings() {
   SystemControl& sc = system_control();
-  const char* const labels[5] = {"①ｼｽﾃﾑﾃﾞｰﾀﾊﾟｽ"_sj, "②ｼｽﾃﾑ追加ﾃﾞｰﾀﾊﾟｽ"_sj, "③ﾃｷｽﾄ追加ﾃﾞｰﾀﾊﾟｽ"_sj, "④ﾗｲﾌﾞﾗﾘﾊﾟｽ"_sj,
-                                 "⑤ﾃｷｽﾄﾃﾝﾎﾟﾗﾘ"_sj};
-  const int offsets[5] = {sysoff::SYSTEM_DATA_PATH, sysoff::SYSTEM_ADD_DATA_PATH, sysoff::TEXT_ADD_DATA_PATH,
-                          sysoff::LIBRARY_PATH, sysoff::TEXT_TEMP_PATH};
-  std::string paths[5];
-  for (int i = 0; i < 5; ++i) paths[i] = sc.Text(offsets[i]);
-  std::string lines[5];
-  const char* entries[5];
+  std::string paths[kPathCount];
+  for (int i = 0; i < kPathCount; ++i) paths[i] = sc.Text(kPaths[i].offset);
+  std::string lines[kPathCount];
+  const char* entries[kPathCount];
   auto rebuild = [&] {
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < kPathCount; ++i) {
       char cut[48];
       copy_columns(cut, paths[i].c_str(), 40);
       char line[128];
-      std::snprintf(line, sizeof line, "%-*s[%-*s]", 26, labels[i], 40, cut);
+      std::snprintf(line, sizeof line, "%-*s[%-*s]", 26, kPaths[i].label, 40, cut);
       lines[i] = line;
       entries[i] = lines[i].c_str();
     }
@@ -44,17 +57,17 @@ int EditPathSettings() {
   DrawSettingsTitle("[ システムコントロールパスの変更 ]"_sj);
   Window w = menu_window(4, 4, 72, 7);
   w.title = "【システムコントロールパス】"_sj;
-  MenuList l = menu_list(68, 5, entries);
+  MenuList l = menu_list(68, kPathCount, entries);
   // Five lines of a menu window: its bar marks the current path; RETURN edits the
   // first four (the temporary folder is shown, not set here).
   Form form;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < kPathCount; ++i) {
     FormField f;
     f.kind = FieldKind::TEXT;
     f.enter = [&, i] {
-      if (i <= 3) {
+      if (i < kEditablePaths) {
         std::string text = paths[i];
-        const FieldHelp help(labels[i], {{{key::RETURN, key::ESC}, nullptr,
+        const FieldHelp help(kPaths[i].label, {{{key::RETURN, key::ESC}, nullptr,
                                           "入力を終わります(打った文字は Enter でも Esc でも残ります)。"_sj, nullptr}});
         line_edit_restricted(w.column + 29, w.row + 1 + w.cursorRow, 40, text,
                              charclass::DIGITS | charclass::UPPER | charclass::LOWER, PATH_CHARACTERS, "\x1b",
@@ -72,7 +85,7 @@ int EditPathSettings() {
   }
   bool saveFailed = false;
   auto apply = [&] {
-    for (int i = 0; i < 4; ++i) sc.SetText(offsets[i], sysoff::PATH_BYTES, paths[i].c_str());
+    for (int i = 0; i < kEditablePaths; ++i) sc.SetText(kPaths[i].offset, sysoff::PATH_BYTES, paths[i].c_str());
   };
   // RETURN edits a path; the editor keeps what was typed however the edit ends.
   KeyEntry edit{{key::RETURN}, nullptr, "ｶｰｿﾙ位置のﾊﾟｽを入力します(①～④、⑤は表示だけ)。"_sj, nullptr};

@@ -24,6 +24,8 @@ namespace {
 
 const char* const kExitOnly[10] = {" 終了"_sj, "", "", "", "", "", "", "", "", ""};
 constexpr int kEntryCount = 6;
+constexpr uint32_t kHotKeys = 0x3F | 1u << 28;  // digits 1-6 and the quit keys
+constexpr uint32_t kExitKeys = 0x7F;            // f･1 to f･7
 
 // The menu's keys: each entry's digit with its description for HELP and, but for the last
 // ("終了"), the screen it opens, leaving with that screen's result; then the leave keys.
@@ -43,7 +45,7 @@ KeyTable SettingsMenuKeys() {
         return Leave(result);
       },
       [] { return Leave(EditPrinterSettings()); },
-      [] { return Leave(EditLabelSettings(0)); },
+      [] { return Leave(EditLabelSettings(FROM_SETTINGS_MENU)); },
   };
   // menu_keys lists the entries first, in their order.
   for (int entry = 0; entry < kEntryCount - 1; ++entry) keys.entries[entry].run = screens[entry];
@@ -64,8 +66,8 @@ int RunSettingsMenu() {
     text_wind_open(w);
     text_wind_data_print(w, l);
     command_bar_draw(kExitOnly, attr::COMMAND_BAR);
-    text_wind_hot_keys(0x3F | 1u << 28);
-    text_wind_exit_keys(0x7F);
+    text_wind_hot_keys(kHotKeys);
+    text_wind_exit_keys(kExitKeys);
     KeyCode k = text_wind_select(w, l);
     if (k == key::ESC || k == key::F1) break;
     if (k != key::RETURN) continue;

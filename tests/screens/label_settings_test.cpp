@@ -32,7 +32,7 @@ TEST_F(LabelSettingsTest, EditAndSave) {
   device.PushKeys({key::UP, key::UP, key::UP, key::UP, key::UP, key::UP, key::RETURN});  // B trackTitleChars
   device.PushText("123");  // two digits at most
   device.PushKeys({key::RETURN, key::ESC, 's'});
-  EXPECT_EQ(EditLabelSettings(0), 0);
+  EXPECT_EQ(EditLabelSettings(FROM_SETTINGS_MENU), 0);
   LabelSettings s = CurrentLabelSettings();
   EXPECT_EQ(s.model, 1);
   EXPECT_EQ(s.askTitle, 1);
@@ -52,7 +52,7 @@ TEST_F(LabelSettingsTest, DefaultsKeepTitleAndModel) {
   EncodeLabelSettings(s, system_control().LabelSettings());
   ASSERT_EQ(SaveSystemControl(), 0);
   device.PushKeys({KeyCode(FKey(10)), 'y', key::F1, 's'});
-  EXPECT_EQ(EditLabelSettings(0), 0);
+  EXPECT_EQ(EditLabelSettings(FROM_SETTINGS_MENU), 0);
   s = CurrentLabelSettings();
   EXPECT_EQ(s.model, 1);
   EXPECT_EQ(s.printSize, 0);
@@ -66,7 +66,7 @@ TEST_F(LabelSettingsTest, PresetReadThenDiscardBringsTheOldSettingsBack) {
   ASSERT_EQ(SaveSystemControl(), 0);
   // F9, read, the third preset; the screen ends and comes back; then discard.
   device.PushKeys({KeyCode(FKey(9)), key::RETURN, '3', key::ESC, 'q'});
-  EXPECT_EQ(EditLabelSettings(0), 0);
+  EXPECT_EQ(EditLabelSettings(FROM_SETTINGS_MENU), 0);
   EXPECT_TRUE(Shown("[ ｱﾙﾊﾞﾑﾃﾞｰﾀ1 ]"_sj));
   EXPECT_EQ(CurrentLabelSettings().printSize, 0);
   EXPECT_EQ(system_control().Word(sysoff::LABEL_PRESET_NUMBER), 0);
@@ -80,10 +80,10 @@ TEST_F(LabelSettingsTest, PrintKeysOnlyFromThePrintQuestion) {
   r.countA = 1;
   r.sideA[0] = 1;
   device.PushKeys({KeyCode(FKey(3)), key::ESC, 'q'});
-  EXPECT_EQ(EditLabelSettings(0, &r), 0);
+  EXPECT_EQ(EditLabelSettings(FROM_SETTINGS_MENU, &r), 0);
   EXPECT_TRUE(Labelled().empty());
   device.PushKeys({KeyCode(FKey(3)), 'y', key::ESC, 'q'});
-  EXPECT_EQ(EditLabelSettings(1, &r), 0);
+  EXPECT_EQ(EditLabelSettings(FROM_PRINT_QUESTION, &r), 0);
   EXPECT_NE(Labelled().find("T1"), std::string::npos);
   EXPECT_TRUE(Shown("ﾗﾍﾞﾙ印刷します。"_sj));
   EXPECT_GT(label_date(), 19700101);

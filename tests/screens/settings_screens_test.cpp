@@ -100,7 +100,7 @@ TEST_F(SettingsScreensTest, HelpOnEverySettingsForm) {
       {"誤差補正時間設定"_sj, EditCorrectionSettings},
       {"プリンター設定"_sj, EditPrinterSettings},
       {"最適化コントロール設定"_sj, EditOptimisationSettings},
-      {"ﾗﾍﾞﾙ印刷設定"_sj, [] { return EditLabelSettings(0); }},
+      {"ﾗﾍﾞﾙ印刷設定"_sj, [] { return EditLabelSettings(FROM_SETTINGS_MENU); }},
   };
   for (const auto& f : forms) {
     device.PushKeys({key::HELP, key::ESC, key::F1, 'q'});
