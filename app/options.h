@@ -6,11 +6,12 @@
 
 namespace velm {
 
+// The options of a command line, as velm reads them.
 struct Options {
-  int databaseCount = 1;
-  bool noExitMessage = false;
-  bool scramble = true;
-  bool japanZone = true;
+  int databaseCount = 1;       // -D??: the CD databases kept (1 to MOST_DATABASE_COUNT)
+  bool noExitMessage = false;  // -END: no exit message
+  bool scramble = true;        // -NOTCIPHER turns it off: data files are not scrambled
+  bool japanZone = true;       // -TZ1 (the default), or -TZ0: this machine's time zone
   bool usage = false;  // print the usage text and end with status 1
   bool version = false;  // --version: print the version line and end with status 0
   std::string directory;  // -C DIR: the data folder to work in (empty: the current one)
@@ -37,8 +38,11 @@ void ApplyOptions(const Options& options);
 
 // The usage text (Shift-JIS).
 std::string UsageText();
+// "VELM Version 1.08\n".
 std::string VersionLine();
+// The version number, "1.08".
 extern const char PROGRAM_VERSION[];
+// The program's title line of the usage text (Shift-JIS).
 extern const char* const PROGRAM_TITLE_LINE;
 
 }  // namespace velm

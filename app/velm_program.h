@@ -9,6 +9,7 @@
 
 namespace velm {
 
+// The console velm runs on: the device of its screen and the lines outside it.
 struct ProgramConsole {
   ConsoleDevice* device = nullptr;
   // Prints a Shift-JIS text on the console outside the program's screen (the usage text,
@@ -18,7 +19,7 @@ struct ProgramConsole {
   std::function<void(const std::string&)> printError;
 };
 
-// Returns the exit status.
+// Runs velm with the arguments after the program's name: the exit status.
 int RunVelm(const std::vector<std::string>& args, const ProgramConsole& console);
 
 }  // namespace velm

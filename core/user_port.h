@@ -78,11 +78,12 @@ class UserPort : public ErrorReporter {
   virtual void Progress(const char* text) = 0;
   // During a long job: as StopRequested, with the question where the screen asks a job's.
   virtual bool JobStopRequested(const char* question = nullptr) = 0;
-  // A print job's places, kept by the port: the job's running count ("[   12]") on the
-  // status row after its line's text, a message at the start of the status row over what
-  // the row shows, and StopRequested with the print's stop question in its place.
+  // The places of a print job are the port's. The job's running count ("[   12]") on the
+  // status row, after the text of its status line:
   virtual void StatusCount(const char* text) = 0;
+  // A message at the start of the status row, over what the row shows (not filled):
   virtual void StatusMessage(const char* text) = 0;
+  // StopRequested with the print's stop question in its place:
   virtual bool PrintStopRequested(const char* question) = 0;
 };
 

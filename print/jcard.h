@@ -15,17 +15,21 @@
 
 namespace velm {
 
-// Texts are UTF-8, ready to draw.
+// What a card shows, its texts UTF-8 and ready to draw. A track: its number, title,
+// artist, user code and time, and its length for the timeline.
 struct JCardTrack {
   std::string number, title, artist, userCode, time;
   PlayingTime seconds = 0;
 };
+// A side: its heading, total and which columns it shows, and its tracks.
 struct JCardSide {
   std::string name;  // "Ａ面", "SIDE-A", ... as the settings name the sides
   PlayingTime total = 0;
   bool numbers = true, artists = true, times = true;
   std::vector<JCardTrack> tracks;
 };
+// A card: the front's title and date, the spine's artist, the tape's side length, and the
+// sides.
 struct JCard {
   std::string title, date;  // empty when the form prints none
   std::string artist;       // for the spine: the one artist of every track, when the form shows artists
@@ -42,7 +46,7 @@ JCard MakeJCard(const LabelSettings& s, const DistributionResult& result, Calend
 int WriteJCards(const std::string& path, const std::vector<JCard>& cards);
 
 // The card in points: front panel, spine, back flap, height, bleed and the safe margin
-// inside the trim that text keeps to.
+// inside the trim that text keeps to; and the largest type on it.
 constexpr double JCARD_POINTS_PER_INCH = 72.0;
 constexpr double JCARD_HEIGHT = 4.0 * JCARD_POINTS_PER_INCH;
 constexpr double JCARD_FRONT = 2.5 * JCARD_POINTS_PER_INCH;
@@ -58,6 +62,7 @@ struct JCardPlace {
   double x = 0, y = 0;
   int page = 0;
 };
+// The place of card `index` on paper laid out as `options` say.
 inline JCardPlace JCardPlaceOf(int index, const PdfOptions& options) {
   constexpr double kPageMargin = 36, kMarkRoom = 12;
   constexpr double kCellHeight = JCARD_HEIGHT + 2 * JCARD_BLEED + 2 * kMarkRoom;

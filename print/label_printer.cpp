@@ -617,7 +617,7 @@ std::vector<std::string> LabelFormLines(const LabelSettings& s, const Distributi
 
 
 void SetLabelGeneralDefaults(LabelSettings* s) {
-  s->printSize = 0;
+  s->printSize = NORMAL_SIZE;
   s->lineWidth = 123;
   s->verticalTitleFeeds = 4;
   s->horizontalTitleFeeds = 6;

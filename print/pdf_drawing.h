@@ -19,8 +19,9 @@ typedef struct _PangoFontDescription PangoFontDescription;
 
 namespace velm {
 
+// What the module gives velm.
 struct PdfBackend {
-  bool (*haveJapaneseFont)();
+  bool (*haveJapaneseFont)();  // HaveJapaneseFont, answered here
   // Writes the pages to `target` (links already followed); false, and no file, on a failure.
   bool (*writeList)(const std::string& target, const std::vector<std::vector<PdfListLine>>& pages, int linesPerPage,
                     int charsPerLine, const PdfOptions& options);
@@ -41,6 +42,7 @@ struct PdfDocument {
 PdfDocument OpenPdfDocument(const std::string& target, const PdfOptions& options);
 // Finishes the document and gives it its name; false (and no file left) on a failure.
 bool CompletePdfDocument(PdfDocument& document);
+// Whether fontconfig, in the module, has a font for Japanese text.
 bool HaveJapaneseFontHere();
 
 // UTF-8 text on a page through one pango layout for the whole document, in the
@@ -52,11 +54,13 @@ bool HaveJapaneseFontHere();
 // holds. Flush must come before the page's transformation changes and before a page ends.
 class PdfText {
  public:
-  explicit PdfText(cairo_t* cr);
+  explicit PdfText(cairo_t* cr);  // text drawn on `cr`
   ~PdfText();
   PdfText(const PdfText&) = delete;
   PdfText& operator=(const PdfText&) = delete;
+  // The font of the texts that follow: its size in points and weight.
   void Font(double size, bool bold = false);
+  // The text's width in the current font.
   double Width(const std::string& utf8);
   // Drawn scaled horizontally by scaleX; with maxWidth (> 0, before scaling) cut with "…".
   void Draw(const std::string& utf8, double x, double y, double scaleX = 1, double maxWidth = 0);
@@ -68,7 +72,7 @@ class PdfText {
   void DrawLines(const std::vector<std::string>& lines, const std::vector<double>& tops, double x);
   // Draws the text kept back.
   void Flush();
-  static constexpr double kNarrowest = 0.75;
+  static constexpr double kNarrowest = 0.75;  // the narrowest DrawFitted goes
 
  private:
   struct FontFace {
@@ -114,4 +118,5 @@ class PdfText {
 
 }  // namespace velm
 
+// The module's entry, which velm looks up when it loads the module.
 extern "C" const velm::PdfBackend* velm_pdf_backend();

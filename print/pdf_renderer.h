@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-
-
 namespace velm {
 
 // How PDF pages are laid out, from the command line: the paper, where cards are moved to
@@ -19,6 +17,7 @@ struct PdfOptions {
   double offsetX = 0, offsetY = 0;                    // points, may be negative
   bool marks = true;
 };
+// The options of the run.
 PdfOptions& pdf_options();
 // "a4" or "letter" (any case); false for another name.
 bool SetPdfPaper(const std::string& name);
@@ -28,6 +27,7 @@ bool SetPdfOffset(const std::string& text);
 // Whether fontconfig has a font for Japanese text ("漢"); printing to PDF needs one, and
 // says so without it instead of drawing empty boxes.
 bool HaveJapaneseFont();
+// The error box's text when there is no such font.
 extern const char* const PDF_NO_FONT_MESSAGE;
 // The file a document lands in: a symbolic link is followed to its target (also one that
 // does not exist yet), so that the link stays a link.
@@ -54,20 +54,22 @@ void ShowPdfError(const std::string& path, const std::string& reason);
 // "PDF: NAME (N ﾍﾟｰｼﾞ)" on row 22 until the next key, which is left for the screen.
 void ShowPdfWritten(const std::string& path, int pages);
 
+// A list job's pages, collected as the job prints them and written at its end.
 class PdfListDocument {
  public:
   // linesPerPage and charsPerLine from the printer settings size the text.
   PdfListDocument(std::string path, int linesPerPage, int charsPerLine);
   ~PdfListDocument();
-  void Text(const std::string& sjis);
-  void Spaces(int n);
+  void Text(const std::string& sjis);  // appended to the line, converted to UTF-8
+  void Spaces(int n);                  // `n` blanks appended to the line
+  // Ends `n` lines; a full page goes on on the next, as paper would.
   void NewLines(int n);
-  void FormFeed();
-  void Bold(bool on);
+  void FormFeed();     // ends the line that holds text and the page
+  void Bold(bool on);  // a line with any text printed bold is bold
   // Writes the file; false when it could not be written (nothing is left under its name).
   bool Finish();
-  int pages() const { return static_cast<int>(pages_.size()); }
-  const std::string& path() const { return path_; }
+  int pages() const { return static_cast<int>(pages_.size()); }  // the pages so far
+  const std::string& path() const { return path_; }               // the file it is written to
 
  private:
   std::string path_;

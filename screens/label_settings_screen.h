@@ -6,7 +6,7 @@
 
 namespace velm {
 
-// The presets of the settings record, by number.
+// The presets of the settings record: how many, and their names by number.
 constexpr int LABEL_PRESET_COUNT = 4;
 extern const char* const LABEL_PRESET_NAMES[LABEL_PRESET_COUNT];
 
