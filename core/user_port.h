@@ -83,8 +83,6 @@ class UserPort : public ErrorReporter {
   virtual void StatusCount(const char* text) = 0;
   // A message at the start of the status row, over what the row shows (not filled):
   virtual void StatusMessage(const char* text) = 0;
-  // StopRequested with the print's stop question in its place:
-  virtual bool PrintStopRequested(const char* question) = 0;
 };
 
 // The answers of a program without a screen: errors, notices and the alarm on standard
@@ -118,7 +116,6 @@ class QuietUserPort : public UserPort {
   bool JobStopRequested(const char*) override { return false; }
   void StatusCount(const char*) override {}
   void StatusMessage(const char*) override {}
-  bool PrintStopRequested(const char*) override { return false; }
 };
 
 // The port in force; SetUserPort(nullptr) puts the quiet port back. Setting a port also

@@ -304,7 +304,7 @@ int AskLabelPrint(const char* message) { return AskWithSettings(message, g_print
 
 int CheckPrintAbort() {
   if (g_printer.gaveUp) return 1;
-  return User().PrintStopRequested("印刷を中止します！"_sj) ? 1 : 0;
+  return User().JobStopRequested("印刷を中止します！"_sj) ? 1 : 0;
 }
 
 std::string FormatListLine(const CdRecord& r, int index, int lineType) {

@@ -139,21 +139,19 @@ void ScreenUserPort::TakeScreenSettings(int crtMode, bool quietScreen, int kanaK
   set_quiet_screen(quietScreen);
 }
 
-void ScreenUserPort::Progress(const char* text) { ShowText(2, STATUS_ROW, text); }
+// A long job's places: its progress and message at the start of the status row, a print's
+// count after "印刷中です." there, and the stop question in the middle of the screen.
+constexpr int STATUS_MESSAGE_COLUMN = 2, STATUS_COUNT_COLUMN = 20;
+constexpr int JOB_STOP_COLUMN = 20, JOB_STOP_ROW = 12;
 
-bool ScreenUserPort::JobStopRequested(const char* question) { return StopRequested(20, 12, question); }
+void ScreenUserPort::Progress(const char* text) { ShowText(STATUS_MESSAGE_COLUMN, STATUS_ROW, text); }
 
-// A print job's places: its count after "印刷中です." on the status row, its message at
-// the row's start, and its stop question in the middle of the screen.
-constexpr int STATUS_COUNT_COLUMN = 20, STATUS_MESSAGE_COLUMN = 2;
-constexpr int PRINT_STOP_COLUMN = 20, PRINT_STOP_ROW = 12;
+bool ScreenUserPort::JobStopRequested(const char* question) {
+  return StopRequested(JOB_STOP_COLUMN, JOB_STOP_ROW, question);
+}
 
 void ScreenUserPort::StatusCount(const char* text) { StatusText(STATUS_COUNT_COLUMN, text); }
 
 void ScreenUserPort::StatusMessage(const char* text) { StatusText(STATUS_MESSAGE_COLUMN, text); }
-
-bool ScreenUserPort::PrintStopRequested(const char* question) {
-  return StopRequested(PRINT_STOP_COLUMN, PRINT_STOP_ROW, question);
-}
 
 }  // namespace velm

@@ -38,7 +38,6 @@ class ScreenUserPort : public UserPort {
   bool JobStopRequested(const char* question) override;
   void StatusCount(const char* text) override;
   void StatusMessage(const char* text) override;
-  bool PrintStopRequested(const char* question) override;
 
  private:
   // A wait box not yet sent to the terminal, and since when (ms of the monotonic clock).

@@ -181,7 +181,7 @@ TEST_F(ListPrinterTest, TheJobTellsThePortItsCountMessageAndStopQuestion) {
     std::vector<std::string> counts, messages, questions;
     void StatusCount(const char* text) override { counts.push_back(text); }
     void StatusMessage(const char* text) override { messages.push_back(text); }
-    bool PrintStopRequested(const char* question) override {
+    bool JobStopRequested(const char* question) override {
       questions.push_back(question);
       return questions.size() == 3;
     }
