@@ -69,11 +69,11 @@ int CheckHeaderBytes(const uint8_t* bytes, const char* path, bool kindTest, int 
   DecodeHeader(bytes, &h);
   int result = 0;
   if (h.mark != DATA_FILE_MARK) {
-    SetFileError(47);
+    SetFileError(file_error::BAD_HEADER);
     NoteFileName(path);
     ShowFileError();
-    if (!versionAfterBadMark) return 47;
-    result = 47;
+    if (!versionAfterBadMark) return file_error::BAD_HEADER;
+    result = file_error::BAD_HEADER;
   }
   if (h.formatVersion != 3 && h.formatVersion != 2) {
     char version[32];
@@ -358,10 +358,10 @@ int ReadList(int kind, const char* path, int* loaded) {
   }
   if (info.recordCount < 0) {  // a damaged count: nothing of the file is taken
     CloseFile(f, file.c_str());
-    SetFileError(47);
+    SetFileError(file_error::BAD_HEADER);
     NoteFileName(file.c_str());
     SetLoaded(kind, loaded, 0);
-    return Shown(47);
+    return Shown(file_error::BAD_HEADER);
   }
   r = ReadRecords(f, file.c_str(), kind, header, info);
   int readError = LastFileError();

@@ -15,7 +15,7 @@ using velm::operator""_sj;
 
 namespace velm {
 
-const char* const FILE_ERROR_MESSAGES[50] = {
+const char* const FILE_ERROR_MESSAGES[file_error::COUNT] = {
     "正常"_sj, "書き込み禁止です！"_sj, "ドライブ指定が違います！"_sj, "ドライブの準備ができていません！"_sj,
     "無効なコマンドです！"_sj, "データエラーです！"_sj, "要求形式が違います！"_sj, "シークエラーです！"_sj,
     "このディスクは扱えません！"_sj, "セクタが見つかりません！"_sj, "用紙がありません！"_sj,
@@ -86,7 +86,7 @@ void NoteFileName(const char* text) { g_files.errorName = text ? text : ""; }
 const char* FileErrorName() { return g_files.errorName.c_str(); }
 
 const char* FileErrorText(int n) {
-  if (n < 0 || n > 49) return "ファイルエラー番号エラー！"_sj;
+  if (n < 0 || n >= file_error::COUNT) return "ファイルエラー番号エラー！"_sj;
   return FILE_ERROR_MESSAGES[n];
 }
 

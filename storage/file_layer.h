@@ -17,7 +17,7 @@
 namespace velm {
 namespace file_layer {
 
-constexpr int kFullPathTooLong = 46;
+using namespace file_error;
 
 // The widest text of the error box: the screen's 80 columns less its frame.
 constexpr int ERROR_BOX_COLUMNS = 76;

@@ -181,7 +181,7 @@ int CheckDrive(const char* path, bool forWriting) {
 }
 
 int CheckDriveNumber(int drive, bool) {
-  if (drive < 1 || drive > 26) return Fail(2, "?:");
+  if (drive < 1 || drive > 26) return Fail(BAD_DRIVE, "?:");
   return Succeed();  // every drive is this machine's fixed disk
 }
 
@@ -215,7 +215,7 @@ bool FullPath(const char* path, std::string* out) {
   std::string host = HostPath(path);
   if (host.empty() || host[0] != '/') {
     char cwd[PATH_MAX];
-    if (!getcwd(cwd, sizeof cwd)) return Fail(kFullPathTooLong, path), false;
+    if (!getcwd(cwd, sizeof cwd)) return Fail(PATH_TOO_LONG, path), false;
     host = host.empty() ? std::string(cwd) : JoinPath(cwd, host);
   }
   // Fold "." and ".." so that two spellings of one path compare equal.
@@ -237,7 +237,7 @@ bool FullPath(const char* path, std::string* out) {
   for (const auto& part : parts) full += "/" + part;
   if (full.empty()) full = "/";
   if (full.size() >= PATH_MAX) {
-    Fail(kFullPathTooLong, path);
+    Fail(PATH_TOO_LONG, path);
     return false;
   }
   *out = full;
@@ -258,7 +258,7 @@ bool DirectoryExists(const char* path) {
   if (CheckDrive(path, false) != 0) return false;
   std::string full;
   if (!FullPath(path, &full)) {
-    Fail(kFullPathTooLong, "フルパス作成ワークをオーバしました！！"_sj);
+    Fail(PATH_TOO_LONG, "フルパス作成ワークをオーバしました！！"_sj);
     return false;
   }
   if (full == "/") return true;
@@ -269,7 +269,7 @@ bool IsDirectory(const char* path) {
   if (CheckDrive(path, false) != 0) return false;
   std::string full;
   if (!FullPath(path, &full)) {
-    Fail(kFullPathTooLong, "フルパス作成ワークをオーバしました！！"_sj);
+    Fail(PATH_TOO_LONG, "フルパス作成ワークをオーバしました！！"_sj);
     return false;
   }
   struct stat st;
@@ -307,7 +307,7 @@ int FindNextFile(std::string* name) {
 int FileSize(const char* path, int32_t* size) {
   if (CheckDrive(path, false) != 0) return g_files.error;
   struct stat st;
-  if (stat(HostPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Fail(29, path);
+  if (stat(HostPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Fail(NOT_FOUND, path);
   *size = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
   return Succeed();
 }
@@ -315,7 +315,7 @@ int FileSize(const char* path, int32_t* size) {
 int DiskFreeSpace(int drive, int64_t* bytes, int32_t* clusterBytes) {
   if (drive != 0 && CheckDriveNumber(drive, false) != 0) return g_files.error;
   struct statvfs vfs;
-  if (statvfs(".", &vfs) != 0) return Fail(39, "");
+  if (statvfs(".", &vfs) != 0) return Fail(FREE_SPACE_FAILED, "");
   *bytes = static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
   *clusterBytes = static_cast<int32_t>(vfs.f_frsize ? vfs.f_frsize : 512);
   return Succeed();
@@ -326,34 +326,34 @@ int CheckSpaceFor(const char* path, int64_t size) {
   std::string host = HostPath(path), dir, name;
   SplitDirectory(host, &dir, &name);
   struct statvfs vfs;
-  if (statvfs(dir.empty() ? "." : dir.c_str(), &vfs) != 0) return Fail(39, path);
+  if (statvfs(dir.empty() ? "." : dir.c_str(), &vfs) != 0) return Fail(FREE_SPACE_FAILED, path);
   int64_t cluster = vfs.f_frsize ? static_cast<int64_t>(vfs.f_frsize) : 512;
   int64_t needed = (size + cluster - 1) / cluster;
   int64_t available = static_cast<int64_t>(vfs.f_bavail);
   struct stat st;
   if (stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode)) available += (st.st_size + cluster - 1) / cluster;
-  return available < needed ? Fail(31, path) : Succeed();
+  return available < needed ? Fail(DISK_FULL, path) : Succeed();
 }
 
 int DeleteFile(const char* path) {
   if (CheckDrive(path, true) != 0) return g_files.error;
   std::string host = HostPath(path);
-  if (!IsRegularFile(host)) return Fail(29, path);
-  if (unlink(host.c_str()) != 0) return Fail(34, path, errno);
+  if (!IsRegularFile(host)) return Fail(NOT_FOUND, path);
+  if (unlink(host.c_str()) != 0) return Fail(DELETE_FAILED, path, errno);
   return Succeed();
 }
 
 int MakeDirectory(const char* path) {
   if (CheckDrive(path, true) != 0) return g_files.error;
-  if (mkdir(HostPath(path).c_str(), 0777) != 0) return Fail(32, path, errno);
+  if (mkdir(HostPath(path).c_str(), 0777) != 0) return Fail(MAKE_FOLDER_FAILED, path, errno);
   return Succeed();
 }
 
 int MakeDirectoryPath(const char* path) {
   std::string p = path ? path : "";
-  if (p.size() >= 80) return Fail(32, "文字列が多すぎるぞー！！(80未満)"_sj);
-  if (!p.empty() && DirectoryExists(p.c_str())) return Fail(32, path);
-  if (p.empty() || p.back() == '\\' || p.back() == '/') return Fail(32, path);
+  if (p.size() >= 80) return Fail(MAKE_FOLDER_FAILED, "文字列が多すぎるぞー！！(80未満)"_sj);
+  if (!p.empty() && DirectoryExists(p.c_str())) return Fail(MAKE_FOLDER_FAILED, path);
+  if (p.empty() || p.back() == '\\' || p.back() == '/') return Fail(MAKE_FOLDER_FAILED, path);
   size_t start = 0;
   if (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') start = 2;
   if (start < p.size() && (p[start] == '\\' || p[start] == '/')) ++start;
@@ -373,9 +373,9 @@ int MakeDirectoryPath(const char* path) {
 int GetFileTime(const char* path, uint16_t* date, uint16_t* time) {
   if (CheckDrive(path, false) != 0) return g_files.error;
   struct stat st;
-  if (stat(HostPath(path).c_str(), &st) != 0) return Fail(29, path);
+  if (stat(HostPath(path).c_str(), &st) != 0) return Fail(NOT_FOUND, path);
   struct tm tm {};
-  if (!localtime_r(&st.st_mtime, &tm)) return Fail(35, path);
+  if (!localtime_r(&st.st_mtime, &tm)) return Fail(GET_TIME_FAILED, path);
   *date = PackDate(tm);
   *time = PackTime(tm);
   return Succeed();
@@ -384,7 +384,7 @@ int GetFileTime(const char* path, uint16_t* date, uint16_t* time) {
 int SetFileTime(const char* path, uint16_t date, uint16_t time) {
   if (CheckDrive(path, true) != 0) return g_files.error;
   std::string host = HostPath(path);
-  if (!Exists(host)) return Fail(29, path);
+  if (!Exists(host)) return Fail(NOT_FOUND, path);
   struct tm tm {};
   tm.tm_year = (date >> 9) + 1980 - 1900;
   tm.tm_mon = ((date >> 5) & 15) - 1;
@@ -395,15 +395,15 @@ int SetFileTime(const char* path, uint16_t date, uint16_t time) {
   tm.tm_isdst = -1;
   struct utimbuf times;
   times.actime = times.modtime = mktime(&tm);
-  if (utime(host.c_str(), &times) != 0) return Fail(36, path);
+  if (utime(host.c_str(), &times) != 0) return Fail(SET_TIME_FAILED, path);
   return Succeed();
 }
 
 int RenameFile(const char* path, const char* newPath) {
   if (CheckDrive(path, true) != 0) return g_files.error;
   std::string from = HostPath(path);
-  if (!Exists(from)) return Fail(29, path);
-  if (rename(from.c_str(), HostPath(newPath).c_str()) != 0) return Fail(41, path, errno);
+  if (!Exists(from)) return Fail(NOT_FOUND, path);
+  if (rename(from.c_str(), HostPath(newPath).c_str()) != 0) return Fail(RENAME_FAILED, path, errno);
   return Succeed();
 }
 

@@ -27,7 +27,7 @@ int CheckDriveNumber(int drive, bool forWriting);
 // The POSIX path of a program path, resolved without regard to case where the exact name
 // does not exist.
 std::string HostPath(const char* path);
-// The absolute host path; false (error 46) when it does not fit the host's path limit.
+// The absolute host path; false (PATH_TOO_LONG) when it does not fit the host's path limit.
 bool FullPath(const char* path, std::string* out);
 
 bool FileExists(const char* path);

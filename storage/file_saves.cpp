@@ -97,15 +97,15 @@ std::string DamagedName(const std::string& host) {
 int CopyFile(const char* target, const char* source) {
   if (CheckDrive(target, true) != 0 || CheckDrive(source, false) != 0) return g_files.error;
   std::string fullTarget, fullSource;
-  if (!FullPath(target, &fullTarget)) return Fail(kFullPathTooLong, target);
-  if (!FullPath(source, &fullSource)) return Fail(kFullPathTooLong, source);
+  if (!FullPath(target, &fullTarget)) return Fail(PATH_TOO_LONG, target);
+  if (!FullPath(source, &fullSource)) return Fail(PATH_TOO_LONG, source);
   std::string upperTarget = fullTarget, upperSource = fullSource;
   for (auto* s : {&upperTarget, &upperSource})
     for (char& c : *s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   struct stat ts, ss;
   bool sameFile = stat(fullTarget.c_str(), &ts) == 0 && stat(fullSource.c_str(), &ss) == 0 &&
                   ts.st_dev == ss.st_dev && ts.st_ino == ss.st_ino;
-  if (upperTarget == upperSource || sameFile) return Fail(48, source);
+  if (upperTarget == upperSource || sameFile) return Fail(COPY_ONTO_ITSELF, source);
 
   int32_t size = 0;
   uint16_t date = 0, time = 0;
@@ -125,7 +125,7 @@ int CopyFile(const char* target, const char* source) {
   for (;;) {
     size_t n = std::fread(buffer, 1, 8192, in);
     if (std::ferror(in)) {
-      Fail(26, source);
+      Fail(READ_FAILED, source);
       MarkFailed(out);
       break;
     }
@@ -143,7 +143,7 @@ int CopyFile(const char* target, const char* source) {
   int32_t written = 0;
   if (FileSize(target, &written) != 0 || written != size || copied != size) {
     unlink(HostPath(target).c_str());
-    return Fail(49, source);
+    return Fail(COPY_SIZE_WRONG, source);
   }
   if (SetFileTime(target, date, time) != 0) return g_files.error;
   return Succeed();
@@ -192,8 +192,8 @@ void RemoveLinkedBackups(const char* directory) {
 int BeginBackup(const char* path, PendingBackup* backup) {
   backup->temporary.clear();
   backup->final.clear();
-  if (!FileExists(path)) return Fail(29, path);
-  if (CheckWritable(path, 20) != 0) return g_files.error;
+  if (!FileExists(path)) return Fail(NOT_FOUND, path);
+  if (CheckWritable(path, CANNOT_OPEN_WRITE) != 0) return g_files.error;
   RemoveBackupLinkedTo(path);
   const std::string source = WriteTarget(HostPath(path));
   const std::string final = HostPath(BackupName(path).c_str());
@@ -214,7 +214,7 @@ int BeginBackup(const char* path, PendingBackup* backup) {
       if (copyError == EEXIST) continue;
       if (copyError != 0) {
         errno = copyError;
-        return Fail(DiskFullErrno() ? 31 : 42, path, copyError);
+        return Fail(DiskFullErrno() ? DISK_FULL : BACKUP_FAILED, path, copyError);
       }
     }
     g_files.backups.push_back(temporary);
@@ -222,7 +222,7 @@ int BeginBackup(const char* path, PendingBackup* backup) {
     backup->final = final;
     return Succeed();
   }
-  return Fail(42, path, EEXIST);
+  return Fail(BACKUP_FAILED, path, EEXIST);
 }
 
 int CommitBackup(PendingBackup* backup, const char* path) {
@@ -234,7 +234,7 @@ int CommitBackup(PendingBackup* backup, const char* path) {
   if (rename(temporary.c_str(), backup->final.c_str()) != 0) {
     int e = errno;
     unlink(temporary.c_str());
-    return Fail(42, path, e);
+    return Fail(BACKUP_FAILED, path, e);
   }
   CommitDirectoryOf(backup->final, path);
   return Succeed();
@@ -292,7 +292,7 @@ int TakeBackupInstead(const char* path, std::string* aside) {
   if (CheckDrive(path, true) != 0) return g_files.error;
   const std::string backup = HostPath(BackupName(path).c_str());
   const std::string host = WriteTarget(HostPath(path));
-  if (!IsRegularFile(backup)) return Fail(29, BackupName(path).c_str());
+  if (!IsRegularFile(backup)) return Fail(NOT_FOUND, BackupName(path).c_str());
   std::string dir, name;
   SplitDirectory(host, &dir, &name);
   // The copy is made beside the file under a temporary name first, so that the rename
@@ -304,10 +304,10 @@ int TakeBackupInstead(const char* path, std::string* aside) {
     std::string candidate = JoinPath(dir, "." + name + ".velm-" + std::to_string(getpid()) + suffix);
     int error = CopyHostFile(backup, candidate);
     if (error == EEXIST) continue;
-    if (error != 0) return Fail(DiskFullErrno() ? 31 : 42, path, error);
+    if (error != 0) return Fail(DiskFullErrno() ? DISK_FULL : BACKUP_FAILED, path, error);
     temporary = candidate;
   }
-  if (temporary.empty()) return Fail(42, path, EEXIST);
+  if (temporary.empty()) return Fail(BACKUP_FAILED, path, EEXIST);
   const std::string kept = DamagedName(host);
   // A second name keeps the damaged file while the copy takes its name; where links are
   // refused the damaged file is moved aside first.
@@ -315,7 +315,7 @@ int TakeBackupInstead(const char* path, std::string* aside) {
   if (!linked && rename(host.c_str(), kept.c_str()) != 0) {
     const int e = errno;
     unlink(temporary.c_str());
-    return Fail(41, path, e);
+    return Fail(RENAME_FAILED, path, e);
   }
   if (rename(temporary.c_str(), host.c_str()) != 0) {
     const int e = errno;
@@ -325,7 +325,7 @@ int TakeBackupInstead(const char* path, std::string* aside) {
     } else {
       rename(kept.c_str(), host.c_str());
     }
-    return Fail(41, path, e);
+    return Fail(RENAME_FAILED, path, e);
   }
   SyncDirectoryOf(host);
   *aside = kept;
@@ -340,11 +340,11 @@ int MakeBackup(const char* path) {
 
 int RestoreBackup(const char* path) {
   std::string backup = BackupName(path);
-  if (!FileExists(backup.c_str())) return Fail(29, path);
+  if (!FileExists(backup.c_str())) return Fail(NOT_FOUND, path);
   // rename replaces the main file in one step, so there is no moment without either.
   std::string from = HostPath(backup.c_str());
   std::string to = HostPath(path);
-  if (rename(from.c_str(), to.c_str()) != 0) return Fail(43, path, errno);
+  if (rename(from.c_str(), to.c_str()) != 0) return Fail(RESTORE_BACKUP_FAILED, path, errno);
   SyncDirectoryOf(to);
   return Succeed();
 }

@@ -24,7 +24,7 @@ struct PendingBackup {
   std::string temporary;
   std::string final;
 };
-// Checks that the file may be written (error 20) and makes its new backup under a
+// Checks that the file may be written (CANNOT_OPEN_WRITE) and makes its new backup under a
 // temporary name; the old .BAK stays as it is.
 int BeginBackup(const char* path, PendingBackup* backup);
 // The new backup replaces the old .BAK; the folder is flushed.
@@ -43,7 +43,8 @@ int SaveThroughBackup(const char* path, const std::function<int()>& save);
 // 12 characters, so the data-file browser never lists it), and the .BAK's contents take
 // the file's name, so that the next save's backup never copies the damaged file over the
 // .BAK, which stays as it is. The file's name is never without a file. 0 and the host path
-// of the kept file in *aside, or the file error (42 for the copy, 41 for the names).
+// of the kept file in *aside, or the file error (BACKUP_FAILED for the copy, RENAME_FAILED
+// for the names).
 int TakeBackupInstead(const char* path, std::string* aside);
 
 }  // namespace velm

@@ -150,7 +150,7 @@ std::FILE* OpenForWriting(const char* path, const char* mode, int error) {
   buffer.push_back('\0');
   int fd = mkstemp(buffer.data());
   if (fd < 0) {
-    Fail(DiskFullErrno() ? 31 : error, path, errno);
+    Fail(DiskFullErrno() ? DISK_FULL : error, path, errno);
     return nullptr;
   }
   // The new file takes the old one's owner, group and permission bits, as far as allowed;
@@ -180,13 +180,13 @@ std::FILE* OpenForReading(const char* path, const char* mode, int error) {
   if (CheckDrive(path, false) != 0) return nullptr;
   std::string host = HostPath(path);
   // Opened without waiting (a FIFO in the file's place must not block the program), then
-  // looked at: what is not a regular file, or is not there, is error 29; a regular file
+  // looked at: what is not a regular file, or is not there, is NOT_FOUND; a regular file
   // that cannot be opened is `error`.
   int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int e = errno;
     if (!IsRegularFile(host)) {
-      Fail(29, path);
+      Fail(NOT_FOUND, path);
     } else {
       Fail(error, path, e);
     }
@@ -195,7 +195,7 @@ std::FILE* OpenForReading(const char* path, const char* mode, int error) {
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    Fail(29, path);
+    Fail(NOT_FOUND, path);
     return nullptr;
   }
   // O_NONBLOCK stays: it changes nothing for a regular file's reads.
@@ -212,16 +212,16 @@ std::FILE* OpenForReading(const char* path, const char* mode, int error) {
 
 }  // namespace
 
-std::FILE* OpenReadBinary(const char* path) { return OpenForReading(path, "rb", 19); }
-std::FILE* OpenReadText(const char* path) { return OpenForReading(path, "r", 24); }
-std::FILE* OpenWriteBinary(const char* path) { return OpenForWriting(path, "wb", 20); }
-std::FILE* OpenWriteText(const char* path) { return OpenForWriting(path, "w", 22); }
+std::FILE* OpenReadBinary(const char* path) { return OpenForReading(path, "rb", CANNOT_OPEN_READ); }
+std::FILE* OpenReadText(const char* path) { return OpenForReading(path, "r", CANNOT_OPEN_READ_TEXT); }
+std::FILE* OpenWriteBinary(const char* path) { return OpenForWriting(path, "wb", CANNOT_OPEN_WRITE); }
+std::FILE* OpenWriteText(const char* path) { return OpenForWriting(path, "w", CANNOT_OPEN_WRITE_TEXT); }
 
 std::FILE* OpenAppendText(const char* path) {
   if (CheckDrive(path, true) != 0) return nullptr;
   std::FILE* f = std::fopen(HostPath(path).c_str(), "a");
   if (!f) {
-    Fail(23, path);
+    Fail(CANNOT_OPEN_APPEND_TEXT, path);
     return nullptr;
   }
   Succeed();
@@ -229,10 +229,10 @@ std::FILE* OpenAppendText(const char* path) {
 }
 
 int CloseFile(std::FILE* handle, const char* path) {
-  if (!handle) return Fail(25, path);
+  if (!handle) return Fail(CLOSE_FAILED, path);
   auto it = g_files.pending.find(handle);
   if (it == g_files.pending.end()) {
-    if (std::fclose(handle) != 0) return Fail(DiskFullErrno() ? 31 : 25, path, errno);
+    if (std::fclose(handle) != 0) return Fail(DiskFullErrno() ? DISK_FULL : CLOSE_FAILED, path, errno);
     return Succeed();
   }
   PendingWrite pending = it->second;
@@ -240,10 +240,10 @@ int CloseFile(std::FILE* handle, const char* path) {
   if (pending.failed) {
     std::fclose(handle);
     unlink(pending.temporary.c_str());
-    return g_files.error != 0 ? g_files.error : Fail(27, path);
+    return g_files.error != 0 ? g_files.error : Fail(WRITE_FAILED, path);
   }
-  // What the buffer still holds is written here: a failure is a write error (31 for a full
-  // disk or quota), as it would have been at the write.
+  // What the buffer still holds is written here: a failure is a write error (DISK_FULL for
+  // a full disk or quota), as it would have been at the write.
   errno = 0;
   bool ok = std::fflush(handle) == 0 && !std::ferror(handle);
   ok = ok && fsync(fileno(handle)) == 0;
@@ -253,12 +253,12 @@ int CloseFile(std::FILE* handle, const char* path) {
   if (!ok || !closed) {
     unlink(pending.temporary.c_str());
     errno = flushErrno;
-    return Fail(DiskFullErrno() ? 31 : 27, path, flushErrno);
+    return Fail(DiskFullErrno() ? DISK_FULL : WRITE_FAILED, path, flushErrno);
   }
   if (rename(pending.temporary.c_str(), pending.final.c_str()) != 0) {
     int e = errno;
     unlink(pending.temporary.c_str());
-    return Fail(25, path, e);
+    return Fail(CLOSE_FAILED, path, e);
   }
   if (!pending.ownerLost.empty()) g_files.warnings.push_back(SaveWarning{path ? path : "", pending.ownerLost});
   if (g_files.deferDirectorySync) {
@@ -270,26 +270,26 @@ int CloseFile(std::FILE* handle, const char* path) {
 }
 
 int SeekFile(std::FILE* handle, long offset, int origin, const char* path) {
-  if (!handle || std::fseek(handle, offset, origin) != 0) return Fail(28, path);
+  if (!handle || std::fseek(handle, offset, origin) != 0) return Fail(SEEK_FAILED, path);
   return Succeed();
 }
 
 int ReadBlock(void* buffer, size_t n, std::FILE* handle, const char* path) {
   if (n == 0) return Succeed();
-  if (!handle) return Fail(26, path);
+  if (!handle) return Fail(READ_FAILED, path);
   errno = 0;
-  if (std::fread(buffer, n, 1, handle) != 1) return Fail(26, path, std::ferror(handle) ? errno : 0);
+  if (std::fread(buffer, n, 1, handle) != 1) return Fail(READ_FAILED, path, std::ferror(handle) ? errno : 0);
   return Succeed();
 }
 
 int WriteBlock(const void* buffer, size_t n, std::FILE* handle, const char* path) {
   if (n == 0) return Succeed();
-  if (!handle) return Fail(27, path);
+  if (!handle) return Fail(WRITE_FAILED, path);
   if (g_files.failWritesAfter >= 0) {
     if (static_cast<int64_t>(n) > g_files.failWritesAfter) {
       g_files.failWritesAfter = -1;
       MarkFailed(handle);
-      return Fail(31, path, ENOSPC);
+      return Fail(DISK_FULL, path, ENOSPC);
     }
     g_files.failWritesAfter -= static_cast<int64_t>(n);
   }
@@ -298,7 +298,7 @@ int WriteBlock(const void* buffer, size_t n, std::FILE* handle, const char* path
     int e = errno != 0 ? errno : EIO;
     MarkFailed(handle);
     errno = e;
-    return Fail(DiskFullErrno() ? 31 : 27, path, e);
+    return Fail(DiskFullErrno() ? DISK_FULL : WRITE_FAILED, path, e);
   }
   return Succeed();
 }
