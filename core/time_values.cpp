@@ -226,7 +226,6 @@ int DayOfYear(int year, int month, int day) {
 }
 
 void SetTimeZone(bool japan) { g_japanZone = japan; }
-bool TimeZoneIsJapan() { return g_japanZone; }
 
 void SetClockForTesting(std::function<time_t()> now) { g_clock = std::move(now); }
 

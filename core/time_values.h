@@ -50,7 +50,6 @@ int DayOfYear(int year, int month, int day);
 // japan = true: nine hours east of UTC without daylight saving (the default);
 // false: the machine's own zone.
 void SetTimeZone(bool japan);
-bool TimeZoneIsJapan();
 
 // A moment broken down into calendar fields. weekday 0 = Sunday, -1 when unknown.
 struct CivilTime {

@@ -217,17 +217,6 @@ std::FILE* OpenReadText(const char* path) { return OpenForReading(path, "r", CAN
 std::FILE* OpenWriteBinary(const char* path) { return OpenForWriting(path, "wb", CANNOT_OPEN_WRITE); }
 std::FILE* OpenWriteText(const char* path) { return OpenForWriting(path, "w", CANNOT_OPEN_WRITE_TEXT); }
 
-std::FILE* OpenAppendText(const char* path) {
-  if (CheckDrive(path, true) != 0) return nullptr;
-  std::FILE* f = std::fopen(HostPath(path).c_str(), "a");
-  if (!f) {
-    Fail(CANNOT_OPEN_APPEND_TEXT, path);
-    return nullptr;
-  }
-  Succeed();
-  return f;
-}
-
 int CloseFile(std::FILE* handle, const char* path) {
   if (!handle) return Fail(CLOSE_FAILED, path);
   auto it = g_files.pending.find(handle);

@@ -12,7 +12,6 @@ std::FILE* OpenReadBinary(const char* path);
 std::FILE* OpenWriteBinary(const char* path);
 std::FILE* OpenWriteText(const char* path);
 std::FILE* OpenReadText(const char* path);
-std::FILE* OpenAppendText(const char* path);
 // Closes; a file opened for writing takes its name here, unless a write to it failed, in
 // which case it is dropped and the old file (if any) stays as it was.
 int CloseFile(std::FILE* handle, const char* path);
