@@ -9,6 +9,7 @@
 
 #include "storage/data_file_format.h"
 #include "storage/file_access.h"
+#include "storage/file_system.h"
 #include "storage/record_store.h"
 #include "storage/save_guard.h"
 #include "storage/scrambler.h"
@@ -133,7 +134,7 @@ void TerminateUnscrambledTexts(uint8_t* image, const uint8_t* src, unsigned zero
 // Up to `count` record images read on; fewer (with the file error set) where the file
 // ends or fails.
 int ReadRecordImages(uint8_t* out, int count, std::FILE* f, const char* path) {
-  const size_t got = std::fread(out, CD_RECORD_SIZE, static_cast<size_t>(count), f);
+  const size_t got = TheFileSystem().ReadStream(out, CD_RECORD_SIZE, static_cast<size_t>(count), f);
   if (got < static_cast<size_t>(count)) ReadBlock(out + got * CD_RECORD_SIZE, CD_RECORD_SIZE, f, path);
   return static_cast<int>(got);
 }
@@ -330,14 +331,14 @@ int ReadList(int kind, const char* path, int* loaded) {
   uint8_t headerBytes[DATA_FILE_HEADER_BYTES], infoBytes[DATA_FILE_INFO_BYTES];
   if (ReadBlock(headerBytes, sizeof headerBytes, f, file.c_str()) != 0) {
     const int error = LastFileError();
-    std::fclose(f);
+    TheFileSystem().CloseStream(f);
     SetLoaded(kind, loaded, 0);
     SetFileError(error);
     return Shown(error);
   }
   int r = CheckHeaderBytes(headerBytes, file.c_str(), kindTest, kind + 1, false);
   if (r != 0) {
-    std::fclose(f);
+    TheFileSystem().CloseStream(f);
     SetLoaded(kind, loaded, 0);
     return r;
   }
@@ -563,7 +564,8 @@ void NormalImage(const uint8_t* image, uint8_t* out) {
 
 bool ListMatchesFile(int kind, const char* path) {
   if (!HasList(kind)) return true;
-  std::FILE* f = std::fopen(WriteTargetOf(HostPath(path)).c_str(), "rb");
+  FileSystem& fs = TheFileSystem();
+  std::FILE* f = fs.OpenNamedStream(WriteTargetOf(HostPath(path)).c_str(), "rb");
   std::vector<uint8_t> inUse;  // the list's records in use, in order
   for (int i = 0; i < ListCapacity(kind); ++i) {
     const uint8_t* image = StoreImage(kind, i);
@@ -577,7 +579,7 @@ bool ListMatchesFile(int kind, const char* path) {
   }
   if (!f) return inUse.empty();  // no file: only an empty list is nothing new
   uint8_t headerBytes[DATA_FILE_HEADER_BYTES], infoBytes[DATA_FILE_INFO_BYTES];
-  bool same = std::fread(headerBytes, sizeof headerBytes, 1, f) == 1 && std::fread(infoBytes, sizeof infoBytes, 1, f) == 1;
+  bool same = fs.ReadStream(headerBytes, sizeof headerBytes, 1, f) == 1 && fs.ReadStream(infoBytes, sizeof infoBytes, 1, f) == 1;
   DataFileHeader header;
   DataFileInfo info;
   if (same) {
@@ -593,7 +595,7 @@ bool ListMatchesFile(int kind, const char* path) {
   const RecordUnscrambler unscramble = RecordUnscramblerFor(info.scrambledKind, header.formatVersion == 2);
   for (int i = 0; same && i < info.recordCount; ++i) {
     uint8_t image[CD_RECORD_SIZE], plain[CD_RECORD_SIZE], normal[CD_RECORD_SIZE];
-    if (std::fread(image, sizeof image, 1, f) != 1) {
+    if (fs.ReadStream(image, sizeof image, 1, f) != 1) {
       same = false;
       break;
     }
@@ -607,7 +609,7 @@ bool ListMatchesFile(int kind, const char* path) {
     NormalImage(plain, normal);
     same = std::memcmp(normal, inUse.data() + static_cast<size_t>(i) * CD_RECORD_SIZE, CD_RECORD_SIZE) == 0;
   }
-  std::fclose(f);
+  fs.CloseStream(f);
   return same;
 }
 

@@ -50,8 +50,6 @@ struct FileLayerState {
   bool deferDirectorySync = false;
   std::vector<DeferredSync> deferredSyncs;
   std::vector<SaveWarning> warnings;  // what saves that were done could not do, not yet shown
-  int64_t failWritesAfter = -1;  // -1: never
-  int failDirectorySyncs = 0;    // errno of every folder flush; 0: they run
   uint8_t workArea[WORK_AREA_BYTES];
 };
 extern FileLayerState g_files;

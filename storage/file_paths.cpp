@@ -1,12 +1,10 @@
 #include "storage/file_paths.h"
 
-#include <dirent.h>
 #include <limits.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
-#include <utime.h>
 
 #include <algorithm>
 #include <cctype>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "storage/file_layer.h"
+#include "storage/file_system.h"
 #include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
@@ -40,7 +39,7 @@ std::string PosixForm(const char* path) {
 
 bool Exists(const std::string& p) {
   struct stat st;
-  return lstat(p.c_str(), &st) == 0;
+  return TheFileSystem().Lstat(p.c_str(), &st) == 0;
 }
 
 std::string JoinPath(const std::string& dir, const std::string& name) {
@@ -51,7 +50,7 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 
 bool IsRegularFile(const std::string& host) {
   struct stat st;
-  return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return TheFileSystem().Stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 void SplitDirectory(const std::string& host, std::string* dir, std::string* name) {
@@ -91,9 +90,9 @@ std::string WriteTarget(const std::string& host) {
   std::string target = host;
   for (int depth = 0; depth < 40; ++depth) {
     struct stat st;
-    if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+    if (TheFileSystem().Lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
     char link[PATH_MAX];
-    ssize_t n = readlink(target.c_str(), link, sizeof link - 1);
+    ssize_t n = TheFileSystem().ReadLink(target.c_str(), link, sizeof link - 1);
     if (n <= 0) return target;
     link[n] = '\0';
     std::string dir, name;
@@ -108,16 +107,17 @@ std::string WriteTarget(const std::string& host) {
 // read-only attribute), is not replaced, whoever runs the program; the new file is made
 // beside the old one and renamed over it, so the folder must take it.
 int WriteRefusal(const std::string& host) {
+  FileSystem& fs = TheFileSystem();
   struct stat st;
-  if (stat(host.c_str(), &st) == 0) {
+  if (fs.Stat(host.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return EISDIR;
     if (!S_ISREG(st.st_mode)) return kNotRegular;
     if (!(st.st_mode & S_IWUSR)) return EACCES;
-    if (access(host.c_str(), W_OK) != 0) return errno;
+    if (fs.Access(host.c_str(), W_OK) != 0) return errno;
   }
   std::string dir, name;
   SplitDirectory(host, &dir, &name);
-  if (access(dir.empty() ? "." : dir.c_str(), W_OK | X_OK) != 0) return errno;
+  if (fs.Access(dir.empty() ? "." : dir.c_str(), W_OK | X_OK) != 0) return errno;
   return 0;
 }
 
@@ -131,7 +131,8 @@ uint16_t PackTime(const struct tm& tm) {
 // Whether two host paths (links followed) name one file.
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa, sb;
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+  FileSystem& fs = TheFileSystem();
+  return fs.Stat(a.c_str(), &sa) == 0 && fs.Stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
 }
 
@@ -141,17 +142,11 @@ namespace {
 
 // The name in `dir` equal to `name` without regard to ASCII case, or "".
 std::string FindWithoutCase(const std::string& dir, const std::string& name) {
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return "";
-  std::string match;
-  while (struct dirent* e = readdir(d)) {
-    if (strcasecmp(e->d_name, name.c_str()) == 0) {
-      match = e->d_name;
-      break;
-    }
-  }
-  closedir(d);
-  return match;
+  std::vector<std::string> entries;
+  if (!TheFileSystem().ListFolder(dir.empty() ? "." : dir.c_str(), &entries)) return "";
+  for (const std::string& entry : entries)
+    if (strcasecmp(entry.c_str(), name.c_str()) == 0) return entry;
+  return "";
 }
 
 bool WildcardMatch(const char* pattern, const char* name) {
@@ -215,7 +210,7 @@ bool FullPath(const char* path, std::string* out) {
   std::string host = HostPath(path);
   if (host.empty() || host[0] != '/') {
     char cwd[PATH_MAX];
-    if (!getcwd(cwd, sizeof cwd)) return Fail(PATH_TOO_LONG, path), false;
+    if (!TheFileSystem().CurrentFolder(cwd, sizeof cwd)) return Fail(PATH_TOO_LONG, path), false;
     host = host.empty() ? std::string(cwd) : JoinPath(cwd, host);
   }
   // Fold "." and ".." so that two spellings of one path compare equal.
@@ -251,7 +246,7 @@ bool FileExists(const char* path) {
 
 bool ExistsButNotRegular(const char* path) {
   struct stat st;
-  return stat(HostPath(path).c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+  return TheFileSystem().Stat(HostPath(path).c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 bool DirectoryExists(const char* path) {
@@ -273,7 +268,7 @@ bool IsDirectory(const char* path) {
     return false;
   }
   struct stat st;
-  return stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return TheFileSystem().Stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 int FindFirstFile(const char* pattern, std::string* name) {
@@ -285,13 +280,12 @@ int FindFirstFile(const char* pattern, std::string* name) {
   SplitDirectory(p, &dir, &mask);
   std::string hostDir = dir.empty() ? "." : HostPath(dir.c_str());
   if (mask == "*.*") mask = "*";
-  if (DIR* d = opendir(hostDir.c_str())) {
-    while (struct dirent* e = readdir(d)) {
-      if (e->d_name[0] == '.') continue;
-      if (!WildcardMatch(mask.c_str(), e->d_name)) continue;
-      if (IsRegularFile(JoinPath(hostDir, e->d_name))) g_files.found.push_back(e->d_name);
-    }
-    closedir(d);
+  std::vector<std::string> entries;
+  TheFileSystem().ListFolder(hostDir.c_str(), &entries);
+  for (const std::string& entry : entries) {
+    if (entry[0] == '.') continue;
+    if (!WildcardMatch(mask.c_str(), entry.c_str())) continue;
+    if (IsRegularFile(JoinPath(hostDir, entry))) g_files.found.push_back(entry);
   }
   std::sort(g_files.found.begin(), g_files.found.end());
   Succeed();
@@ -307,7 +301,7 @@ int FindNextFile(std::string* name) {
 int FileSize(const char* path, int32_t* size) {
   if (CheckDrive(path, false) != 0) return g_files.error;
   struct stat st;
-  if (stat(HostPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Fail(NOT_FOUND, path);
+  if (TheFileSystem().Stat(HostPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Fail(NOT_FOUND, path);
   *size = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
   return Succeed();
 }
@@ -315,7 +309,7 @@ int FileSize(const char* path, int32_t* size) {
 int DiskFreeSpace(int drive, int64_t* bytes, int32_t* clusterBytes) {
   if (drive != 0 && CheckDriveNumber(drive, false) != 0) return g_files.error;
   struct statvfs vfs;
-  if (statvfs(".", &vfs) != 0) return Fail(FREE_SPACE_FAILED, "");
+  if (TheFileSystem().FolderSpace(".", &vfs) != 0) return Fail(FREE_SPACE_FAILED, "");
   *bytes = static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
   *clusterBytes = static_cast<int32_t>(vfs.f_frsize ? vfs.f_frsize : 512);
   return Succeed();
@@ -326,12 +320,12 @@ int CheckSpaceFor(const char* path, int64_t size) {
   std::string host = HostPath(path), dir, name;
   SplitDirectory(host, &dir, &name);
   struct statvfs vfs;
-  if (statvfs(dir.empty() ? "." : dir.c_str(), &vfs) != 0) return Fail(FREE_SPACE_FAILED, path);
+  if (TheFileSystem().FolderSpace(dir.empty() ? "." : dir.c_str(), &vfs) != 0) return Fail(FREE_SPACE_FAILED, path);
   int64_t cluster = vfs.f_frsize ? static_cast<int64_t>(vfs.f_frsize) : 512;
   int64_t needed = (size + cluster - 1) / cluster;
   int64_t available = static_cast<int64_t>(vfs.f_bavail);
   struct stat st;
-  if (stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode)) available += (st.st_size + cluster - 1) / cluster;
+  if (TheFileSystem().Stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode)) available += (st.st_size + cluster - 1) / cluster;
   return available < needed ? Fail(DISK_FULL, path) : Succeed();
 }
 
@@ -339,13 +333,13 @@ int DeleteFile(const char* path) {
   if (CheckDrive(path, true) != 0) return g_files.error;
   std::string host = HostPath(path);
   if (!IsRegularFile(host)) return Fail(NOT_FOUND, path);
-  if (unlink(host.c_str()) != 0) return Fail(DELETE_FAILED, path, errno);
+  if (TheFileSystem().Unlink(host.c_str()) != 0) return Fail(DELETE_FAILED, path, errno);
   return Succeed();
 }
 
 int MakeDirectory(const char* path) {
   if (CheckDrive(path, true) != 0) return g_files.error;
-  if (mkdir(HostPath(path).c_str(), 0777) != 0) return Fail(MAKE_FOLDER_FAILED, path, errno);
+  if (TheFileSystem().MakeFolder(HostPath(path).c_str(), 0777) != 0) return Fail(MAKE_FOLDER_FAILED, path, errno);
   return Succeed();
 }
 
@@ -373,7 +367,7 @@ int MakeDirectoryPath(const char* path) {
 int GetFileTime(const char* path, uint16_t* date, uint16_t* time) {
   if (CheckDrive(path, false) != 0) return g_files.error;
   struct stat st;
-  if (stat(HostPath(path).c_str(), &st) != 0) return Fail(NOT_FOUND, path);
+  if (TheFileSystem().Stat(HostPath(path).c_str(), &st) != 0) return Fail(NOT_FOUND, path);
   struct tm tm {};
   if (!localtime_r(&st.st_mtime, &tm)) return Fail(GET_TIME_FAILED, path);
   *date = PackDate(tm);
@@ -393,9 +387,9 @@ int SetFileTime(const char* path, uint16_t date, uint16_t time) {
   tm.tm_min = (time >> 5) & 63;
   tm.tm_sec = (time & 31) * 2;
   tm.tm_isdst = -1;
-  struct utimbuf times;
-  times.actime = times.modtime = mktime(&tm);
-  if (utime(host.c_str(), &times) != 0) return Fail(SET_TIME_FAILED, path);
+  const time_t stamp = mktime(&tm);
+  const struct timespec times[2] = {{stamp, 0}, {stamp, 0}};  // accessed, modified
+  if (TheFileSystem().SetTimes(host.c_str(), times) != 0) return Fail(SET_TIME_FAILED, path);
   return Succeed();
 }
 
@@ -403,7 +397,7 @@ int RenameFile(const char* path, const char* newPath) {
   if (CheckDrive(path, true) != 0) return g_files.error;
   std::string from = HostPath(path);
   if (!Exists(from)) return Fail(NOT_FOUND, path);
-  if (rename(from.c_str(), HostPath(newPath).c_str()) != 0) return Fail(RENAME_FAILED, path, errno);
+  if (TheFileSystem().Rename(from.c_str(), HostPath(newPath).c_str()) != 0) return Fail(RENAME_FAILED, path, errno);
   return Succeed();
 }
 

@@ -1,6 +1,5 @@
 #include "storage/file_saves.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -17,6 +16,7 @@
 #include "storage/file_layer.h"
 #include "storage/file_paths.h"
 #include "storage/file_streams.h"
+#include "storage/file_system.h"
 #include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
@@ -32,24 +32,25 @@ const char* const kNoNewBackup = "ﾊﾞｯｸｱｯﾌﾟを作れませんで�
 // source's permission bits and modification time. 0, or the errno of the failure; a failed
 // copy leaves nothing under `to`.
 int CopyHostFile(const std::string& from, const std::string& to) {
-  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  FileSystem& fs = TheFileSystem();
+  int in = fs.Open(from.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (in < 0) return errno;
   struct stat st;
-  if (fstat(in, &st) != 0) {
+  if (fs.Fstat(in, &st) != 0) {
     int e = errno;
-    close(in);
+    fs.Close(in);
     return e;
   }
-  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+  int out = fs.Open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
   if (out < 0) {
     int e = errno;
-    close(in);
+    fs.Close(in);
     return e;
   }
   int error = 0;
   uint8_t* buffer = g_files.workArea;
   for (;;) {
-    ssize_t n = read(in, buffer, 8192);
+    ssize_t n = fs.Read(in, buffer, 8192);
     if (n < 0) {
       if (errno == EINTR) continue;
       error = errno;
@@ -57,7 +58,7 @@ int CopyHostFile(const std::string& from, const std::string& to) {
     }
     if (n == 0) break;
     for (ssize_t done = 0; done < n;) {
-      ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
+      ssize_t w = fs.Write(out, buffer + done, static_cast<size_t>(n - done));
       if (w < 0) {
         if (errno == EINTR) continue;
         error = errno;
@@ -67,15 +68,15 @@ int CopyHostFile(const std::string& from, const std::string& to) {
     }
     if (error) break;
   }
-  if (!error && fsync(out) != 0) error = errno;
-  if (close(out) != 0 && !error) error = errno;
-  close(in);
+  if (!error && fs.SyncFile(out) != 0) error = errno;
+  if (fs.Close(out) != 0 && !error) error = errno;
+  fs.Close(in);
   if (error) {
-    unlink(to.c_str());
+    fs.Unlink(to.c_str());
     return error;
   }
   struct timespec times[2] = {st.st_atim, st.st_mtim};
-  utimensat(AT_FDCWD, to.c_str(), times, 0);
+  fs.SetTimes(to.c_str(), times);
   return 0;
 }
 
@@ -95,6 +96,7 @@ std::string DamagedName(const std::string& host) {
 }  // namespace
 
 int CopyFile(const char* target, const char* source) {
+  FileSystem& fs = TheFileSystem();
   if (CheckDrive(target, true) != 0 || CheckDrive(source, false) != 0) return g_files.error;
   std::string fullTarget, fullSource;
   if (!FullPath(target, &fullTarget)) return Fail(PATH_TOO_LONG, target);
@@ -103,7 +105,7 @@ int CopyFile(const char* target, const char* source) {
   for (auto* s : {&upperTarget, &upperSource})
     for (char& c : *s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   struct stat ts, ss;
-  bool sameFile = stat(fullTarget.c_str(), &ts) == 0 && stat(fullSource.c_str(), &ss) == 0 &&
+  bool sameFile = fs.Stat(fullTarget.c_str(), &ts) == 0 && fs.Stat(fullSource.c_str(), &ss) == 0 &&
                   ts.st_dev == ss.st_dev && ts.st_ino == ss.st_ino;
   if (upperTarget == upperSource || sameFile) return Fail(COPY_ONTO_ITSELF, source);
 
@@ -117,13 +119,13 @@ int CopyFile(const char* target, const char* source) {
   if (!in) return g_files.error;
   std::FILE* out = OpenWriteBinary(target);
   if (!out) {
-    std::fclose(in);
+    fs.CloseStream(in);
     return g_files.error;
   }
   uint8_t* buffer = WorkArea(8192);
   int64_t copied = 0;
   for (;;) {
-    size_t n = std::fread(buffer, 1, 8192, in);
+    size_t n = fs.ReadStream(buffer, 1, 8192, in);
     if (std::ferror(in)) {
       Fail(READ_FAILED, source);
       MarkFailed(out);
@@ -134,7 +136,7 @@ int CopyFile(const char* target, const char* source) {
     if (n < 8192) break;
   }
   int failure = g_files.error;
-  std::fclose(in);
+  fs.CloseStream(in);
   if (failure != 0) {
     CloseFile(out, target);  // drops the unfinished copy
     return Fail(failure, nullptr);
@@ -142,7 +144,7 @@ int CopyFile(const char* target, const char* source) {
   if (CloseFile(out, target) != 0) return g_files.error;
   int32_t written = 0;
   if (FileSize(target, &written) != 0 || written != size || copied != size) {
-    unlink(HostPath(target).c_str());
+    fs.Unlink(HostPath(target).c_str());
     return Fail(COPY_SIZE_WRONG, source);
   }
   if (SetFileTime(target, date, time) != 0) return g_files.error;
@@ -156,19 +158,18 @@ int CheckWritable(const char* path, int error) {
 }
 
 void RemoveBackupLinkedTo(const char* path) {
+  FileSystem& fs = TheFileSystem();
   const std::string backup = HostPath(BackupName(path).c_str());
   struct stat st;
-  if (lstat(backup.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-  if (SameFile(backup, HostPath(path))) unlink(backup.c_str());
+  if (fs.Lstat(backup.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (SameFile(backup, HostPath(path))) fs.Unlink(backup.c_str());
 }
 
 void RemoveLinkedBackups(const char* directory) {
+  FileSystem& fs = TheFileSystem();
   const std::string dir = HostPath(directory && *directory ? directory : ".");
-  DIR* d = opendir(dir.c_str());
-  if (!d) return;
   std::vector<std::string> names;
-  while (struct dirent* e = readdir(d)) names.push_back(e->d_name);
-  closedir(d);
+  if (!fs.ListFolder(dir.c_str(), &names)) return;
   auto stemOf = [](const std::string& name) {
     size_t dot = name.rfind('.');
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
@@ -178,11 +179,11 @@ void RemoveLinkedBackups(const char* directory) {
     if (stem == backup || strcasecmp(backup.c_str() + stem.size(), ".BAK") != 0) continue;
     const std::string backupPath = JoinPath(dir, backup);
     struct stat st;
-    if (lstat(backupPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink < 2) continue;
+    if (fs.Lstat(backupPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink < 2) continue;
     for (const std::string& file : names) {
       if (file == backup || strcasecmp(stemOf(file).c_str(), stem.c_str()) != 0) continue;
       if (SameFile(backupPath, JoinPath(dir, file))) {
-        unlink(backupPath.c_str());
+        fs.Unlink(backupPath.c_str());
         break;
       }
     }
@@ -208,7 +209,7 @@ int BeginBackup(const char* path, PendingBackup* backup) {
     // A second name for the old file is its backup: the save writes a new file and renames
     // it over the old name, so the backup keeps the old contents without a copy. Where
     // links are refused (another file system, another owner), the file is copied.
-    if (linkat(AT_FDCWD, source.c_str(), AT_FDCWD, temporary.c_str(), 0) != 0) {
+    if (TheFileSystem().Link(source.c_str(), temporary.c_str()) != 0) {
       if (errno == EEXIST) continue;
       int copyError = CopyHostFile(source, temporary);
       if (copyError == EEXIST) continue;
@@ -226,14 +227,15 @@ int BeginBackup(const char* path, PendingBackup* backup) {
 }
 
 int CommitBackup(PendingBackup* backup, const char* path) {
+  FileSystem& fs = TheFileSystem();
   if (backup->temporary.empty()) return Succeed();
   std::string temporary = backup->temporary;
   auto& list = g_files.backups;
   list.erase(std::remove(list.begin(), list.end(), temporary), list.end());
   backup->temporary.clear();
-  if (rename(temporary.c_str(), backup->final.c_str()) != 0) {
+  if (fs.Rename(temporary.c_str(), backup->final.c_str()) != 0) {
     int e = errno;
-    unlink(temporary.c_str());
+    fs.Unlink(temporary.c_str());
     return Fail(BACKUP_FAILED, path, e);
   }
   CommitDirectoryOf(backup->final, path);
@@ -246,7 +248,7 @@ void DiscardBackup(PendingBackup* backup) {
   auto it = std::find(list.begin(), list.end(), backup->temporary);
   if (it != list.end()) {
     list.erase(it);
-    if (Exists(backup->temporary)) unlink(backup->temporary.c_str());
+    if (Exists(backup->temporary)) TheFileSystem().Unlink(backup->temporary.c_str());
   }
   backup->temporary.clear();
 }
@@ -289,6 +291,7 @@ int SaveThroughBackup(const char* path, const std::function<int()>& save) {
 }
 
 int TakeBackupInstead(const char* path, std::string* aside) {
+  FileSystem& fs = TheFileSystem();
   if (CheckDrive(path, true) != 0) return g_files.error;
   const std::string backup = HostPath(BackupName(path).c_str());
   const std::string host = WriteTarget(HostPath(path));
@@ -311,19 +314,19 @@ int TakeBackupInstead(const char* path, std::string* aside) {
   const std::string kept = DamagedName(host);
   // A second name keeps the damaged file while the copy takes its name; where links are
   // refused the damaged file is moved aside first.
-  const bool linked = link(host.c_str(), kept.c_str()) == 0;
-  if (!linked && rename(host.c_str(), kept.c_str()) != 0) {
+  const bool linked = fs.Link(host.c_str(), kept.c_str()) == 0;
+  if (!linked && fs.Rename(host.c_str(), kept.c_str()) != 0) {
     const int e = errno;
-    unlink(temporary.c_str());
+    fs.Unlink(temporary.c_str());
     return Fail(RENAME_FAILED, path, e);
   }
-  if (rename(temporary.c_str(), host.c_str()) != 0) {
+  if (fs.Rename(temporary.c_str(), host.c_str()) != 0) {
     const int e = errno;
-    unlink(temporary.c_str());
+    fs.Unlink(temporary.c_str());
     if (linked) {
-      unlink(kept.c_str());
+      fs.Unlink(kept.c_str());
     } else {
-      rename(kept.c_str(), host.c_str());
+      fs.Rename(kept.c_str(), host.c_str());
     }
     return Fail(RENAME_FAILED, path, e);
   }
@@ -344,7 +347,7 @@ int RestoreBackup(const char* path) {
   // rename replaces the main file in one step, so there is no moment without either.
   std::string from = HostPath(backup.c_str());
   std::string to = HostPath(path);
-  if (rename(from.c_str(), to.c_str()) != 0) return Fail(RESTORE_BACKUP_FAILED, path, errno);
+  if (TheFileSystem().Rename(from.c_str(), to.c_str()) != 0) return Fail(RESTORE_BACKUP_FAILED, path, errno);
   SyncDirectoryOf(to);
   return Succeed();
 }

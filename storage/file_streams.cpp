@@ -1,6 +1,5 @@
 #include "storage/file_streams.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -16,6 +15,7 @@
 #include "storage/file_errors.h"
 #include "storage/file_layer.h"
 #include "storage/file_paths.h"
+#include "storage/file_system.h"
 #include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
@@ -53,18 +53,17 @@ bool IsStaleTemporary(const std::string& entry, const std::string& forName) {
 
 // Removes the temporary files of killed saves in a directory (of one file, or all).
 void RemoveStaleTemporaries(const std::string& dir, const std::string& forName) {
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return;
+  FileSystem& fs = TheFileSystem();
+  std::vector<std::string> entries;
+  if (!fs.ListFolder(dir.empty() ? "." : dir.c_str(), &entries)) return;
   std::vector<std::string> stale;
-  while (struct dirent* e = readdir(d)) {
-    std::string entry = e->d_name;
+  for (const std::string& entry : entries) {
     if (!IsStaleTemporary(entry, forName)) continue;
     struct stat st;
     std::string full = JoinPath(dir, entry);
-    if (lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) stale.push_back(full);
+    if (fs.Lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) stale.push_back(full);
   }
-  closedir(d);
-  for (const std::string& full : stale) unlink(full.c_str());
+  for (const std::string& full : stale) fs.Unlink(full.c_str());
 }
 
 void MarkFailed(std::FILE* handle) {
@@ -73,13 +72,13 @@ void MarkFailed(std::FILE* handle) {
 }
 
 int SyncDirectoryOf(const std::string& host) {
-  if (g_files.failDirectorySyncs != 0) return g_files.failDirectorySyncs;
+  FileSystem& fs = TheFileSystem();
   std::string dir, name;
   SplitDirectory(host, &dir, &name);
-  int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = fs.Open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return errno;
-  int error = fsync(fd) == 0 ? 0 : errno;
-  close(fd);
+  int error = fs.SyncFolder(fd) == 0 ? 0 : errno;
+  fs.Close(fd);
   return error;
 }
 
@@ -116,12 +115,13 @@ std::string GroupName(gid_t gid) {
 // that group. The mode comes last, as a change of owner clears the set-id bits. Returns the
 // warning text for what could not be kept, or "".
 std::string KeepOwnerGroupAndMode(int fd, const struct stat& old) {
-  if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+  FileSystem& fs = TheFileSystem();
+  if (fs.Fchown(fd, old.st_uid, old.st_gid) != 0 && fs.Fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
     // Not a member of the old group either: the file takes this user's group.
   }
-  fchmod(fd, old.st_mode & 07777);
+  fs.Fchmod(fd, old.st_mode & 07777);
   struct stat now;
-  if (fstat(fd, &now) != 0) return "";
+  if (fs.Fstat(fd, &now) != 0) return "";
   const bool ownerKept = now.st_uid == old.st_uid, groupKept = now.st_gid == old.st_gid;
   if (ownerKept && groupKept) return "";
   std::string text = !groupKept && !ownerKept ? "所有者とグループを保つことができませんでした。"_sj
@@ -135,9 +135,10 @@ std::string KeepOwnerGroupAndMode(int fd, const struct stat& old) {
 
 std::FILE* OpenForWriting(const char* path, const char* mode, int error) {
   if (CheckDrive(path, true) != 0) return nullptr;
+  FileSystem& fs = TheFileSystem();
   const std::string host = WriteTarget(HostPath(path));
   struct stat old;
-  const bool exists = stat(host.c_str(), &old) == 0;
+  const bool exists = fs.Stat(host.c_str(), &old) == 0;
   if (int refusal = WriteRefusal(host)) {
     Fail(error, path, refusal);
     return nullptr;
@@ -148,7 +149,7 @@ std::FILE* OpenForWriting(const char* path, const char* mode, int error) {
   std::string temporary = JoinPath(dir, "." + name + ".velm-" + std::to_string(getpid()) + "-XXXXXX");
   std::vector<char> buffer(temporary.begin(), temporary.end());
   buffer.push_back('\0');
-  int fd = mkstemp(buffer.data());
+  int fd = fs.MakeTemporary(buffer.data());
   if (fd < 0) {
     Fail(DiskFullErrno() ? DISK_FULL : error, path, errno);
     return nullptr;
@@ -161,13 +162,13 @@ std::FILE* OpenForWriting(const char* path, const char* mode, int error) {
   } else {
     mode_t mask = umask(0);
     umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    fs.Fchmod(fd, 0666 & ~mask);
   }
-  std::FILE* f = fdopen(fd, mode);
+  std::FILE* f = fs.OpenStream(fd, mode);
   if (!f) {
     int e = errno;
-    close(fd);
-    unlink(buffer.data());
+    fs.Close(fd);
+    fs.Unlink(buffer.data());
     Fail(error, path, e);
     return nullptr;
   }
@@ -178,11 +179,12 @@ std::FILE* OpenForWriting(const char* path, const char* mode, int error) {
 
 std::FILE* OpenForReading(const char* path, const char* mode, int error) {
   if (CheckDrive(path, false) != 0) return nullptr;
+  FileSystem& fs = TheFileSystem();
   std::string host = HostPath(path);
   // Opened without waiting (a FIFO in the file's place must not block the program), then
   // looked at: what is not a regular file, or is not there, is NOT_FOUND; a regular file
   // that cannot be opened is `error`.
-  int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = fs.Open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
   if (fd < 0) {
     const int e = errno;
     if (!IsRegularFile(host)) {
@@ -193,16 +195,16 @@ std::FILE* OpenForReading(const char* path, const char* mode, int error) {
     return nullptr;
   }
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
+  if (fs.Fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    fs.Close(fd);
     Fail(NOT_FOUND, path);
     return nullptr;
   }
   // O_NONBLOCK stays: it changes nothing for a regular file's reads.
-  std::FILE* f = fdopen(fd, mode);
+  std::FILE* f = fs.OpenStream(fd, mode);
   if (!f) {
     int e = errno;
-    close(fd);
+    fs.Close(fd);
     Fail(error, path, e);
     return nullptr;
   }
@@ -219,34 +221,35 @@ std::FILE* OpenWriteText(const char* path) { return OpenForWriting(path, "w", CA
 
 int CloseFile(std::FILE* handle, const char* path) {
   if (!handle) return Fail(CLOSE_FAILED, path);
+  FileSystem& fs = TheFileSystem();
   auto it = g_files.pending.find(handle);
   if (it == g_files.pending.end()) {
-    if (std::fclose(handle) != 0) return Fail(DiskFullErrno() ? DISK_FULL : CLOSE_FAILED, path, errno);
+    if (fs.CloseStream(handle) != 0) return Fail(DiskFullErrno() ? DISK_FULL : CLOSE_FAILED, path, errno);
     return Succeed();
   }
   PendingWrite pending = it->second;
   g_files.pending.erase(it);
   if (pending.failed) {
-    std::fclose(handle);
-    unlink(pending.temporary.c_str());
+    fs.CloseStream(handle);
+    fs.Unlink(pending.temporary.c_str());
     return g_files.error != 0 ? g_files.error : Fail(WRITE_FAILED, path);
   }
   // What the buffer still holds is written here: a failure is a write error (DISK_FULL for
   // a full disk or quota), as it would have been at the write.
   errno = 0;
-  bool ok = std::fflush(handle) == 0 && !std::ferror(handle);
-  ok = ok && fsync(fileno(handle)) == 0;
+  bool ok = fs.FlushStream(handle) == 0 && !std::ferror(handle);
+  ok = ok && fs.SyncFile(fileno(handle)) == 0;
   int flushErrno = ok ? 0 : (errno != 0 ? errno : EIO);
-  bool closed = std::fclose(handle) == 0;
+  bool closed = fs.CloseStream(handle) == 0;
   if (ok && !closed) flushErrno = errno != 0 ? errno : EIO;
   if (!ok || !closed) {
-    unlink(pending.temporary.c_str());
+    fs.Unlink(pending.temporary.c_str());
     errno = flushErrno;
     return Fail(DiskFullErrno() ? DISK_FULL : WRITE_FAILED, path, flushErrno);
   }
-  if (rename(pending.temporary.c_str(), pending.final.c_str()) != 0) {
+  if (fs.Rename(pending.temporary.c_str(), pending.final.c_str()) != 0) {
     int e = errno;
-    unlink(pending.temporary.c_str());
+    fs.Unlink(pending.temporary.c_str());
     return Fail(CLOSE_FAILED, path, e);
   }
   if (!pending.ownerLost.empty()) g_files.warnings.push_back(SaveWarning{path ? path : "", pending.ownerLost});
@@ -259,7 +262,7 @@ int CloseFile(std::FILE* handle, const char* path) {
 }
 
 int SeekFile(std::FILE* handle, long offset, int origin, const char* path) {
-  if (!handle || std::fseek(handle, offset, origin) != 0) return Fail(SEEK_FAILED, path);
+  if (!handle || TheFileSystem().SeekStream(handle, offset, origin) != 0) return Fail(SEEK_FAILED, path);
   return Succeed();
 }
 
@@ -267,23 +270,15 @@ int ReadBlock(void* buffer, size_t n, std::FILE* handle, const char* path) {
   if (n == 0) return Succeed();
   if (!handle) return Fail(READ_FAILED, path);
   errno = 0;
-  if (std::fread(buffer, n, 1, handle) != 1) return Fail(READ_FAILED, path, std::ferror(handle) ? errno : 0);
+  if (TheFileSystem().ReadStream(buffer, n, 1, handle) != 1) return Fail(READ_FAILED, path, std::ferror(handle) ? errno : 0);
   return Succeed();
 }
 
 int WriteBlock(const void* buffer, size_t n, std::FILE* handle, const char* path) {
   if (n == 0) return Succeed();
   if (!handle) return Fail(WRITE_FAILED, path);
-  if (g_files.failWritesAfter >= 0) {
-    if (static_cast<int64_t>(n) > g_files.failWritesAfter) {
-      g_files.failWritesAfter = -1;
-      MarkFailed(handle);
-      return Fail(DISK_FULL, path, ENOSPC);
-    }
-    g_files.failWritesAfter -= static_cast<int64_t>(n);
-  }
   errno = 0;
-  if (std::fwrite(buffer, n, 1, handle) != 1) {
+  if (TheFileSystem().WriteStream(buffer, n, 1, handle) != 1) {
     int e = errno != 0 ? errno : EIO;
     MarkFailed(handle);
     errno = e;
@@ -308,7 +303,7 @@ int ReadWholeFile(const char* path, void* buffer, size_t n) {
   if (!f) return g_files.error;
   int r = ReadBlock(buffer, n, f, path);
   if (r != 0) {
-    std::fclose(f);
+    TheFileSystem().CloseStream(f);
     return r;
   }
   return CloseFile(f, path);
@@ -330,7 +325,7 @@ int ReadAt(const char* path, void* buffer, size_t n, long offset) {
   if (!f) return g_files.error;
   if (SeekFile(f, offset, SEEK_SET, path) != 0 || ReadBlock(buffer, n, f, path) != 0) {
     int r = g_files.error;
-    std::fclose(f);
+    TheFileSystem().CloseStream(f);
     return r;
   }
   return CloseFile(f, path);
@@ -343,10 +338,6 @@ uint8_t* WorkArea(size_t size) {
   }
   return g_files.workArea;
 }
-
-void FailWritesAfterForTesting(int64_t bytes) { g_files.failWritesAfter = bytes; }
-
-void FailDirectorySyncsForTesting(int error) { g_files.failDirectorySyncs = error; }
 
 void RemoveStaleSaveFiles(const char* directory) {
   RemoveStaleTemporaries(HostPath(directory), "");

@@ -30,11 +30,6 @@ constexpr size_t WORK_AREA_BYTES = 10240;
 // The one shared 10 KB work area; nullptr (after a notice) for a larger request.
 uint8_t* WorkArea(size_t size);
 
-// Tests: the write that goes past so many more bytes fails as on a full disk (-1: never).
-void FailWritesAfterForTesting(int64_t bytes);
-// Tests: every flush of a folder fails with this errno from now on (0: they succeed).
-void FailDirectorySyncsForTesting(int error);
-
 // Removes the temporary files that saves killed part-way left in a directory.
 void RemoveStaleSaveFiles(const char* directory);
 

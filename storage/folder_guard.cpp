@@ -1,13 +1,12 @@
 #include "storage/folder_guard.h"
 
-#include <unistd.h>
-
 #include <climits>
 #include <vector>
 
 #include "core/user_port.h"
 #include "storage/data_file.h"
 #include "storage/file_access.h"
+#include "storage/file_system.h"
 #include "storage/run_lock.h"
 #include "storage/system_control.h"
 #include "storage/unsaved_work.h"
@@ -30,7 +29,7 @@ FolderGuardState g_guard;
 std::string Shown(const std::string& dir) {
   if (!dir.empty() && dir != ".") return dir;
   char cwd[PATH_MAX];
-  return getcwd(cwd, sizeof cwd) ? cwd : ".";
+  return TheFileSystem().CurrentFolder(cwd, sizeof cwd) ? cwd : ".";
 }
 
 std::string InUseLine(const std::string& dir, const LockHolder& holder) {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "storage/file_access.h"
+#include "storage/file_system.h"
 
 namespace velm {
 
@@ -35,7 +36,7 @@ struct flock WholeFile(short type) {
 // "1234 /dev/pts/3" as the holder wrote it.
 LockHolder ReadHolder(int fd) {
   char text[256] = {};
-  const ssize_t n = pread(fd, text, sizeof text - 1, 0);
+  const ssize_t n = TheFileSystem().ReadAtOffset(fd, text, sizeof text - 1, 0);
   LockHolder h;
   if (n <= 0) return h;
   char* end = nullptr;
@@ -53,8 +54,9 @@ LockHolder ReadHolder(int fd) {
 void WriteHolder(int fd) {
   const char* tty = ttyname(STDIN_FILENO);
   const std::string text = std::to_string(getpid()) + " " + (tty ? tty : "-") + "\n";
-  if (ftruncate(fd, 0) == 0) {
-    [[maybe_unused]] ssize_t n = pwrite(fd, text.data(), text.size(), 0);
+  FileSystem& fs = TheFileSystem();
+  if (fs.Truncate(fd, 0) == 0) {
+    [[maybe_unused]] ssize_t n = fs.WriteAtOffset(fd, text.data(), text.size(), 0);
   }
 }
 
@@ -69,13 +71,14 @@ bool AlreadyLocked(const struct stat& folder) {
 RunLockState& run_lock_state() { return g_locks; }
 
 void ReleaseRunLocks() {
-  for (int fd : g_locks.fds) close(fd);
+  for (int fd : g_locks.fds) TheFileSystem().Close(fd);
   g_locks = RunLockState{};
 }
 
 LockOutcome LockFolder(const std::string& dir, LockHolder* holder, std::string* reason) {
+  FileSystem& fs = TheFileSystem();
   struct stat folder;
-  if (stat(dir.empty() ? "." : dir.c_str(), &folder) != 0) {
+  if (fs.Stat(dir.empty() ? "." : dir.c_str(), &folder) != 0) {
     *reason = SystemErrorText(errno);
     return LockOutcome::CANNOT_LOCK;
   }
@@ -83,10 +86,10 @@ LockOutcome LockFolder(const std::string& dir, LockHolder* holder, std::string* 
   const std::string path = LockPath(dir);
   const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   bool made = true;
-  int fd = open(path.c_str(), flags | O_CREAT | O_EXCL, 0644);
+  int fd = fs.Open(path.c_str(), flags | O_CREAT | O_EXCL, 0644);
   if (fd < 0 && errno == EEXIST) {
     made = false;
-    fd = open(path.c_str(), flags);
+    fd = fs.Open(path.c_str(), flags, 0);
   }
   if (fd < 0) {
     const int error = errno;
@@ -96,20 +99,20 @@ LockOutcome LockFolder(const std::string& dir, LockHolder* holder, std::string* 
     return LockOutcome::CANNOT_LOCK;
   }
   struct stat file;
-  if (fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
-    close(fd);
+  if (fs.Fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
+    fs.Close(fd);
     *reason = SystemErrorText(EINVAL);
     return LockOutcome::CANNOT_LOCK;
   }
   struct flock l = WholeFile(F_WRLCK);
-  if (fcntl(fd, F_OFD_SETLK, &l) != 0) {
+  if (fs.Lock(fd, F_OFD_SETLK, &l) != 0) {
     const int error = errno;
     if (error == EAGAIN || error == EACCES) {
       *holder = ReadHolder(fd);
-      close(fd);
+      fs.Close(fd);
       return LockOutcome::HELD;
     }
-    close(fd);
+    fs.Close(fd);
     *reason = SystemErrorText(error);
     return LockOutcome::CANNOT_LOCK;
   }
@@ -123,20 +126,21 @@ LockOutcome LockFolder(const std::string& dir, LockHolder* holder, std::string* 
 void RemoveLockFileMadeHere(const std::string& dir) {
   const std::string path = LockPath(dir);
   for (const std::string& made : g_locks.created)
-    if (made == path) unlink(path.c_str());
+    if (made == path) TheFileSystem().Unlink(path.c_str());
 }
 
 bool FolderLockHolder(const std::string& dir, LockHolder* holder) {
-  const int fd = open(LockPath(dir).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  FileSystem& fs = TheFileSystem();
+  const int fd = fs.Open(LockPath(dir).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
   if (fd < 0) return false;
   struct stat file;
   bool held = false;
-  if (fstat(fd, &file) == 0 && S_ISREG(file.st_mode)) {
+  if (fs.Fstat(fd, &file) == 0 && S_ISREG(file.st_mode)) {
     struct flock l = WholeFile(F_WRLCK);
-    held = fcntl(fd, F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK;
+    held = fs.Lock(fd, F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK;
     if (held) *holder = ReadHolder(fd);
   }
-  close(fd);
+  fs.Close(fd);
   return held;
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/user_port.h"
 #include "storage/file_access.h"
+#include "storage/file_system.h"
 #include "storage/run_lock.h"
 #include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
@@ -33,7 +34,7 @@ std::string KeyOf(const char* path) { return WriteTargetOf(HostPath(path)); }
 
 bool StampOf(const std::string& host, FileStamp* stamp) {
   struct stat st;
-  if (stat(host.c_str(), &st) != 0) return false;
+  if (TheFileSystem().Stat(host.c_str(), &st) != 0) return false;
   *stamp = {st.st_dev, st.st_ino, st.st_size, st.st_mtim};
   return true;
 }

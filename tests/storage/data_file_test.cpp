@@ -6,6 +6,7 @@
 
 #include "storage/data_file_format.h"
 #include "storage/file_access.h"
+#include "tests/support/file_system_faults.h"
 #include "tests/support/store_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "core/sjis/sjis_literal.h"
@@ -22,10 +23,6 @@ class DataFileTest : public test::StoreTest {
     std::filesystem::create_directory("CD_SYS");
     std::filesystem::create_directory("CD_ADD");
     std::filesystem::create_directory("CD_TXT");
-  }
-  void TearDown() override {
-    FailWritesAfterForTesting(-1);
-    StoreTest::TearDown();
   }
   static CdRecord Record(const char* barcode, const char* title = "タイトル"_sj) {
     CdRecord r;
@@ -237,8 +234,9 @@ TEST_F(DataFileTest, AFullDiskDuringASaveKeepsThePreviousFile) {
   const std::string before = dir.Read("CD_SYS/CD_DATA.VLM");
   Fill(DATA, 80);
   // The disk fills while the list itself is written (after the backup copy, if any).
+  test::FullDisk disk;
   for (int direct : {0, 1}) {
-    FailWritesAfterForTesting(direct ? 384 + 20 * 192 : static_cast<int64_t>(before.size()) + 384 + 20 * 192);
+    disk.FailWritesAfter(direct ? 384 + 20 * 192 : static_cast<int64_t>(before.size()) + 384 + 20 * 192);
     device.PushKey('y');
     EXPECT_EQ(SaveListWithBackup(DATA, direct), 31) << direct;
     EXPECT_TRUE(Shown("ディスクがいっぱいです！"_sj));

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "tests/support/file_system_faults.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "core/sjis/sjis_literal.h"
@@ -20,10 +21,6 @@ class FileAccessTest : public test::ScreenTest {
   void SetUp() override {
     ScreenTest::SetUp();
     SetFileError(0);
-  }
-  void TearDown() override {
-    FailWritesAfterForTesting(-1);
-    ScreenTest::TearDown();
   }
   test::TempWorkDir dir;
 };
@@ -123,11 +120,12 @@ TEST_F(FileAccessTest, BlocksAndWholeFiles) {
 }
 
 TEST_F(FileAccessTest, FailedWritesLeaveTheOldFileOrNone) {
-  FailWritesAfterForTesting(2);
+  test::FullDisk disk;
+  disk.FailWritesAfter(2);
   EXPECT_EQ(WriteWholeFile("NEW.VLM", "abcdef", 6), 31);
   EXPECT_FALSE(dir.Exists("NEW.VLM"));
   dir.Write("OLD.VLM", "old contents");
-  FailWritesAfterForTesting(2);
+  disk.FailWritesAfter(2);
   EXPECT_EQ(WriteWholeFile("OLD.VLM", "abcdef", 6), 31);
   EXPECT_EQ(dir.Read("OLD.VLM"), "old contents");
   // No temporary files are left behind either.
@@ -193,7 +191,8 @@ TEST_F(FileAccessTest, CopyBackupAndRestore) {
   EXPECT_EQ(t2, time);
 
   EXPECT_EQ(CheckSpaceFor("HUGE.VLM", int64_t{1} << 60), 31);
-  FailWritesAfterForTesting(9000);
+  test::FullDisk disk;
+  disk.FailWritesAfter(9000);
   EXPECT_EQ(CopyFile("PART.VLM", "DATA.VLM"), 31);
   EXPECT_FALSE(dir.Exists("PART.VLM"));
 

@@ -19,6 +19,7 @@
 #include "storage/save_guard.h"
 #include "storage/system_control.h"
 #include "core/time_values.h"
+#include "tests/support/file_system_faults.h"
 #include "tests/support/store_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "core/sjis/sjis_literal.h"
@@ -49,7 +50,6 @@ class SaveSafetyTest : public test::StoreTest {
     fs::create_directory("CD_TXT");
   }
   void TearDown() override {
-    FailWritesAfterForTesting(-1);
     for (const auto& p : cleanup) fs::remove_all(p);
     StoreTest::TearDown();
   }
@@ -174,7 +174,8 @@ TEST_F(SaveSafetyTest, AFailedSaveKeepsTheFileAndTheEarlierBackup) {
   const FileFacts file = Facts("CD_SYS/CD_DATA.VLM"), backup = Facts("CD_SYS/CD_DATA.BAK");
   ASSERT_NE(file.bytes, backup.bytes);
   Fill(30);
-  FailWritesAfterForTesting(1000);
+  test::FullDisk disk;
+  disk.FailWritesAfter(1000);
   device.PushKey('y');
   EXPECT_EQ(SaveListWithBackup(DATA, 0), 31);
   EXPECT_TRUE(Shown("(No space left on device)"));
@@ -298,9 +299,10 @@ TEST_F(SaveSafetyTest, AFailedFolderFlushIsASaveDoneThatSaysSo) {
     const std::string before = dir.Read(c.file);
     device.frames.clear();
     device.PushKey('\r');
-    FailDirectorySyncsForTesting(EIO);
-    EXPECT_EQ(c.save(), 0);
-    FailDirectorySyncsForTesting(0);
+    {
+      test::FailingFolderSyncs failing(EIO);
+      EXPECT_EQ(c.save(), 0);
+    }
     EXPECT_EQ(LastFileError(), 0);
     EXPECT_NE(dir.Read(c.file), before);
     EXPECT_TRUE(Shown("保存を確定できませんでした。 (Input/output error)"_sj));

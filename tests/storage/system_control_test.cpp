@@ -6,6 +6,7 @@
 #include "input_method/input_method.h"
 #include "storage/data_file.h"
 #include "storage/file_access.h"
+#include "tests/support/file_system_faults.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "ui/window.h"
@@ -22,10 +23,6 @@ class SystemControlTest : public test::ScreenTest {
     ResetDataFileStateForTesting();
     std::memset(system_control().bytes, 0, SYSTEM_CONTROL_BYTES);
     SetFileError(0);
-  }
-  void TearDown() override {
-    FailWritesAfterForTesting(-1);
-    ScreenTest::TearDown();
   }
   static int16_t FileWord(const std::string& bytes, int offset) {
     return GetLe16(reinterpret_cast<const uint8_t*>(bytes.data()) + offset);
@@ -154,7 +151,8 @@ TEST_F(SystemControlTest, SafeSaveKeepsThePreviousFileOnAFullDisk) {
   ASSERT_EQ(SetSystemDefaults(), 0);
   const std::string before = dir.Read("DAXOMSYS.DAT");
   system_control().SetWord(sysoff::CRT_MODE, 1);
-  FailWritesAfterForTesting(100);
+  test::FullDisk disk;
+  disk.FailWritesAfter(100);
   device.PushKey('y');
   EXPECT_EQ(SaveSystemControlSafely(0), 31);
   EXPECT_EQ(dir.Read("DAXOMSYS.DAT"), before);
