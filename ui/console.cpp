@@ -138,7 +138,7 @@ void set_attribute(TextAttribute a) { g_console.attribute = a; }
 TextAttribute get_attribute() { return g_console.attribute; }
 void reset_attribute() { g_console.attribute = attr::NORMAL; }
 void set_colour(uint8_t colourBits) {
-  g_console.attribute = (g_console.attribute & 0x1F) | (colourBits & attr::COLOUR_MASK);
+  g_console.attribute = (g_console.attribute & ~attr::COLOUR_MASK) | (colourBits & attr::COLOUR_MASK);
 }
 
 void set_cursor(int col, int row) {

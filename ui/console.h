@@ -52,14 +52,18 @@ constexpr int SHIFT = 0x01, CAPS = 0x02, KANA = 0x04, GRPH = 0x08, CTRL = 0x10;
 namespace attr {
 constexpr TextAttribute VISIBLE = 0x01, BLINK = 0x02, REVERSE = 0x04, UNDERLINE = 0x08;
 constexpr TextAttribute COLOUR_MASK = 0xE0;
-constexpr TextAttribute NORMAL = 0xE1, WHITE_REVERSE = 0xE5, YELLOW_REVERSE = 0xC5,
-                        GREEN_REVERSE = 0x85;
+constexpr TextAttribute NORMAL = 0xE1, YELLOW_TEXT = 0xC1, WHITE_REVERSE = 0xE5, YELLOW_REVERSE = 0xC5,
+                        GREEN_REVERSE = 0x85, MAGENTA_REVERSE = 0x65, RED_REVERSE = 0x45;
 // By role: the command bars of rows 23 and 24, a bar slot marked while its operation
 // runs, the error box, and the notice boxes (the wait box among them).
 constexpr TextAttribute COMMAND_BAR = 0xA4, COMMAND_BAR2 = 0xA0, MARKED_SLOT = 0xC4, ERROR_BOX = 0x40,
                         NOTICE_BOX = 0xA0;
 // The frames and text of the input boxes and settings panels, and a current field or row.
 constexpr TextAttribute PANEL = 0xA5, CURRENT = YELLOW_REVERSE;
+// The alarm on row 22 and the box of a program error.
+constexpr TextAttribute ALARM = RED_REVERSE;
+// Colour bits alone, for set_colour: the title bar's program name, version and credit.
+constexpr TextAttribute TITLE_NAME = 0xA0, TITLE_VERSION = 0xC0, TITLE_CREDIT = 0xE0;
 }  // namespace attr
 
 // One cell: a single-byte character, a one-column double-byte code (the NEC half-width

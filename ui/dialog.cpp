@@ -430,7 +430,7 @@ void bottom_alarm(const char* text) {
   beep_for(100);
   row_save(22);
   row_clear(22);
-  set_attribute(0x45);
+  set_attribute(attr::ALARM);
   put_text_at(0, 22, text);
   reset_attribute();
   read_key(0);

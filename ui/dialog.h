@@ -15,8 +15,8 @@ namespace velm {
 struct DialogStyle {
   int16_t column = 0;  // not used for placement: boxes are centred
   int16_t row = 0;
-  TextAttribute frame = 0xA5, title = 0xA5, normal = 0xA5;
-  TextAttribute bar = 0x65, marked = 0x85, barOnMarked = 0xC5;
+  TextAttribute frame = attr::PANEL, title = attr::PANEL, normal = attr::PANEL;
+  TextAttribute bar = attr::MAGENTA_REVERSE, marked = attr::GREEN_REVERSE, barOnMarked = attr::YELLOW_REVERSE;
 };
 
 // A screen area kept while a box or saved window covers it (characters and attributes).

@@ -20,7 +20,7 @@ constexpr int BODY_ROWS = PANEL_HEIGHT - 3;  // the last inner row is the panel'
 constexpr int KEY_COLUMNS = 22, LABEL_COLUMNS = 8;
 constexpr int TEXT_COLUMN = 2 + KEY_COLUMNS + LABEL_COLUMNS;
 constexpr int TEXT_COLUMNS = SCREEN_COLUMNS - TEXT_COLUMN - 2;
-constexpr TextAttribute PANEL_ATTRIBUTE = attr::WHITE_REVERSE, TEXT_ATTRIBUTE = attr::NORMAL, KEY_ATTRIBUTE = 0xC1;
+constexpr TextAttribute PANEL_ATTRIBUTE = attr::WHITE_REVERSE, TEXT_ATTRIBUTE = attr::NORMAL, KEY_ATTRIBUTE = attr::YELLOW_TEXT;
 
 bool Enabled(const KeyEntry& e) { return !e.enabled || e.enabled(); }
 

@@ -47,15 +47,15 @@ void title_bar_draw(int) {
   }
   set_attribute(attr::WHITE_REVERSE);
   clear_rect(0, 0, SCREEN_COLUMNS, 1, ' ');
-  set_colour(0xA0);
+  set_colour(attr::TITLE_NAME);
   char title[32];
   fit_to_width(title, TITLE_BAR_PROGRAM_TITLE, 30);
   put_text_at(1, 0, title);
-  set_colour(0xC0);
+  set_colour(attr::TITLE_VERSION);
   char version[32];
   std::snprintf(version, sizeof version, " Version %s ", TITLE_BAR_VERSION);
   put_text_at(31, 0, version);
-  set_colour(0xE0);
+  set_colour(attr::TITLE_CREDIT);
   put_text_at(45, 0, TITLE_BAR_CREDIT);
   reset_attribute();
 }

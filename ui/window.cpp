@@ -216,8 +216,8 @@ const uint8_t KANA_OF_LETTER[14] = {0xC1, 0xBA, 0xBF, 0xBC, 0xB2, 0xCA, 0xB7,
 Window menu_window(int column, int row, int width, int height, TextAttribute shadow) {
   Window w = box_window(column, row, width, height, attr::WHITE_REVERSE);
   w.barAttribute = attr::CURRENT;
-  w.markedAttribute = 0x85;
-  w.barOnMarkedAttribute = 0x65;
+  w.markedAttribute = attr::GREEN_REVERSE;
+  w.barOnMarkedAttribute = attr::MAGENTA_REVERSE;
   w.shadowAttribute = shadow;
   return w;
 }
@@ -235,7 +235,7 @@ TextAttribute mono_plain(TextAttribute a) {
 }
 
 TextAttribute mono_marked(TextAttribute a) {
-  return Monochrome() ? static_cast<TextAttribute>((a & 0xF9) | attr::BLINK) : a;
+  return Monochrome() ? static_cast<TextAttribute>((a & ~attr::REVERSE) | attr::BLINK) : a;
 }
 
 // Draws the frame lines of a window; the title (if any) from the third column.
@@ -312,7 +312,7 @@ void text_wind_data_print(Window& w, MenuList& l) {
     const char* texts[] = {"０以下エラー！！(text_wind_data_print)"_sj};
     Window box;
     box.height = 3;
-    box.frameAttribute = box.titleAttribute = box.normalAttribute = 0x45;
+    box.frameAttribute = box.titleAttribute = box.normalAttribute = attr::ALARM;
     string_list_box(box, texts);
     first = 0;
   }
