@@ -64,15 +64,15 @@ char* copy_columns(char* out, const char* text, int n) {
 }
 
 int char_kind_at(const char* text, int i) {
-  if (i < 0) return -1;
+  if (i < 0) return PAST_END;
   int p = 0;
   while (text[p]) {
     int length = is_lead_byte(uchar(text[p])) && text[p + 1] ? 2 : 1;
-    if (i == p) return length == 2 ? 1 : 0;
-    if (i == p + 1 && length == 2) return 2;
+    if (i == p) return length == 2 ? LEAD_BYTE : SINGLE_BYTE;
+    if (i == p + 1 && length == 2) return TRAIL_BYTE;
     p += length;
   }
-  return -1;
+  return PAST_END;
 }
 
 char* insert_blank_at(char* out, const char* text, int i) {

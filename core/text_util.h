@@ -11,6 +11,8 @@ namespace velm {
 inline bool is_lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 char* copy_columns(char* out, const char* text, int n);
+// What the byte at i is: char_kind_at's answers.
+enum CharKind : int { PAST_END = -1, SINGLE_BYTE = 0, LEAD_BYTE = 1, TRAIL_BYTE = 2 };
 int char_kind_at(const char* text, int i);
 char* insert_blank_at(char* out, const char* text, int i);
 char* delete_char_at(char* out, const char* text, int i);

@@ -8,14 +8,14 @@ void QuietUserPort::Report(const char* line1, const char* line2) { StdoutErrorRe
 
 int QuietUserPort::Ask(Question question, int, const char*, const char*) {
   switch (question) {
-    case Question::YesNo: return 27;
-    case Question::YesNoSettings: return 0;
-    case Question::ContinueStop: return 6;
+    case Question::YesNo: return ANSWER_ESC;
+    case Question::YesNoSettings: return ANSWER_NO;
+    case Question::ContinueStop: return ANSWER_STOP;
     case Question::IgnoreCancel:
-    case Question::RetryIgnoreCancel: return 3;
-    case Question::RestoreKeepDiscard: return 2;
+    case Question::RetryIgnoreCancel: return ANSWER_CANCEL;
+    case Question::RestoreKeepDiscard: return ANSWER_KEEP;
   }
-  return 27;
+  return ANSWER_ESC;
 }
 
 void QuietUserPort::Inform(const char* line1, const char* line2) { Report(line1, line2); }

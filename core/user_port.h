@@ -20,6 +20,24 @@ enum class Question {
   RestoreKeepDiscard, // 1 restore, 2 keep for later, 3 throw away; ESC 2
 };
 
+// The codes of the answers, by button: one number may stand for a button of each question.
+enum Answer : int {
+  ANSWER_NO = 0,
+  ANSWER_DISCARD_AND_LEAVE = 0,
+  ANSWER_YES = 1,
+  ANSWER_SAVE_AND_LEAVE = 1,
+  ANSWER_RETRY = 1,
+  ANSWER_RESTORE = 1,
+  ANSWER_IGNORE = 2,
+  ANSWER_KEEP = 2,      // keep for later
+  ANSWER_CANCEL = 3,
+  ANSWER_DISCARD = 3,   // throw away
+  ANSWER_SETTINGS = 4,
+  ANSWER_CONTINUE = 5,
+  ANSWER_STOP = 6,
+  ANSWER_ESC = 27,      // ESC on a yes-or-no question
+};
+
 // The key that stops a long run, as ReadWaitingKey gives it (ESC).
 constexpr int ABORT_KEY = 27;
 

@@ -48,7 +48,7 @@ bool HasList(int kind) { return kind >= 0 && kind <= 6; }
 void ErrorBox(const char* line1, const char* line2) { ReportError(line1, line2); }
 
 bool AskYesNo(const char* message, const char* message2) {
-  return User().Ask(Question::YesNo, 10, message, message2) == 1;
+  return User().Ask(Question::YesNo, 10, message, message2) == ANSWER_YES;
 }
 
 int Shown(int error) {
@@ -82,7 +82,7 @@ int CheckHeaderBytes(const uint8_t* bytes, const char* path, bool kindTest, int 
                   (static_cast<uint16_t>(h.formatVersion) >> 8) & 0xFF, h.formatVersion & 0xFF);
     ErrorBox("ﾃﾞｰﾀのﾊﾞｰｼﾞｮﾝが違います！"_sj, version);
     bool goOn = User().Held(HELD_SHIFT | HELD_GRPH | HELD_CTRL) &&
-                User().Ask(Question::ContinueStop, 12, "読み込みを中止しますか？"_sj, nullptr) == 5;
+                User().Ask(Question::ContinueStop, 12, "読み込みを中止しますか？"_sj, nullptr) == ANSWER_CONTINUE;
     if (!goOn) return result != 0 ? result : -1;
   }
   if (result != 0) return result;
@@ -147,7 +147,7 @@ int ReadRecords(std::FILE* f, const char* path, int kind, const DataFileHeader& 
   if (n > capacity) {
     int answer = User().Ask(Question::IgnoreCancel, 10, "ﾃﾞｰﾀﾌｧｲﾙ内ﾃﾞｰﾀ登録数がｼｽﾃﾑ制御数を越えています！"_sj,
                             "無視選択で制御数以降を切り捨てて処理を継続します。"_sj);
-    if (answer != 2) return -1;
+    if (answer != ANSWER_IGNORE) return -1;
   }
   const bool scrambled = info.scrambleFlag != 0;
   const bool keepUserCode = header.formatVersion == 2;
@@ -673,8 +673,8 @@ int CheckDataDirectories() {
     std::string dir = DataDirectory(n);
     while (CheckDrive(dir.c_str(), true) != 0) {
       int answer = User().Ask(Question::RetryIgnoreCancel, 10, FileErrorText(LastFileError()), dir.c_str());
-      if (answer == 3) return 3;
-      if (answer == 2) break;
+      if (answer == ANSWER_CANCEL) return ANSWER_CANCEL;
+      if (answer == ANSWER_IGNORE) break;
     }
     if (dir.empty() || DirectoryExists(dir.c_str())) continue;
     if (AskYesNo("データディレクトリがありません。作成します。"_sj, dir.c_str()) &&

@@ -122,8 +122,8 @@ bool OfferRecoveredWork(bool settings) {
     const std::string kept = WhatWasKept(r);
     const int answer = User().Ask(Question::RestoreKeepDiscard, 10, "前回保存されなかった変更があります。復元しますか？"_sj,
                                   kept.c_str());
-    if (answer == 1 && RestoreRecoveryFile(r) == 0 && r.kind == SETTINGS_KIND) settingsRestored = true;
-    if (answer == 3) DiscardRecoveryFile(r);
+    if (answer == ANSWER_RESTORE && RestoreRecoveryFile(r) == 0 && r.kind == SETTINGS_KIND) settingsRestored = true;
+    if (answer == ANSWER_DISCARD) DiscardRecoveryFile(r);
   }
   return settingsRestored;
 }

@@ -64,7 +64,7 @@ int ConfirmSave(const char* path) {
     return -1;
   }
   if (FileChangedOnDisk(path) &&
-      User().Ask(Question::YesNo, 10, "ﾌｧｲﾙが他で変更されています。上書きしますか？"_sj, path) != 1)
+      User().Ask(Question::YesNo, 10, "ﾌｧｲﾙが他で変更されています。上書きしますか？"_sj, path) != ANSWER_YES)
     return -1;
   return 0;
 }

@@ -128,7 +128,7 @@ int SetSystemDefaults() {
 int OpenSystemControl() {
   if (!FileExists(SYSTEM_CONTROL_FILE)) {
     int answer = User().Ask(Question::YesNo, 10, "ｼｽﾃﾑｺﾝﾄﾛｰﾙﾌｧｲﾙがありません。作成します。"_sj, SYSTEM_CONTROL_FILE);
-    if (answer == 1) {
+    if (answer == ANSWER_YES) {
       int r = SetSystemDefaults();
       ShowSaveWarnings();
       if (r != 0) return r;

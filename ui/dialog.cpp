@@ -10,6 +10,7 @@
 
 #include "ui/screen_lines.h"
 #include "core/text_util.h"
+#include "core/user_port.h"
 #include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
@@ -22,34 +23,50 @@ struct Button {
   int x, width;        // offset from the window's column + 1, and columns
   char letter;         // lower case
   uint8_t kana;        // the katakana of the same key
-  int result;
+  int result;          // the Answer
 };
 
 struct QuestionKind {
   const char* line;
   Button buttons[3];
   int count;
-  int escapeResult;  // also the no-memory result
+  int escapeResult;  // the Answer to ESC, also the no-memory result
 };
 
-const QuestionKind kYesNoSettings = {"Y.はい  N.いいえ  S.設定"_sj,
-                                     {{1, 6, 'y', 0xDD, 1}, {9, 8, 'n', 0xD0, 0}, {19, 6, 's', 0xC4, 4}},
-                                     3, 0};
-const QuestionKind kRetryIgnoreCancel = {"R.もう一度  I.無視  C.中止"_sj,
-                                         {{1, 10, 'r', 0xBD, 1}, {13, 6, 'i', 0xC6, 2}, {21, 6, 'c', 0xBF, 3}},
-                                         3, 3};
-const QuestionKind kRestoreKeepDiscard = {"R.復元  K.後で  D.破棄"_sj,
-                                          {{1, 6, 'r', 0xBD, 1}, {9, 6, 'k', 0xC9, 2}, {17, 6, 'd', 0xBC, 3}},
-                                          3, 2};
+const QuestionKind kYesNoSettings = {
+    "Y.はい  N.いいえ  S.設定"_sj,
+    {{1, 6, 'y', 0xDD, ANSWER_YES}, {9, 8, 'n', 0xD0, ANSWER_NO}, {19, 6, 's', 0xC4, ANSWER_SETTINGS}},
+    3,
+    ANSWER_NO};
+const QuestionKind kRetryIgnoreCancel = {
+    "R.もう一度  I.無視  C.中止"_sj,
+    {{1, 10, 'r', 0xBD, ANSWER_RETRY}, {13, 6, 'i', 0xC6, ANSWER_IGNORE}, {21, 6, 'c', 0xBF, ANSWER_CANCEL}},
+    3,
+    ANSWER_CANCEL};
+const QuestionKind kRestoreKeepDiscard = {
+    "R.復元  K.後で  D.破棄"_sj,
+    {{1, 6, 'r', 0xBD, ANSWER_RESTORE}, {9, 6, 'k', 0xC9, ANSWER_KEEP}, {17, 6, 'd', 0xBC, ANSWER_DISCARD}},
+    3,
+    ANSWER_KEEP};
 const QuestionKind kConfirm = {"よろしいですか？  Y.はい  N.いいえ"_sj,
-                               {{19, 6, 'y', 0xDD, 1}, {27, 8, 'n', 0xD0, 0}}, 2, 27};
-const QuestionKind kExitSave = {"終了します  S.登録終了  Q.破棄終了"_sj,
-                                {{13, 10, 's', 0xC4, 1}, {25, 10, 'q', 0xC0, 0}}, 2, 27};
+                               {{19, 6, 'y', 0xDD, ANSWER_YES}, {27, 8, 'n', 0xD0, ANSWER_NO}},
+                               2,
+                               ANSWER_ESC};
+const QuestionKind kExitSave = {
+    "終了します  S.登録終了  Q.破棄終了"_sj,
+    {{13, 10, 's', 0xC4, ANSWER_SAVE_AND_LEAVE}, {25, 10, 'q', 0xC0, ANSWER_DISCARD_AND_LEAVE}},
+    2,
+    ANSWER_ESC};
 const QuestionKind kContinueStop = {"どうしますか？  C.継続  S.中止"_sj,
-                                    {{17, 6, 'c', 0xBF, 5}, {25, 6, 's', 0xC4, 6}}, 2, 6};
+                                    {{17, 6, 'c', 0xBF, ANSWER_CONTINUE}, {25, 6, 's', 0xC4, ANSWER_STOP}},
+                                    2,
+                                    ANSWER_STOP};
 const QuestionKind kIgnoreCancel = {"どうしますか？  I.無視  C.中止"_sj,
-                                    {{17, 6, 'i', 0xC6, 2}, {25, 6, 'c', 0xBF, 3}}, 2, 3};
-const QuestionKind kNotice = {"よろしいですか？  Y.はい"_sj, {{19, 6, 'y', 0xDD, 0}}, 1, 0};
+                                    {{17, 6, 'i', 0xC6, ANSWER_IGNORE}, {25, 6, 'c', 0xBF, ANSWER_CANCEL}},
+                                    2,
+                                    ANSWER_CANCEL};
+// A notice's answer is not used.
+const QuestionKind kNotice = {"よろしいですか？  Y.はい"_sj, {{19, 6, 'y', 0xDD, ANSWER_NO}}, 1, ANSWER_NO};
 
 int Width(const char* text) { return text ? static_cast<int>(std::strlen(text)) : 0; }
 int RoundUpEven(int n) { return n + (n & 1); }
@@ -250,7 +267,7 @@ int ask_yes_no_at(int column, int row, const char* message) {
   s.row = static_cast<int16_t>(row);
   int result = ask_confirm_short(s, message);
   dialog_style_reset();
-  return result == 1 ? 1 : 0;
+  return result == ANSWER_YES ? 1 : 0;
 }
 
 int ask_confirm_at_row(int row, const char* message, const char* message2) {
@@ -473,11 +490,11 @@ int numbered_menu(int column, int row, int width, const char* const* entries, in
 
 bool ask_leave_with_save(const LeaveQuestion& q) {
   const int answer = ask_exit_save_at_row(12);
-  if (answer == 1) {
+  if (answer == ANSWER_SAVE_AND_LEAVE) {
     if (q.confirmSave && !ask_yes_no_at(20, 12, q.confirmSave)) return false;
     return q.save() == 0;
   }
-  if (answer == 0) {
+  if (answer == ANSWER_DISCARD_AND_LEAVE) {
     if (q.confirmDiscard && !ask_yes_no_at(20, 12, "破棄終了します！"_sj)) return false;
     q.discard();
     return true;

@@ -113,7 +113,7 @@ class LineEditor {
   }
 
   void DeleteAt(int at) {
-    int width = Kind(at) == 1 ? 2 : 1;
+    int width = Kind(at) == LEAD_BYTE ? 2 : 1;
     buffer_.erase(static_cast<size_t>(at), static_cast<size_t>(width));
     Recut();
   }
@@ -121,7 +121,7 @@ class LineEditor {
   int Act(uint8_t b, uint8_t* ended) {
     if (b == key::BS) {
       if (p_ > 0) {
-        int back = Kind(p_ - 1) == 2 ? 2 : 1;
+        int back = Kind(p_ - 1) == TRAIL_BYTE ? 2 : 1;
         p_ -= back;
         buffer_.erase(static_cast<size_t>(p_), static_cast<size_t>(back));
         Recut();
@@ -167,10 +167,10 @@ class LineEditor {
         return -1;
       case keybyte::DEL: DeleteAt(p_); return -1;
       case keybyte::LEFT:
-        if (p_ > 0) p_ -= Kind(p_ - 1) == 2 ? 2 : 1;
+        if (p_ > 0) p_ -= Kind(p_ - 1) == TRAIL_BYTE ? 2 : 1;
         return -1;
       case keybyte::RIGHT:
-        if (Kind(p_) == 1) {
+        if (Kind(p_) == LEAD_BYTE) {
           if (p_ < w_ - 2) p_ += 2;
         } else if (p_ < w_ - 1 && (!restricted_ || buffer_[p_] != ' ')) {
           p_ += 1;
@@ -201,13 +201,13 @@ class LineEditor {
   int EndOfText() const {
     int end = 0;
     for (int i = 0; i < w_;) {
-      const int size = Kind(i) == 1 ? 2 : 1;
+      const int size = Kind(i) == LEAD_BYTE ? 2 : 1;
       if (buffer_[static_cast<size_t>(i)] != ' ') end = i + size;
       i += size;
     }
     if (end < w_) return end;
     int last = 0;
-    for (int i = 0; i < w_; i += Kind(i) == 1 ? 2 : 1) last = i;
+    for (int i = 0; i < w_; i += Kind(i) == LEAD_BYTE ? 2 : 1) last = i;
     return last;
   }
 
@@ -234,7 +234,7 @@ class LineEditor {
     uint8_t b = Accepted(raw);
     if (b == 0 || p_ >= w_) return;
     if (mode_ == OVERWRITE_MODE) {
-      if (Kind(p_) == 1) buffer_[p_ + 1] = ' ';
+      if (Kind(p_) == LEAD_BYTE) buffer_[p_ + 1] = ' ';
       buffer_[p_] = static_cast<char>(b);
     } else {
       InsertBlank(p_);
@@ -246,7 +246,7 @@ class LineEditor {
   void AcceptDouble(uint8_t lead, uint8_t trail) {
     if (p_ >= w_ - 1) return;
     if (mode_ == OVERWRITE_MODE) {
-      bool doubleNext = Kind(p_) != 1 && Kind(p_ + 1) == 1;
+      bool doubleNext = Kind(p_) != LEAD_BYTE && Kind(p_ + 1) == LEAD_BYTE;
       buffer_[p_] = static_cast<char>(lead);
       buffer_[p_ + 1] = static_cast<char>(trail);
       if (doubleNext) buffer_[p_ + 2] = ' ';
@@ -297,7 +297,7 @@ int HistoryField(int c, int r, int w, std::string& text, std::string* history,
     if (edit(work, &terminator) == 0) {
       ShiftHistory(history, work);
       text = work;
-      return 13;
+      return key::RETURN;
     }
     if (terminator == '\t') {
       if (k == 0) history[3] = work.substr(0, 80);
@@ -305,7 +305,7 @@ int HistoryField(int c, int r, int w, std::string& text, std::string* history,
       k = (k + 1) % 4;
     } else if (terminator == key::ESC) {
       WriteBack(c, r, w, text);
-      return 27;
+      return key::ESC;
     }
     // f･9 and f･10: editing starts again with the current text.
   }
@@ -504,7 +504,7 @@ int record_field(int c, int r, int w, std::string& text, int classes, const char
     if (r0 == 0) {
       text = work;
       g_fields.recordLastValue = work;
-      return 13;
+      return key::RETURN;
     }
     if (terminator == '\t') {
       std::string last = CutToWidth(g_fields.recordLastValue, w);
@@ -514,7 +514,7 @@ int record_field(int c, int r, int w, std::string& text, int classes, const char
     }
     if (terminator == key::ESC) {
       WriteBack(c, r, w, text);
-      return 27;
+      return key::ESC;
     }
     text = work;
     g_fields.recordLastValue = work;
@@ -523,18 +523,18 @@ int record_field(int c, int r, int w, std::string& text, int classes, const char
 }
 
 int number_field(int c, int r, NumberField& field) {
-  return number_edit(c, r, field, "\x1b") == 0 ? 13 : 27;
+  return number_edit(c, r, field, "\x1b") == 0 ? key::RETURN : key::ESC;
 }
 
 int number_field_keys(int c, int r, NumberField& field) {
   for (;;) {
     uint8_t terminator = 0;
-    if (number_edit(c, r, field, "\x1b)*./", &terminator) == 0) return 13;
+    if (number_edit(c, r, field, "\x1b)*./", &terminator) == 0) return key::RETURN;
     if (terminator == ')' || terminator == '.') {  // f･9 and f･14 clear the field
       field.value = 0;
       continue;
     }
-    return 27;  // ESC, f･10 and f･15
+    return key::ESC;  // ESC, f･10 and f･15
   }
 }
 

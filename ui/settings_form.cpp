@@ -6,6 +6,7 @@
 #include "ui/dialog.h"
 #include "ui/line_editor.h"
 #include "ui/screen_lines.h"
+#include "core/user_port.h"
 #include "core/sjis/sjis_literal.h"
 using velm::operator""_sj;
 
@@ -55,8 +56,8 @@ bool form_leave_key(KeyCode k) { return k == key::ESC || k == key::F1 || k == 'Q
 int form_ask_leave(int row, bool* saveFailed, const std::function<int()>& save, const std::function<int()>& reload,
                    bool reloadOnDiscard) {
   int answer = ask_exit_save_at_row(row);
-  if (answer == key::ESC) return -1;
-  if (answer == 1) {
+  if (answer == ANSWER_ESC) return -1;
+  if (answer == ANSWER_SAVE_AND_LEAVE) {
     if (save() == 0) return 0;
     *saveFailed = true;
     return -1;
