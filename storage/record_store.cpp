@@ -67,7 +67,7 @@ int PrepareRecordStore(int databaseCount, std::string* message) {
     l.slotsInLastPage = l.slots - (l.pages - 1) * l.recordsPerPage;
     l.name = layout.name;
     l.framePosition = 0;
-    l.buffer = i <= 6 ? g_store.recordBuffer
+    l.buffer = i < CD_RECORD_LISTS ? g_store.recordBuffer
                : i == kScreenCharacters ? g_store.screenCharacters
                : i == kScreenAttributes ? g_store.screenAttributes
                                         : g_store.fileEntryBuffer;
@@ -78,9 +78,9 @@ int PrepareRecordStore(int databaseCount, std::string* message) {
     std::snprintf(text, sizeof text, "\n EMS論理ページが不足です！！%4d(%4d)\n\n 確認してください！！\n"_sj,
                   totalPages, g_store.freePageBudget);
     if (message) *message = text;
-    return 7;
+    return STORE_EXIT_TOO_FEW_PAGES;
   }
-  Status(0);
+  Status(store_status::NONE);
   return 0;
 }
 
@@ -92,15 +92,15 @@ int AllocateRecordStore() {
       reserved = l.block.Allocate(static_cast<size_t>(l.pages) * STORE_PAGE_BYTES);
     }
     if (!reserved) {
-      Status(0x88);  // not enough pages for the request
+      Status(store_status::TOO_FEW_PAGES);
       ShowStoreError(i);
       ReleaseRecordStore(i - 1);
-      return 20 + i;
+      return STORE_EXIT_RESERVE_FAILED + i;
     }
   }
   g_store.allocated = true;
   g_store.screenLevel = 0;
-  return Status(0);
+  return Status(store_status::NONE);
 }
 
 void ReleaseRecordStore(int last) {
@@ -109,21 +109,21 @@ void ReleaseRecordStore(int last) {
     g_store.lists[i].block.Release();
   }
   if (last >= STORE_LIST_COUNT - 1) g_store.allocated = false;
-  Status(0);
+  Status(store_status::NONE);
 }
 
 int GetStoreRecord(int list, int index) {
   StoreList* l = ListOrNull(list);
-  if (!l) return Status(0x83);  // no such handle
+  if (!l) return Status(store_status::NO_SUCH_HANDLE);
   std::memcpy(l->buffer, SlotAddress(*l, index), static_cast<size_t>(l->recordSize));
-  return Status(0);
+  return Status(store_status::NONE);
 }
 
 int PutStoreRecord(int list, int index) {
   StoreList* l = ListOrNull(list);
-  if (!l) return Status(0x83);
+  if (!l) return Status(store_status::NO_SUCH_HANDLE);
   std::memcpy(SlotAddress(*l, index), l->buffer, static_cast<size_t>(l->recordSize));
-  return Status(0);
+  return Status(store_status::NONE);
 }
 
 uint8_t* StoreBuffer(int list) {
@@ -132,7 +132,7 @@ uint8_t* StoreBuffer(int list) {
 }
 
 int GetStoreCdRecord(int list, int index, CdRecord* record) {
-  if (list < 0 || list > 6) return Status(0x83);
+  if (list < 0 || list >= CD_RECORD_LISTS) return Status(store_status::NO_SUCH_HANDLE);
   int status = GetStoreRecord(list, index);
   if (status == 0) {
     DecodeRecord(g_store.recordBuffer, record);
@@ -143,22 +143,22 @@ int GetStoreCdRecord(int list, int index, CdRecord* record) {
 }
 
 int PutStoreCdRecord(int list, int index, const CdRecord& record) {
-  if (list < 0 || list > 6) return Status(0x83);
+  if (list < 0 || list >= CD_RECORD_LISTS) return Status(store_status::NO_SUCH_HANDLE);
   EncodeRecord(record, g_store.recordBuffer);
   return PutStoreRecord(list, index);
 }
 
 int PutStoreImage(int list, int index, const uint8_t image[CD_RECORD_SIZE]) {
-  if (list < 0 || list > 6) return Status(0x83);
+  if (list < 0 || list >= CD_RECORD_LISTS) return Status(store_status::NO_SUCH_HANDLE);
   StoreList* l = ListOrNull(list);
-  if (!l) return Status(0x83);
+  if (!l) return Status(store_status::NO_SUCH_HANDLE);
   std::memcpy(SlotAddress(*l, index), image, CD_RECORD_SIZE);
-  return Status(0);
+  return Status(store_status::NONE);
 }
 
 uint8_t* StoreImageForWriting(int list, int index) {
-  StoreList* l = list >= 0 && list <= 6 ? ListOrNull(list) : nullptr;
-  Status(l ? 0 : 0x83);
+  StoreList* l = list >= 0 && list < CD_RECORD_LISTS ? ListOrNull(list) : nullptr;
+  Status(l ? store_status::NONE : store_status::NO_SUCH_HANDLE);
   return l ? SlotAddress(*l, index) : nullptr;
 }
 
@@ -176,22 +176,22 @@ const uint8_t* StoreImage(int list, int index) { return StoreImageForWriting(lis
 
 int CopyStoreSlot(int list, int from, int to) {
   StoreList* l = ListOrNull(list);
-  if (!l) return Status(0x83);
+  if (!l) return Status(store_status::NO_SUCH_HANDLE);
   std::memcpy(SlotAddress(*l, to), SlotAddress(*l, from), static_cast<size_t>(l->recordSize));
-  return Status(0);
+  return Status(store_status::NONE);
 }
 
 std::string StoreErrorText() {
   uint8_t code = g_store.statusCode;
-  if (code == 0) return "";
+  if (code == store_status::NONE) return "";
   const char* text;
   switch (code) {
-    case 0x80: text = "メモリーマネージャソフトウェアが動作しません"_sj; break;
-    case 0x81: text = "拡張メモリハードウェアが動作しません"_sj; break;
-    case 0x82: text = "ＥＭＳのエラーです(82H)"_sj; break;
-    case 0x83: text = "指定のＥＭＭハンドルがありません"_sj; break;
-    case 0x84: text = "ファンクションが未定義です"_sj; break;
-    case 0x8F: text = "サブファンクションパラメータが無効です"_sj; break;
+    case store_status::NO_MANAGER: text = "メモリーマネージャソフトウェアが動作しません"_sj; break;
+    case store_status::HARDWARE_FAULT: text = "拡張メモリハードウェアが動作しません"_sj; break;
+    case store_status::MANAGER_ERROR: text = "ＥＭＳのエラーです(82H)"_sj; break;
+    case store_status::NO_SUCH_HANDLE: text = "指定のＥＭＭハンドルがありません"_sj; break;
+    case store_status::UNDEFINED_FUNCTION: text = "ファンクションが未定義です"_sj; break;
+    case store_status::BAD_SUBFUNCTION: text = "サブファンクションパラメータが無効です"_sj; break;
     default: text = "ＥＭＳのエラーです"_sj; break;
   }
   char result[128];

@@ -15,8 +15,22 @@
 namespace velm {
 
 constexpr int STORE_LIST_COUNT = 10;
+constexpr int CD_RECORD_LISTS = 7;  // lists 0 to 6 hold CD records
 constexpr int STORE_PAGE_BYTES = 16384;
 constexpr int SCREEN_STACK_DEPTH = 10;
+
+// The store's status codes, those of the expanded-memory manager it stands in for (each
+// with its text in StoreErrorText).
+namespace store_status {
+constexpr uint8_t NONE = 0x00, NO_MANAGER = 0x80, HARDWARE_FAULT = 0x81, MANAGER_ERROR = 0x82,
+                  NO_SUCH_HANDLE = 0x83, UNDEFINED_FUNCTION = 0x84, TOO_FEW_PAGES = 0x88,
+                  BAD_SUBFUNCTION = 0x8F;
+}  // namespace store_status
+
+// The exit status of a start whose store does not fit in the page budget.
+constexpr int STORE_EXIT_TOO_FEW_PAGES = 7;
+// The exit status of a start that cannot reserve a list's block: this plus the list.
+constexpr int STORE_EXIT_RESERVE_FAILED = 20;
 
 struct StoreListSpec {
   const char* handleName;
@@ -98,10 +112,11 @@ struct RecordStoreState {
 RecordStoreState& record_store();
 void ResetRecordStoreForTesting();
 
-// Start-up checks and layout for `databaseCount` (1 to 20). 0, or the exit status (4, 5
-// or 7) after writing the start-up message to `message`.
+// Start-up checks and layout for `databaseCount` (1 to 20). 0, or the exit status
+// STORE_EXIT_TOO_FEW_PAGES after writing the start-up message to `message`.
 int PrepareRecordStore(int databaseCount, std::string* message);
-// Reserves the ten blocks. 0, or 20 + list after showing the store error.
+// Reserves the ten blocks. 0, or STORE_EXIT_RESERVE_FAILED + list after showing the store
+// error.
 int AllocateRecordStore();
 void ReleaseRecordStore(int last);
 
@@ -114,12 +129,12 @@ int PutStoreCdRecord(int list, int index, const CdRecord& record);
 // A record's file image (as EncodeRecord makes it) into a slot of lists 0 to 6 as it is.
 int PutStoreImage(int list, int index, const uint8_t image[CD_RECORD_SIZE]);
 // The slot of a record list (lists 0 to 6) to write an image into in place, or nullptr
-// (status 0x83) where there is no such list: a load unscrambles straight into it.
+// (status NO_SUCH_HANDLE) where there is no such list: a load unscrambles straight into it.
 uint8_t* StoreImageForWriting(int list, int index);
 // The same, with *count set to the number of slots from `index` on that follow one
 // another in memory (to the end of its page or of the list), for writing a run of images.
 uint8_t* StoreRunForWriting(int list, int index, int* count);
-// The image in a slot of lists 0 to 6 to read as it is, or nullptr (status 0x83): a scan
+// The image in a slot of lists 0 to 6 to read as it is, or nullptr (status NO_SUCH_HANDLE): a scan
 // over the whole database reads the few fields it needs without decoding every record.
 const uint8_t* StoreImage(int list, int index);
 

@@ -437,7 +437,7 @@ void notice_lines_box(int, int row, uint8_t colour, uint8_t flags, const char* l
   w.frameAttribute = w.titleAttribute = w.normalAttribute = a;
   w.barAttribute = w.markedAttribute = w.barOnMarkedAttribute = a;
   int crtMode = toolkit_state().crtMode;
-  set_crt_mode(1);  // always drawn in colour
+  set_crt_mode(CRT_COLOUR);  // always drawn in colour
   ShowAndWait(w, lines, count);
   set_crt_mode(crtMode);
 }
@@ -502,6 +502,6 @@ bool ask_leave_with_save(const LeaveQuestion& q) {
   return false;
 }
 
-void error_box(const char* line1, const char* line2) { message_box(20, 10, attr::ERROR_BOX, 4, line1, line2); }
+void error_box(const char* line1, const char* line2) { message_box(20, 10, attr::ERROR_BOX, attr::REVERSE, line1, line2); }
 
 }  // namespace velm

@@ -36,13 +36,13 @@ int ScreenUserPort::Ask(Question question, int row, const char* line1, const cha
 }
 
 void ScreenUserPort::Inform(const char* line1, const char* line2) {
-  message_box(20, 10, attr::NOTICE_BOX, 4, line1, line2 && *line2 ? line2 : nullptr);
+  message_box(20, 10, attr::NOTICE_BOX, attr::REVERSE, line1, line2 && *line2 ? line2 : nullptr);
 }
 
 void ScreenUserPort::MemoryShort() { memory_notice(); }
 
 void ScreenUserPort::Notice(const char* line1, const char* line2) {
-  notice_lines_box(0, 10, attr::ERROR_BOX, 4, line1, line2, nullptr);
+  notice_lines_box(0, 10, attr::ERROR_BOX, attr::REVERSE, line1, line2, nullptr);
 }
 
 namespace {
@@ -55,7 +55,7 @@ constexpr int64_t LONG_JOB_MS = 100;
 }  // namespace
 
 void ScreenUserPort::ShowWait(bool onlyIfLong) {
-  wait_box(0, 0, 1, attr::NOTICE_BOX, 4, !onlyIfLong);
+  wait_box(0, 0, 1, attr::NOTICE_BOX, attr::REVERSE, !onlyIfLong);
   waitPending_ = onlyIfLong;
   waitSinceMs_ = NowMs();
 }

@@ -20,7 +20,7 @@ ToolkitState g_toolkit;
 constexpr uint8_t KANA_Q = 0xC0, KANA_WA = 0xDC, KANA_WO = 0xA6;
 constexpr uint32_t QUIT_BIT = 1u << 28;
 
-bool Monochrome() { return g_toolkit.crtMode == 0; }
+bool Monochrome() { return g_toolkit.crtMode == CRT_MONOCHROME; }
 
 void PutAt(int col, int row, const char* text) {
   set_cursor(col, row);

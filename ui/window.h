@@ -39,6 +39,9 @@ struct MenuList {
 // A list of `count` entries of `entryWidth` columns, starting on the first.
 MenuList menu_list(int entryWidth, int count, const char* const* entries);
 
+// The display modes of the settings' CRT mode.
+constexpr int CRT_MONOCHROME = 0, CRT_COLOUR = 1;
+
 // The toolkit's own state: the two pairs of selection masks, the guide-line flag, and the
 // two display settings it follows (from the settings record).
 struct ToolkitState {
@@ -46,7 +49,7 @@ struct ToolkitState {
   uint32_t exitKeys0 = 0, hotKeys0 = 0;  // text_wind_select0
   bool guideShown = false;
   int guideRow = 2;
-  int crtMode = 1;           // 0 monochrome, 1 colour
+  int crtMode = CRT_COLOUR;  // CRT_MONOCHROME or CRT_COLOUR
   bool quietScreen = false;  // title bar left blank, clock in the normal attribute
 };
 ToolkitState& toolkit_state();
