@@ -637,7 +637,7 @@ int CreateDataFile(int kind) {
 
 int SaveListWithBackup(int kind, int direct) {
   std::string file = DataFilePath(kind);
-  if (direct == 1) return WithSaveWarnings(SaveList(kind, nullptr));
+  if (direct == SAVE_DIRECT) return WithSaveWarnings(SaveList(kind, nullptr));
   if (!HasList(kind) || ConfirmSave(file.c_str()) != 0) return -1;
   // The save shows its own failures; a refused or failed backup is shown here, and what a
   // save that was done could not do after it.

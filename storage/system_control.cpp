@@ -261,7 +261,7 @@ int SaveSystemControl() {
 
 int SaveSystemControlSafely(int direct) {
   int result = 0;
-  if (direct == 1) {
+  if (direct == SAVE_DIRECT) {
     result = SaveSystemControl();
   } else {
     if (ConfirmSave(SYSTEM_CONTROL_FILE) != 0) return -1;

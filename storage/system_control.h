@@ -30,6 +30,10 @@ constexpr int LABEL_SETTINGS = 1056, LABEL_SETTINGS_BYTES = 192, LABEL_PRESET_NU
               LABEL_PRESETS = 1250;
 }  // namespace sysoff
 
+// The settings' backup choice, also the `direct` of the saves: through a .BAK, or the file
+// written directly.
+constexpr int SAVE_WITH_BACKUP = 0, SAVE_DIRECT = 1;
+
 struct SystemControl {
   uint8_t bytes[SYSTEM_CONTROL_BYTES] = {};
   // The correction block as numbers, kept equal to its bytes by the settings code, so that

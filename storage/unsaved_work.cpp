@@ -94,7 +94,7 @@ int RestoreRecoveryFile(const RecoveryFile& r) {
   }
   const int direct = system_control().backupFiles();
   auto write = [&] { return WriteWholeFile(r.file.c_str(), bytes.data(), bytes.size()); };
-  int result = direct == 1 || !FileExists(r.file.c_str()) ? write() : SaveThroughBackup(r.file.c_str(), write);
+  int result = direct == SAVE_DIRECT || !FileExists(r.file.c_str()) ? write() : SaveThroughBackup(r.file.c_str(), write);
   if (result != 0) {
     ShowFileError();
     return result;
