@@ -14,7 +14,7 @@
 
 namespace velm {
 
-constexpr int CD_RECORD_SIZE = 192;
+constexpr int CD_RECORD_SIZE = 192;  // bytes of a record's image
 
 // Where each field lies in a record's 192-byte image (the layout above), for code that
 // reads a stored image in place.
@@ -25,6 +25,7 @@ constexpr int BARCODE = 0, USER_CODE = 16, ARTIST_CODE = 32, TITLE = 64, ARTIST 
               INFO_ATTRIBUTE = 180, REGISTRATION_POSITION = 182, RESERVED = 184;
 }  // namespace recoff
 
+// A record decoded from its image, field by field (texts NUL-terminated).
 struct CdRecord {
   char barcode[16];
   char userCode[16];
@@ -50,9 +51,11 @@ struct CdRecord {
 constexpr int BARCODE_BYTES = 14, USER_CODE_BYTES = 14, ARTIST_CODE_BYTES = 30,
               TITLE_BYTES = 40, ARTIST_BYTES = 40;
 
+// The names of the record kinds and of the information attributes, by their numbers.
 extern const char* const KIND_NAMES[5];
 extern const char* const INFO_ATTRIBUTE_NAMES[3];
 
+// The record's 192-byte file image, and a record from an image.
 void EncodeRecord(const CdRecord& r, uint8_t out[CD_RECORD_SIZE]);
 void DecodeRecord(const uint8_t in[CD_RECORD_SIZE], CdRecord* r);
 
@@ -61,12 +64,12 @@ void ClearRecord(CdRecord* r);
 // 0, or -1 after showing the first failing test's message.
 int CheckRecord(const CdRecord& r);
 
-// Little-endian helpers shared by the file formats.
+// Little-endian helpers shared by the file formats: a value written at p, or read from it.
 void PutLe16(uint8_t* p, int16_t v);
 void PutLe32(uint8_t* p, int32_t v);
 int16_t GetLe16(const uint8_t* p);
 int32_t GetLe32(const uint8_t* p);
-void PutLeDouble(uint8_t* p, double v);
+void PutLeDouble(uint8_t* p, double v);  // the eight bytes of an IEEE double
 double GetLeDouble(const uint8_t* p);
 
 }  // namespace velm

@@ -22,6 +22,7 @@ double CorrectionRatio(PlayingTime reference, PlayingTime machine);
 // truncated toward zero; a ratio of exactly 1.0 returns t unchanged. The ratio is the one
 // of the correction block that is bound below (the settings record's, in the program).
 PlayingTime ApplyCorrection(int direction, PlayingTime t);
+// The same with a ratio of the caller's.
 PlayingTime ApplyCorrectionWithRatio(double ratio, int direction, PlayingTime t);
 
 // The settings record binds its own block here when it is created; nullptr goes back to a

@@ -9,10 +9,11 @@
 
 namespace velm {
 
-constexpr int MAX_TAPE_TRACKS = 18;
+constexpr int MAX_TAPE_TRACKS = 18;  // the most tracks one cassette takes
 // The headings of a result's three sections: side A, side B, the tracks not recorded.
 extern const char* const SIDE_HEADINGS[3];
 
+// The `count` tracks, the target playing time of a side, and which tracks each side takes.
 struct DistributionResult {
   int16_t count = 0;
   int32_t target = 0;

@@ -5,6 +5,7 @@
 
 namespace velm {
 
+// Where the errors go.
 class ErrorReporter {
  public:
   virtual ~ErrorReporter() = default;
@@ -20,6 +21,7 @@ class StdoutErrorReporter : public ErrorReporter {
 
 // Sets the reporter used from now on; nullptr puts the standard-output reporter back.
 void SetErrorReporter(ErrorReporter* reporter);
+// Reports the two lines through the reporter in force.
 void ReportError(const char* line1, const char* line2);
 // The reporter set with SetErrorReporter (nullptr for the standard-output one), so that a
 // caller can put it back.

@@ -147,7 +147,7 @@ char* fit_to_width(char* out, const char* text, int n) {
   std::memset(out + length, ' ', n - length);
   out[n] = '\0';
   if (cut) {
-    bool doubleAtEnd = n >= 2 && char_kind_at(out, n - 2) == 1;
+    bool doubleAtEnd = n >= 2 && char_kind_at(out, n - 2) == LEAD_BYTE;
     out[n - 1] = '*';
     if (doubleAtEnd) out[n - 2] = '*';
   }

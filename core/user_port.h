@@ -44,6 +44,7 @@ constexpr int ABORT_KEY = 27;
 // Keys held down, for Held.
 enum HeldKey : unsigned { HELD_SHIFT = 1, HELD_CTRL = 2, HELD_GRPH = 4, HELD_CAPS = 8 };
 
+// The user as the files and the engines reach them; the program's port shows boxes.
 class UserPort : public ErrorReporter {
  public:
   // The error box (Report, from ErrorReporter), and a question in a box at `row`.
@@ -58,10 +59,10 @@ class UserPort : public ErrorReporter {
   // With `onlyIfLong` it reaches the terminal only once the job has lasted 100 ms (the
   // keyboard polls of the job bring it), so that a quick job sends no box at all.
   virtual void ShowWait(bool onlyIfLong = false) = 0;
-  virtual void HideWait() = 0;
+  virtual void HideWait() = 0;  // the wait notice taken away
   // A key typed and not yet read (0 when none), without waiting; KeyWaiting only looks.
   virtual bool KeyWaiting() = 0;
-  virtual int ReadWaitingKey() = 0;
+  virtual int ReadWaitingKey() = 0;  // the key waiting, read; 0 when none
   // During a long job: a key waiting is read, and ESC asks `question` at (column, row)
   // ("処理を中止します。" when nullptr); true when the user says yes. False at once when
   // no key waits.
@@ -81,13 +82,13 @@ class UserPort : public ErrorReporter {
   // A report's text at (column, row), or after the last text when column is negative,
   // and `count` rows cleared from `row`.
   virtual void ShowText(int column, int row, const char* text) = 0;
-  virtual void ClearRows(int row, int count) = 0;
+  virtual void ClearRows(int row, int count) = 0;  // `count` rows cleared from `row`
   // The status row (22) of a job: kept as it is, filled in the status colours with
   // `text` at column 2, given status text at a column, and put back as it was kept.
   virtual void KeepStatusRow() = 0;
-  virtual void StatusLine(const char* text) = 0;
-  virtual void StatusText(int column, const char* text) = 0;
-  virtual void EndStatus() = 0;
+  virtual void StatusLine(const char* text) = 0;  // the row filled, `text` at column 2
+  virtual void StatusText(int column, const char* text) = 0;  // `text` at `column`
+  virtual void EndStatus() = 0;  // the row put back as it was kept
   // The settings the screen and the input method follow, after each load and save of
   // the settings file.
   virtual void TakeScreenSettings(int crtMode, bool quietScreen, int kanaKanjiControl) = 0;
@@ -139,6 +140,6 @@ class QuietUserPort : public UserPort {
 // The port in force; SetUserPort(nullptr) puts the quiet port back. Setting a port also
 // makes it the error reporter (a reporter set afterwards takes over the errors only).
 UserPort& User();
-void SetUserPort(UserPort* port);
+void SetUserPort(UserPort* port);  // `port` in force from now on (nullptr: the quiet port)
 
 }  // namespace velm

@@ -10,7 +10,7 @@ void fep_reset() { g_fep = FepState{}; }
 
 int fep_start() {
   if (!g_fep.detected) {
-    g_fep.kind = 0;  // a terminal's input method cannot be detected from here
+    g_fep.kind = FEP_NONE;  // a terminal's input method cannot be detected from here
     g_fep.detected = true;
   }
   g_fep.initialState = 0;
@@ -21,7 +21,7 @@ int fep_start() {
 void fep_end() { g_fep.on = g_fep.initialState != 0; }
 
 void fep_on() {
-  if (g_fep.kanaKanjiControl != 0) return;
+  if (g_fep.kanaKanjiControl != KANA_KANJI_SWITCHED) return;
   g_fep.on = true;
   ++g_fep.onRequests;
 }

@@ -43,7 +43,7 @@ namespace {
 
 DataFileState g_data;
 
-bool HasList(int kind) { return kind >= 0 && kind <= 6; }
+bool HasList(int kind) { return kind >= 0 && kind < CD_RECORD_LISTS; }
 
 void ErrorBox(const char* line1, const char* line2) { ReportError(line1, line2); }
 

@@ -15,14 +15,15 @@
 
 namespace velm {
 
-constexpr int DATA_FILE_HEADER_BYTES = 128;
-constexpr int DATA_FILE_INFO_BYTES = 256;
-constexpr int DATA_FILE_RECORDS_OFFSET = DATA_FILE_HEADER_BYTES + DATA_FILE_INFO_BYTES;
-constexpr int16_t DATA_FILE_MARK = 4662;
-constexpr int16_t PROGRAM_VERSION_WORD = 264;
-constexpr int16_t DATA_FORMAT_VERSION = 3;
-extern const char DATA_FILE_MAGIC[];
+constexpr int DATA_FILE_HEADER_BYTES = 128;  // the header's size
+constexpr int DATA_FILE_INFO_BYTES = 256;    // the information block's size
+constexpr int DATA_FILE_RECORDS_OFFSET = DATA_FILE_HEADER_BYTES + DATA_FILE_INFO_BYTES;  // the first record
+constexpr int16_t DATA_FILE_MARK = 4662;        // the mark word of every file
+constexpr int16_t PROGRAM_VERSION_WORD = 264;   // the program version written
+constexpr int16_t DATA_FORMAT_VERSION = 3;      // the format written (2 is read too)
+extern const char DATA_FILE_MAGIC[];  // "VELM DATA FILE < by rilo >"
 
+// The 128-byte header, decoded.
 struct DataFileHeader {
   char magic[32] = {};
   char title[32] = {};
@@ -34,6 +35,7 @@ struct DataFileHeader {
   uint8_t reserved[24] = {};
 };
 
+// The 256-byte information block, decoded (unscrambled first when it was scrambled).
 struct DataFileInfo {
   char comment[62] = {};
   int16_t recordCount = 0;
@@ -48,8 +50,10 @@ struct DataFileInfo {
 
 // A header with the magic text, the given title, third text and kind word.
 DataFileHeader MakeDataFileHeader(const char* title, const char* thirdText, int16_t kindWord);
+// The header's bytes, and a header from bytes.
 void EncodeHeader(const DataFileHeader& h, uint8_t out[DATA_FILE_HEADER_BYTES]);
 void DecodeHeader(const uint8_t in[DATA_FILE_HEADER_BYTES], DataFileHeader* h);
+// The information block's bytes, and a block from bytes.
 void EncodeInfo(const DataFileInfo& info, uint8_t out[DATA_FILE_INFO_BYTES]);
 void DecodeInfo(const uint8_t in[DATA_FILE_INFO_BYTES], DataFileInfo* info);
 

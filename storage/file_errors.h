@@ -10,6 +10,7 @@ namespace velm {
 // The file error numbers. Each stands for its message in FILE_ERROR_MESSAGES; the numbers
 // are those the program has always shown and kept, so they never change.
 namespace file_error {
+// One file error number.
 enum Code : int {
   NONE = 0,                      // no error
   WRITE_PROTECTED = 1,
@@ -69,18 +70,21 @@ enum Code : int {
 // The message of each file error number.
 extern const char* const FILE_ERROR_MESSAGES[file_error::COUNT];
 
-int LastFileError();
+int LastFileError();  // the file error number of the last operation (0: none)
 int SetFileError(int n);  // returns the previous number
-void NoteFileName(const char* text);
-const char* FileErrorName();
+void NoteFileName(const char* text);  // the error name from now on (nullptr: none)
+const char* FileErrorName();  // the path or text of the last error
 // Why the system refused the last operation, in English ("Permission denied"); "" when
 // the error has no such reason.
 const char* FileErrorReason();
 // The system's text for an errno in English (the C locale), whatever the user's locale.
 std::string SystemErrorText(int error);
 
+// The message of a file error number; "ファイルエラー番号エラー！" for one outside the table.
 const char* FileErrorText(int n);
+// The error box of the last file error: its name, then its message and reason.
 void ShowFileError();
+// The error box of the record store's last status, with the list it failed on.
 void ShowStoreError(int list);
 
 // What a save that was done could not do as well: the folder not flushed (the save may not

@@ -52,7 +52,7 @@ struct FileLayerState {
   std::vector<SaveWarning> warnings;  // what saves that were done could not do, not yet shown
   uint8_t workArea[WORK_AREA_BYTES];
 };
-extern FileLayerState g_files;
+extern FileLayerState g_files;  // the one state of the layer
 
 constexpr int kNotRegular = -1;  // a reason of our own: a device, FIFO or socket in the way
 
@@ -90,8 +90,8 @@ int WriteRefusal(const std::string& host);
 // Whether two host paths (links followed) name one file.
 bool SameFile(const std::string& a, const std::string& b);
 // The packed DOS date and time words of a broken-down time.
-uint16_t PackDate(const struct tm& tm);
-uint16_t PackTime(const struct tm& tm);
+uint16_t PackDate(const struct tm& tm);  // (year - 1980) << 9 | month << 5 | day
+uint16_t PackTime(const struct tm& tm);  // hour << 11 | minute << 5 | second / 2
 
 // Removes the temporary files of killed saves in a directory (of one file, or all).
 void RemoveStaleTemporaries(const std::string& dir, const std::string& forName);

@@ -6,8 +6,14 @@
 
 namespace velm {
 
+// Copies a file (crash-safe) with its modification time. 0; COPY_ONTO_ITSELF for the same
+// file, DISK_FULL when it would not fit, COPY_SIZE_WRONG when the copy came out short, or
+// the error of the failing step.
 int CopyFile(const char* target, const char* source);
+// The file's .BAK made now (a second name of it, or a copy). 0, or the error of BeginBackup
+// and CommitBackup.
 int MakeBackup(const char* path);
+// The .BAK takes the file's name in one step. 0; NOT_FOUND, or RESTORE_BACKUP_FAILED.
 int RestoreBackup(const char* path);
 
 // 0 when a save may replace (or create) the file, else `error` with the reason: a

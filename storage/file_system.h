@@ -18,9 +18,10 @@
 
 namespace velm {
 
+// The calls, each as its system call or C library function does it.
 class FileSystem {
  public:
-  virtual ~FileSystem() = default;
+  virtual ~FileSystem() = default;  // deletable through the interface
 
   // open(2): a descriptor, or -1.
   virtual int Open(const char* path, int flags, mode_t mode) = 0;

@@ -14,10 +14,10 @@
 
 namespace velm {
 
-constexpr int STORE_LIST_COUNT = 10;
+constexpr int STORE_LIST_COUNT = 10;  // the lists of the store, one for each data kind
 constexpr int CD_RECORD_LISTS = 7;  // lists 0 to 6 hold CD records
-constexpr int STORE_PAGE_BYTES = 16384;
-constexpr int SCREEN_STACK_DEPTH = 10;
+constexpr int STORE_PAGE_BYTES = 16384;  // the size of one page of a list's block
+constexpr int SCREEN_STACK_DEPTH = 10;   // the screens PushScreenPlanes can keep
 
 // The store's status codes, those of the expanded-memory manager it stands in for (each
 // with its text in StoreErrorText).
@@ -32,6 +32,7 @@ constexpr int STORE_EXIT_TOO_FEW_PAGES = 7;
 // The exit status of a start that cannot reserve a list's block: this plus the list.
 constexpr int STORE_EXIT_RESERVE_FAILED = 20;
 
+// The layout of one list: its handle's name, its file, its record size and slot count.
 struct StoreListSpec {
   const char* handleName;
   const char* name;
@@ -39,18 +40,19 @@ struct StoreListSpec {
   int fixedSlots;    // 0: from databaseCount
   int slotsPerUnit;  // slots = databaseCount * slotsPerUnit + 1 when fixedSlots is 0
 };
-extern const StoreListSpec STORE_LISTS[STORE_LIST_COUNT];
+extern const StoreListSpec STORE_LISTS[STORE_LIST_COUNT];  // by list number
 
 // Memory that reads as zeros until it is written. It comes from calloc, which leaves fresh
 // pages to the kernel: a store laid out for 20 databases costs nothing at start-up until
 // its slots are used.
 class ZeroedBlock {
  public:
-  ZeroedBlock() = default;
+  ZeroedBlock() = default;  // empty
   ~ZeroedBlock() { std::free(data_); }
   ZeroedBlock(const ZeroedBlock&) = delete;
   ZeroedBlock& operator=(const ZeroedBlock&) = delete;
-  ZeroedBlock(ZeroedBlock&& other) noexcept { *this = std::move(other); }
+  ZeroedBlock(ZeroedBlock&& other) noexcept { *this = std::move(other); }  // takes other's memory
+  // Frees this block's memory and takes other's, which is left empty.
   ZeroedBlock& operator=(ZeroedBlock&& other) noexcept {
     if (this != &other) {
       std::free(data_);
@@ -66,15 +68,16 @@ class ZeroedBlock {
     size_ = data_ ? bytes : 0;
     return data_ != nullptr || bytes == 0;
   }
+  // The memory freed; the block is empty.
   void Release() {
     std::free(data_);
     data_ = nullptr;
     size_ = 0;
   }
-  uint8_t* data() { return data_; }
+  uint8_t* data() { return data_; }  // the first byte, or nullptr when empty
   const uint8_t* data() const { return data_; }
-  size_t size() const { return size_; }
-  size_t capacity() const { return size_; }
+  size_t size() const { return size_; }      // the bytes allocated
+  size_t capacity() const { return size_; }  // the same: a block never grows
   bool empty() const { return size_ == 0; }
 
  private:
@@ -82,6 +85,7 @@ class ZeroedBlock {
   size_t size_ = 0;
 };
 
+// One list of the store as laid out for the run, and its memory once reserved.
 struct StoreList {
   int slots = 0;
   int recordSize = 0;
@@ -94,6 +98,7 @@ struct StoreList {
   uint8_t* buffer = nullptr;   // the list's transfer buffer
 };
 
+// The record store's state, in one place.
 struct RecordStoreState {
   int databaseCount = 1;
   StoreList lists[STORE_LIST_COUNT];
@@ -109,8 +114,8 @@ struct RecordStoreState {
   int failReserveAtList = -1;  // tests: reserving this list fails
   bool allocated = false;
 };
-RecordStoreState& record_store();
-void ResetRecordStoreForTesting();
+RecordStoreState& record_store();  // the one store of the run
+void ResetRecordStoreForTesting();  // the store of a fresh start, nothing laid out
 
 // Start-up checks and layout for `databaseCount` (1 to 20). 0, or the exit status
 // STORE_EXIT_TOO_FEW_PAGES after writing the start-up message to `message`.
@@ -118,12 +123,17 @@ int PrepareRecordStore(int databaseCount, std::string* message);
 // Reserves the ten blocks. 0, or STORE_EXIT_RESERVE_FAILED + list after showing the store
 // error.
 int AllocateRecordStore();
+// The blocks of lists `last` down to 0 freed.
 void ReleaseRecordStore(int last);
 
+// A slot of a list copied into the list's transfer buffer; 0, or NO_SUCH_HANDLE.
 int GetStoreRecord(int list, int index);
+// The list's transfer buffer copied into a slot; 0, or NO_SUCH_HANDLE.
 int PutStoreRecord(int list, int index);
+// The transfer buffer of a list (nullptr for no list).
 uint8_t* StoreBuffer(int list);
 // The record of a slot of lists 0 to 6 through the shared record buffer.
+// 0, or the status (with a cleared record for Get).
 int GetStoreCdRecord(int list, int index, CdRecord* record);
 int PutStoreCdRecord(int list, int index, const CdRecord& record);
 // A record's file image (as EncodeRecord makes it) into a slot of lists 0 to 6 as it is.
@@ -141,12 +151,13 @@ const uint8_t* StoreImage(int list, int index);
 // Copies slot `from` of a list into slot `to` as they are (no decoding).
 int CopyStoreSlot(int list, int from, int to);
 
+// The text of the last status with its code ("...(83)"); "" when it is NONE.
 std::string StoreErrorText();
 
 // The screen stack, ten deep: PushScreenPlanes keeps the two planes of record_store()
 // (screenCharacters, screenAttributes) at the next level, PopScreenPlanes puts the last
 // level kept back into them. 0, or -1 after the error box.
 int PushScreenPlanes();
-int PopScreenPlanes();
+int PopScreenPlanes();  // the level kept last, back into the planes
 
 }  // namespace velm

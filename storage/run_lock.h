@@ -15,6 +15,7 @@ namespace velm {
 
 extern const char RUN_LOCK_FILE[];  // "velm-run.lock": longer than a data-file name
 
+// What LockFolder found: the lock is this run's, another run holds it, or no lock can be had.
 enum class LockOutcome { LOCKED, HELD, CANNOT_LOCK };
 
 // The run that holds a lock, as its lock file says.
@@ -23,6 +24,7 @@ struct LockHolder {
   std::string terminal;  // "/dev/pts/3", or "-" when it has none
 };
 
+// The locks this run holds and whether it is read-only, in one place.
 struct RunLockState {
   std::vector<int> fds;                              // the lock files held, kept open
   std::vector<std::pair<dev_t, ino_t>> folders;      // the folders they lock
@@ -30,7 +32,7 @@ struct RunLockState {
   bool readOnly = false;
   std::string readOnlyLine1, readOnlyLine2;          // why saves are refused (Shift-JIS)
 };
-RunLockState& run_lock_state();
+RunLockState& run_lock_state();  // the one state of the run
 // Drops every lock and the read-only state (tests, and a run that ends).
 void ReleaseRunLocks();
 
@@ -46,7 +48,7 @@ bool FolderLockHolder(const std::string& dir, LockHolder* holder);
 
 // Read-only from now on: every save is refused with these two lines (the latest reason).
 void SetReadOnlyRun(const std::string& line1, const std::string& line2);
-bool ReadOnlyRun();
+bool ReadOnlyRun();  // whether saves are refused
 
 // The lines of the message about a lock another run holds: the folder, the run.
 std::string LockHolderText(const std::string& dir, const LockHolder& holder);

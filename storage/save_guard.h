@@ -14,6 +14,6 @@ void NoteFileKnown(const char* path);
 // Whether the file at `path` changed on disk since NoteFileKnown (false for a file this
 // run never read or wrote, and for one that is gone).
 bool FileChangedOnDisk(const char* path);
-void ForgetKnownFiles();
+void ForgetKnownFiles();  // no file is known any more (tests, and a fresh start)
 
 }  // namespace velm

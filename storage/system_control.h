@@ -13,10 +13,10 @@
 
 namespace velm {
 
-constexpr int SYSTEM_CONTROL_BYTES = 2048;
+constexpr int SYSTEM_CONTROL_BYTES = 2048;  // the size of the record and of its file
 extern const char SYSTEM_CONTROL_FILE[];  // "DAXOMSYS.DAT"
 
-// Offsets of the fields and blocks.
+// Offsets of the fields and blocks in the record (the words are 16-bit).
 namespace sysoff {
 constexpr int BACKUP_FILES = 128, CRT_MODE = 130, SEARCH_CODE_MODE = 132, DATABASE_SORT = 134,
               QUIET_SCREEN = 136, NO_EXIT_MESSAGE = 138, RESERVED_140 = 140, CLOCK_MODE = 144,
@@ -34,19 +34,22 @@ constexpr int LABEL_SETTINGS = 1056, LABEL_SETTINGS_BYTES = 192, LABEL_PRESET_NU
 // written directly.
 constexpr int SAVE_WITH_BACKUP = 0, SAVE_DIRECT = 1;
 
+// The settings record: its bytes as the file holds them, read and written by field.
 struct SystemControl {
   uint8_t bytes[SYSTEM_CONTROL_BYTES] = {};
   // The correction block as numbers, kept equal to its bytes by the settings code, so that
   // ApplyCorrection reads the ratio from here.
   CorrectionBlock correction;
 
-  int16_t Word(int offset) const;
-  void SetWord(int offset, int16_t value);
-  int32_t Long(int offset) const;
-  void SetLong(int offset, int32_t value);
+  int16_t Word(int offset) const;           // the 16-bit word at an offset
+  void SetWord(int offset, int16_t value);  // written there
+  int32_t Long(int offset) const;           // the 32-bit word at an offset
+  void SetLong(int offset, int32_t value);  // written there
   const char* Text(int offset) const;  // NUL-terminated within its 64-byte slot
+  // The slot of `size` bytes cleared and the text put in (at most size - 1 bytes of it).
   void SetText(int offset, int size, const char* text);
 
+  // The named fields, read from the bytes.
   int16_t backupFiles() const { return Word(sysoff::BACKUP_FILES); }
   int16_t crtMode() const { return Word(sysoff::CRT_MODE); }
   int16_t searchCodeMode() const { return Word(sysoff::SEARCH_CODE_MODE); }
@@ -59,6 +62,7 @@ struct SystemControl {
   const char* systemAddDataPath() const { return Text(sysoff::SYSTEM_ADD_DATA_PATH); }
   const char* textAddDataPath() const { return Text(sysoff::TEXT_ADD_DATA_PATH); }
   const char* userIdentifier() const { return Text(sysoff::USER_IDENTIFIER); }
+  // The blocks other modules own, in place.
   uint8_t* PrinterSettings() { return bytes + sysoff::PRINTER_SETTINGS; }
   uint8_t* DistributionSettings() { return bytes + sysoff::DISTRIBUTION_SETTINGS; }
   uint8_t* LabelSettings() { return bytes + sysoff::LABEL_SETTINGS; }
@@ -74,10 +78,19 @@ SystemControl& system_control();
 
 // Tests and start-up: the scramble setting (on unless -NOTCIPHER) lives with the data
 // files; the settings file uses it too.
+// Start-up: the settings file offered to be made with the defaults when missing, then
+// loaded (its failure ends the run's settings). 0, or the error.
 int OpenSystemControl();
+// The record filled with every default and saved. 0, or the save's error.
 int SetSystemDefaults();
+// The settings file read into the record (a damaged one may be replaced by its .BAK);
+// with `fatal`, a failure says the settings are not valid. 0, or the error after its box.
 int LoadSystemControl(int fatal);
+// The record written to its file (crash-safe) after ConfirmSave. 0, or -1 / the file error
+// after its box.
 int SaveSystemControl();
+// SaveSystemControl through a backup unless `direct` is SAVE_DIRECT, the save's warnings
+// shown after it. 0, or the error after its box.
 int SaveSystemControlSafely(int direct);
 // The bytes a save would write now, without a question.
 std::vector<uint8_t> SettingsFileBytes();

@@ -31,8 +31,8 @@ bool ListHasUnsavedChanges(int kind);
 // form is closed when the scope ends.
 class PendingSettingsEdits {
  public:
-  explicit PendingSettingsEdits(std::function<void()> apply);
-  ~PendingSettingsEdits();
+  explicit PendingSettingsEdits(std::function<void()> apply);  // the form opened
+  ~PendingSettingsEdits();  // the form closed: the edits of the one around it count again
   PendingSettingsEdits(const PendingSettingsEdits&) = delete;
   PendingSettingsEdits& operator=(const PendingSettingsEdits&) = delete;
 
@@ -46,6 +46,7 @@ std::string RecoveryPathOf(const std::string& file);
 // and shows nothing: it runs while the program ends. The number of files written.
 int KeepUnsavedWork();
 
+// A recovery file found, and what it belongs to.
 struct RecoveryFile {
   int kind = SETTINGS_KIND;  // a list kind, or SETTINGS_KIND
   std::string file;          // the file it belongs to
@@ -59,6 +60,6 @@ int RestoreRecoveryFile(const RecoveryFile& r);
 // The recovery file removed. 0, or the file error after its box.
 int DiscardRecoveryFile(const RecoveryFile& r);
 
-void ResetUnsavedWorkForTesting();
+void ResetUnsavedWorkForTesting();  // nothing saved or pending, as at a fresh start
 
 }  // namespace velm

@@ -38,13 +38,13 @@ struct Utf8Census {
   int valid = 0;
   int invalid = 0;
 };
-Utf8Census CountUtf8(const std::string& text);
+Utf8Census CountUtf8(const std::string& text);  // the census of a text
 // The encoding of a text file whose encoding is not said, from its first bytes (whole
 // sequences): a byte-order mark, or non-ASCII bytes that are mostly valid UTF-8, make it
 // UTF-8; other non-ASCII bytes make it Shift-JIS. Plain ASCII leaves it undecided (it
 // reads the same either way).
 enum class TextEncoding { UNDECIDED, UTF8, SHIFT_JIS };
-TextEncoding GuessEncoding(const std::string& start);
+TextEncoding GuessEncoding(const std::string& start);  // the guess from a file's start
 // A UTF-8 text as Shift-JIS; a character without a Shift-JIS form, and a bad sequence,
 // becomes "?" and is counted in *replaced.
 std::string SjisFromUtf8(const std::string& utf8, int* replaced);

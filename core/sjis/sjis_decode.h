@@ -8,15 +8,17 @@
 
 namespace velm::sjis_decode {
 
+// One double-byte code and its character.
 struct Entry {
   uint16_t code;
   uint32_t codePoint;
 };
 
+// Every double-byte code of the code page, in code order.
 inline constexpr Entry kTable[] = {
 #include "core/sjis/sjis_decode_table.inc"
 };
-inline constexpr size_t kTableSize = sizeof kTable / sizeof kTable[0];
+inline constexpr size_t kTableSize = sizeof kTable / sizeof kTable[0];  // its entries
 
 // The character of a double-byte code, or 0 when the code page has none.
 constexpr uint32_t CodePointOf(uint16_t code) {

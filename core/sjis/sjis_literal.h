@@ -12,15 +12,17 @@
 
 namespace velm::sjis_literal {
 
+// One character and its Shift-JIS bytes.
 struct Entry {
   uint32_t codePoint;
   uint16_t bytes;  // one byte when the high half is 0
 };
 
+// Every character of the code page, in code point order.
 inline constexpr Entry kTable[] = {
 #include "core/sjis/sjis_table.inc"
 };
-inline constexpr size_t kTableSize = sizeof kTable / sizeof kTable[0];
+inline constexpr size_t kTableSize = sizeof kTable / sizeof kTable[0];  // its entries
 
 // The table's entry of a code point, found by halves (the table is sorted); -1 for none.
 constexpr long Find(uint32_t cp) {
@@ -91,17 +93,19 @@ constexpr size_t Convert(const char* text, size_t size, char* out) {
 // The converted text of one literal, made once at compile time from its characters.
 template <typename C, C... chars>
 struct Converted {
-  static constexpr char kSource[sizeof...(chars) + 1] = {static_cast<char>(chars)..., 0};
-  static constexpr size_t kLength = Convert(kSource, sizeof...(chars), nullptr);
+  static constexpr char kSource[sizeof...(chars) + 1] = {static_cast<char>(chars)..., 0};  // UTF-8
+  static constexpr size_t kLength = Convert(kSource, sizeof...(chars), nullptr);  // Shift-JIS bytes
+  // The Shift-JIS bytes and their NUL.
   struct Text {
     char bytes[kLength + 1] = {};
   };
+  // The converted text, at compile time.
   static constexpr Text Make() {
     Text t;
     Convert(kSource, sizeof...(chars), t.bytes);
     return t;
   }
-  static constexpr Text kText = Make();
+  static constexpr Text kText = Make();  // the one copy of the text
 };
 
 }  // namespace velm::sjis_literal
@@ -114,6 +118,7 @@ namespace velm {
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Wgnu-string-literal-operator-template"
 #endif
+// The NUL-terminated Shift-JIS bytes of the literal.
 template <typename C, C... chars>
 constexpr const char* operator""_sj() {
   return sjis_literal::Converted<C, chars...>::kText.bytes;

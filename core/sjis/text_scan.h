@@ -54,10 +54,12 @@ size_t byte_run(const char* p, size_t avail) {
   return run;
 }
 
+// The run of scan_ascii_run, not copied.
 template <char... Stops>
 size_t ascii_run(const char* p, size_t avail) {
   return scan_ascii_run<false, Stops...>(p, avail, nullptr);
 }
+// The run of scan_ascii_run, copied to out.
 template <char... Stops>
 size_t copy_ascii_run(const char* p, size_t avail, char* out) {
   return scan_ascii_run<true, Stops...>(p, avail, out);
