@@ -16,16 +16,18 @@ namespace velm {
 // leave with a value; on a list also move the cursor as a movement key does (after
 // drawing the cursor's row again) or put an entry on screen as JUMP does.
 enum class KeyOutcome { STAY, ROWS, ALL, LEAVE, MOVE, PLACE };
+// An outcome and its value.
 struct KeyStep {
   KeyOutcome outcome = KeyOutcome::STAY;
   int value = 0;  // the screen's result (LEAVE), the key (MOVE), the entry (PLACE)
 };
+// The steps by outcome.
 inline KeyStep Stay() { return {KeyOutcome::STAY, 0}; }
 inline KeyStep RedrawRows() { return {KeyOutcome::ROWS, 0}; }
 inline KeyStep RedrawAll() { return {KeyOutcome::ALL, 0}; }
-inline KeyStep Leave(int value) { return {KeyOutcome::LEAVE, value}; }
-inline KeyStep Move(KeyCode k) { return {KeyOutcome::MOVE, static_cast<int>(k)}; }
-inline KeyStep Place(int position) { return {KeyOutcome::PLACE, position}; }
+inline KeyStep Leave(int value) { return {KeyOutcome::LEAVE, value}; }  // with the screen's result
+inline KeyStep Move(KeyCode k) { return {KeyOutcome::MOVE, static_cast<int>(k)}; }  // as key k moves
+inline KeyStep Place(int position) { return {KeyOutcome::PLACE, position}; }  // entry `position` shown
 inline KeyStep RedrawCursorRow() { return {KeyOutcome::MOVE, 0}; }  // no key: the row only
 
 // An entry's action from a handler that returns nothing: the handler runs, then the loop
@@ -38,14 +40,15 @@ inline std::function<KeyStep()> Then(std::function<void()> handler, KeyStep afte
 }
 
 // Command-bar slots: f･1 to f･10 on row 23 (0 to 9), vf･1 to vf･5 on row 24 (10 to 14).
-constexpr int NO_SLOT = -1;
-constexpr int VF_SLOT = 10;
+constexpr int NO_SLOT = -1;  // on no bar
+constexpr int VF_SLOT = 10;  // vf･1's slot; vf･n is VF_SLOT + n - 1
 
 // The command-bar slot a key stands for: f･1 to f･10 for F1 to F10, NO_SLOT for any other.
 constexpr int slot_of_key(KeyCode k) {
   return k >= FKey(1) && k <= FKey(10) ? static_cast<int>(k - FKey(1)) : NO_SLOT;
 }
 
+// One entry of a table: its keys, bar slot and label, HELP text and action.
 struct KeyEntry {
   // The slot follows from the first key (F1 to F10 their f･ slot, any other key none).
   KeyEntry(std::vector<KeyCode> keys_, const char* label_, const char* help_, std::function<KeyStep()> run_,
@@ -61,7 +64,7 @@ struct KeyEntry {
   int slot = NO_SLOT;
   const char* label = nullptr;  // the command-bar label (Shift-JIS)
   const char* help = nullptr;   // what the key does (Shift-JIS), for HELP
-  std::function<KeyStep()> run;
+  std::function<KeyStep()> run;  // what the key does, and how the loop goes on
   // When set and false, the key does nothing (HELP still lists it, with its help text
   // saying when it works).
   std::function<bool()> enabled;
@@ -70,8 +73,10 @@ struct KeyEntry {
   bool quiet = false;
 };
 
+// A place's keys and its name.
 struct KeyTable {
-  KeyTable() = default;
+  KeyTable() = default;  // no title, no keys
+  // A table of `title` with its entries.
   KeyTable(const char* title_, std::vector<KeyEntry> entries_ = {}) : title(title_), entries(std::move(entries_)) {}
   const char* title = "";  // the screen's name on the HELP panel (Shift-JIS)
   std::vector<KeyEntry> entries;
@@ -120,17 +125,17 @@ void show_key_help(const KeyTable& table);
 struct KeyHelpLine {
   std::string keys, label, text;
 };
-std::vector<KeyHelpLine> key_help_lines(const KeyTable& table);
+std::vector<KeyHelpLine> key_help_lines(const KeyTable& table);  // the panel's lines, in order
 
 // The table whose entry runs now (innermost), or nullptr: a menu without a title of its
 // own is named on HELP after the key that opened it.
 const KeyTable* running_key_table();
-const KeyEntry* running_key_entry();
+const KeyEntry* running_key_entry();  // the entry that runs now, or nullptr
 KeyCode running_key();  // the key that ran it
 
 // Tests: told of every table a place looks a key up in and of every panel shown.
 struct KeyTableHooks {
-  std::function<void(const KeyTable&, KeyCode)> lookedUp;
+  std::function<void(const KeyTable&, KeyCode)> lookedUp;  // a key looked up in a table
   // When it answers true, the key is looked up but its entry not run (as a key of no
   // entry): a test can try every key of a place without leaving it.
   std::function<bool(const KeyTable&, KeyCode)> holdBack;
@@ -138,6 +143,6 @@ struct KeyTableHooks {
   std::function<void(const KeyTable&)> shown;    // the panel drawn, before its first key
   std::function<void(const KeyTable&)> closed;   // the screen put back
 };
-KeyTableHooks& key_table_hooks();
+KeyTableHooks& key_table_hooks();  // the hooks in force (empty ones do nothing)
 
 }  // namespace velm

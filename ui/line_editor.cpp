@@ -56,6 +56,9 @@ std::string Padded(const std::string& text, int w) {
   return s;
 }
 
+// What an editor's key step gives while the edit goes on (the others end it).
+constexpr int kGoOn = -1;
+
 // The line editor's state for one edit.
 class LineEditor {
  public:
@@ -69,7 +72,7 @@ class LineEditor {
   int Run(uint8_t* terminator) {
     const bool wasShown = cursor_shown();
     set_cursor_shape(mode_ == INSERT_MODE ? 1 : 0);
-    int result = -1;
+    int result = kGoOn;
     uint8_t ended = 0;
     while (result < 0) {
       const bool byteWaiting = pending_ >= 0;
@@ -126,15 +129,15 @@ class LineEditor {
         buffer_.erase(static_cast<size_t>(p_), static_cast<size_t>(back));
         Recut();
       }
-      return -1;
+      return kGoOn;
     }
-    if (b == key::RETURN) return 0;
+    if (b == key::RETURN) return EDIT_RETURN;
     if (b == keybyte::PREFIX) return Special(Next(), ended);
     if (is_lead_byte(b)) {
       uint8_t trail = Next();
       if (!IsTrailByte(trail)) {
         pending_ = trail;  // not a character: the lead byte is dropped
-        return -1;
+        return kGoOn;
       }
       int row = JisRow(b, trail);
       if (row >= 0x29 && row <= 0x2B) {
@@ -142,57 +145,57 @@ class LineEditor {
       } else if (!restricted_) {
         AcceptDouble(b, trail);
       }
-      return -1;
+      return kGoOn;
     }
     if (b < 0x20) {
       if (InList(terminators_, b)) {
         *ended = b;
-        return 255;
+        return EDIT_TERMINATOR;
       }
-      return -1;
+      return kGoOn;
     }
     AcceptSingle(b);
-    return -1;
+    return kGoOn;
   }
 
   int Special(uint8_t code, uint8_t* ended) {
     if (code == keybyte::HELP && !InList(terminators_, code)) {
       show_key_help(line_editor_keys(terminators_));
-      return -1;
+      return kGoOn;
     }
     switch (code) {
       case keybyte::INS:
         mode_ = mode_ == INSERT_MODE ? OVERWRITE_MODE : INSERT_MODE;
         set_cursor_shape(mode_ == INSERT_MODE ? 1 : 0);
-        return -1;
-      case keybyte::DEL: DeleteAt(p_); return -1;
+        return kGoOn;
+      case keybyte::DEL: DeleteAt(p_); return kGoOn;
       case keybyte::LEFT:
         if (p_ > 0) p_ -= Kind(p_ - 1) == TRAIL_BYTE ? 2 : 1;
-        return -1;
+        return kGoOn;
       case keybyte::RIGHT:
         if (Kind(p_) == LEAD_BYTE) {
           if (p_ < w_ - 2) p_ += 2;
         } else if (p_ < w_ - 1 && (!restricted_ || buffer_[p_] != ' ')) {
           p_ += 1;
         }
-        return -1;
+        return kGoOn;
       case keybyte::HOME_CLR:
         buffer_ = Padded(text_, w_);
         p_ = 0;
-        return -1;
+        return kGoOn;
       case keybyte::SHIFT_HOME_CLR:  // SHIFT+HOME/CLR (End): behind the last character, unless it ends the edit
         if (InList(terminators_, code)) {
           *ended = code;
-          return 255;
+          return EDIT_TERMINATOR;
         }
         p_ = EndOfText();
-        return -1;
+        return kGoOn;
       default:
         if (InList(terminators_, code)) {
           *ended = code;
-          return 255;
+          return EDIT_TERMINATOR;
         }
-        return -1;
+        return kGoOn;
     }
   }
 
@@ -294,7 +297,7 @@ int HistoryField(int c, int r, int w, std::string& text, std::string* history,
   int k = 0;
   for (;;) {
     uint8_t terminator = 0;
-    if (edit(work, &terminator) == 0) {
+    if (edit(work, &terminator) == EDIT_RETURN) {
       ShiftHistory(history, work);
       text = work;
       return key::RETURN;
@@ -400,7 +403,7 @@ int number_edit(int c, int r, NumberField& field, const char* terminators, uint8
   const bool wasShown = cursor_shown();
   set_cursor_shape(1);
   auto acceptable = [&] { return v == field.defaultValue || (v >= field.minimum && v <= field.maximum); };
-  int result = -1;
+  int result = kGoOn;
   while (result < 0) {
     // The value right-aligned in d columns, as "%*ld" writes it.
     std::string text = std::to_string(v);
@@ -413,7 +416,7 @@ int number_edit(int c, int r, NumberField& field, const char* terminators, uint8
     show_cursor(0);
     if (b == key::RETURN) {
       if (acceptable()) {
-        result = 0;
+        result = EDIT_RETURN;
       } else {
         t = 0;
         beep_for(1);
@@ -458,7 +461,7 @@ int number_edit(int c, int r, NumberField& field, const char* terminators, uint8
           beep_for(1);
         } else {
           if (terminator) *terminator = code;
-          result = 255;
+          result = EDIT_TERMINATOR;
         }
       } else {
         beep_for(1);
@@ -472,7 +475,7 @@ int number_edit(int c, int r, NumberField& field, const char* terminators, uint8
 }
 
 int text_field(int c, int r, int w, std::string& text, int mode) {
-  const bool switchOn = fep_state().kanaKanjiControl == 0;
+  const bool switchOn = fep_state().kanaKanjiControl == KANA_KANJI_SWITCHED;
   if (switchOn) fep_on();
   int result = HistoryField(c, r, w, text, g_fields.textHistory, [&](std::string& work, uint8_t* t) {
     return line_edit(c, r, w, work, TEXT_FIELD_TERMINATORS, mode, t);
@@ -501,7 +504,7 @@ int record_field(int c, int r, int w, std::string& text, int classes, const char
   for (;;) {
     uint8_t terminator = 0;
     int r0 = line_edit_restricted(c, r, w, work, classes, allowed, kTerminators.c_str(), mode, &terminator);
-    if (r0 == 0) {
+    if (r0 == EDIT_RETURN) {
       text = work;
       g_fields.recordLastValue = work;
       return key::RETURN;
@@ -523,13 +526,13 @@ int record_field(int c, int r, int w, std::string& text, int classes, const char
 }
 
 int number_field(int c, int r, NumberField& field) {
-  return number_edit(c, r, field, "\x1b") == 0 ? key::RETURN : key::ESC;
+  return number_edit(c, r, field, "\x1b") == EDIT_RETURN ? key::RETURN : key::ESC;
 }
 
 int number_field_keys(int c, int r, NumberField& field) {
   for (;;) {
     uint8_t terminator = 0;
-    if (number_edit(c, r, field, "\x1b)*./", &terminator) == 0) return key::RETURN;
+    if (number_edit(c, r, field, "\x1b)*./", &terminator) == EDIT_RETURN) return key::RETURN;
     if (terminator == ')' || terminator == '.') {  // f･9 and f･14 clear the field
       field.value = 0;
       continue;

@@ -11,7 +11,7 @@
 
 namespace velm {
 
-constexpr int INSERT_MODE = 0, OVERWRITE_MODE = 1;
+constexpr int INSERT_MODE = 0, OVERWRITE_MODE = 1;  // an editor's mode at its start
 
 // Character classes of the restricted editor.
 namespace charclass {
@@ -25,13 +25,20 @@ extern const char* const CODE_CHARACTERS;       // "!#$%&'()-^@_~{}.,;:･/"
 extern const char TEXT_FIELD_TERMINATORS[];  // ESC, TAB, f･9, f･10
 extern const char CODE_FIELD_TERMINATORS[];  // ESC, TAB
 
+// The editors' results: RETURN, or a listed terminator (which goes to *terminator).
+constexpr int EDIT_RETURN = 0, EDIT_TERMINATOR = 255;
+
 // The editors: `text` is the caller's text; on leaving it holds exactly W bytes (padded
-// with blanks). 0 for RETURN, 255 for a listed terminator, which goes to *terminator.
+// with blanks). EDIT_RETURN, or EDIT_TERMINATOR for a listed terminator.
 int line_edit(int c, int r, int w, std::string& text, const char* terminators, int mode,
               uint8_t* terminator = nullptr);
+// The same taking only single-byte characters of `classes` (charclass bits) and the
+// bytes of `allowed`.
 int line_edit_restricted(int c, int r, int w, std::string& text, int classes, const char* allowed,
                          const char* terminators, int mode, uint8_t* terminator = nullptr);
 
+// A whole number of at most `digits` digits, accepted between minimum and maximum (or
+// when it is the default).
 struct NumberField {
   int32_t minimum = 0;
   int32_t maximum = 0;
@@ -39,14 +46,21 @@ struct NumberField {
   int32_t defaultValue = 0;
   int16_t digits = 1;
 };
+// Edits field.value at (c, r): EDIT_RETURN for an acceptable value, EDIT_TERMINATOR for a
+// listed terminator (ESC whatever the value).
 int number_edit(int c, int r, NumberField& field, const char* terminators, uint8_t* terminator = nullptr);
 
-// 13 or 27.
+// A free-text field with its history (TAB brings the earlier texts; the input method is
+// on while it runs): key::RETURN with the text taken, or key::ESC with the text as it was.
 int text_field(int c, int r, int w, std::string& text, int mode);
+// The same for a code field of the restricted editor, with a history of its own.
 int code_field(int c, int r, int w, std::string& text, int classes, const char* allowed, int mode);
-// 13, 27 or 0x7F00 | the code byte of the special key that ended it.
+// A field of a record's page: key::RETURN, key::ESC or key::SPECIAL | the code byte of the
+// special key that ended it (the text taken); TAB brings the last value back.
 int record_field(int c, int r, int w, std::string& text, int classes, const char* allowed, int mode);
+// number_edit ended by RETURN or ESC: key::RETURN or key::ESC.
 int number_field(int c, int r, NumberField& field);
+// The same where f･9 and f･14 clear the field and f･10 and f･15 end it as ESC.
 int number_field_keys(int c, int r, NumberField& field);
 
 // What the field of a place is and what the keys that end it do there, for HELP in the
@@ -56,8 +70,8 @@ int number_field_keys(int c, int r, NumberField& field);
 // restarts the edit and is left out.
 class FieldHelp {
  public:
-  explicit FieldHelp(const char* title, std::vector<KeyEntry> ends = {});
-  ~FieldHelp();
+  explicit FieldHelp(const char* title, std::vector<KeyEntry> ends = {});  // in force from now on
+  ~FieldHelp();  // the one around it in force again
   FieldHelp(const FieldHelp&) = delete;
   FieldHelp& operator=(const FieldHelp&) = delete;
 };
@@ -69,7 +83,7 @@ KeyTable field_help_keys(std::vector<KeyEntry> own, const std::vector<std::pair<
 // The tables HELP shows in the editors: the line editor with `terminators`, and the
 // number editor.
 KeyTable line_editor_keys(const char* terminators);
-KeyTable number_editor_keys(const char* terminators);
+KeyTable number_editor_keys(const char* terminators);  // see line_editor_keys
 
 // The fields' state: the two four-slot histories and the record field's last value.
 struct FieldState {
@@ -81,7 +95,7 @@ struct FieldState {
   // The FieldHelp notes alive, innermost last.
   std::vector<std::pair<const char*, std::vector<KeyEntry>>> helps;
 };
-FieldState& field_state();
-void field_state_reset();
+FieldState& field_state();  // the one state of the program
+void field_state_reset();   // the state of a fresh start (tests)
 
 }  // namespace velm

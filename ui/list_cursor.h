@@ -9,14 +9,16 @@
 
 namespace velm {
 
+// Where a list's page and cursor are.
 struct ListCursor {
   int top = 0;    // the entry on the page's first line
   int row = 0;    // the cursor's line on the page
   int count = 0;  // entries
   int rows = 1;   // lines of the page that hold entries
-  int current() const { return top + row; }
+  int current() const { return top + row; }  // the entry under the cursor
 };
 
+// How the ROLL keys move a list.
 enum class PageRule {
   // The page moves by the step and the cursor keeps its line; ROLL UP only while a whole
   // step is left before the end (the record lists).
@@ -33,12 +35,14 @@ enum class PageRule {
   MENU_PAGE,
 };
 
+// A list's ROLL rule and step.
 struct Paging {
   PageRule rule = PageRule::KEEP_LINE;
   int step = 1;            // entries a ROLL key moves by
   bool firstLine = false;  // after a page move the cursor is on the first line
 };
 
+// What cursor_move did.
 enum class CursorMove {
   NOT_MOVEMENT,  // k is not a movement key
   NONE,          // a movement key that moved nothing (at an end)

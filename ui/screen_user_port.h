@@ -7,6 +7,7 @@
 
 namespace velm {
 
+// The user port of the program, through the screen's boxes and rows.
 class ScreenUserPort : public UserPort {
  public:
   void Report(const char* line1, const char* line2) override;

@@ -9,14 +9,15 @@
 
 namespace velm {
 
+// The device of the tests: scripted keys, every render counted (and kept when asked).
 class ScriptedDevice : public ConsoleDevice {
  public:
   // Keys are typed while the program waits for one; typed-ahead keys are already waiting
   // (a poll sees them, and flush_keys throws them away).
   // A KeyCode as read_key returns it: special keys become 0xFF and their code byte.
   void PushKey(KeyCode k, uint8_t modifiers = 0);
-  void PushTypedAhead(KeyCode k, uint8_t modifiers = 0);
-  void PushKeys(std::initializer_list<KeyCode> keys);
+  void PushTypedAhead(KeyCode k, uint8_t modifiers = 0);  // a key already waiting
+  void PushKeys(std::initializer_list<KeyCode> keys);     // PushKey of each
   // Shift-JIS bytes as typed.
   void PushText(const std::string& sjis);
   // A pause in the typing: `clock` moves on by `seconds`, and a wait with a time limit

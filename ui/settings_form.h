@@ -23,6 +23,7 @@ struct FormPlace {
 // UP and DOWN (with SHIFT to the first and last field), wrapping around or stopping at
 // the ends. Returns whether k was one of them.
 bool form_move(int* current, int count, KeyCode k, bool shiftHeld, bool wrap = true);
+// The place painted as the current field (attr::CURRENT), or plain again.
 void form_mark(const FormPlace& place, bool current);
 // `count` cells of `width` columns from `column`, one every `step` columns; word k (when
 // words are given) one column into cell k; cell `value` in the chosen colour.
@@ -38,6 +39,7 @@ bool form_step_choice(int16_t* value, int count, KeyCode k);
 KeyTable form_keys(const char* title, bool withChoices, bool withEntry, std::function<KeyStep()> leave,
                    std::vector<KeyEntry> extra = {});
 
+// What a field holds: one of its choices, a number, or a text.
 enum class FieldKind { CHOICE, NUMBER, TEXT };
 
 // One field of a form. A choice is `count` cells of `cellWidth` columns from `column`,
@@ -54,14 +56,15 @@ struct FormField {
   const char* const* words = nullptr;
   int32_t minimum = 0, maximum = 0, defaultValue = 0;
   int digits = 0;
-  std::function<int32_t()> get;
-  std::function<void(int32_t)> set;
-  std::function<std::string()> text;
-  std::function<void(const std::string&)> setText;
-  std::function<void()> show;
+  std::function<int32_t()> get;                    // a choice's or number's value
+  std::function<void(int32_t)> set;                // and its change
+  std::function<std::string()> text;               // a text's value
+  std::function<void(const std::string&)> setText; // and its change
+  std::function<void()> show;                      // draws the value instead of the form
   std::function<bool()> enter;  // true when a value was taken
 };
 
+// A settings screen: its fields, its keys and how its loop goes.
 struct Form {
   std::vector<FormField> fields;
   KeyTable keys;

@@ -8,6 +8,7 @@
 
 namespace velm {
 
+// A framed window at (column, row) with its colours, title and selection bar.
 struct Window {
   int16_t column = 0;       // frame column; made even when the window is opened or closed
   int16_t row = 0;          // frame row
@@ -28,6 +29,7 @@ struct Window {
   TextAttribute shadowAttribute = 0;
 };
 
+// The entries of a window's list and which of them is at the top and under the bar.
 struct MenuList {
   int16_t top = 0;
   int16_t current = 0;
@@ -52,10 +54,10 @@ struct ToolkitState {
   int crtMode = CRT_COLOUR;  // CRT_MONOCHROME or CRT_COLOUR
   bool quietScreen = false;  // title bar left blank, clock in the normal attribute
 };
-ToolkitState& toolkit_state();
-void toolkit_reset();
-void set_crt_mode(int mode);
-void set_quiet_screen(bool quiet);
+ToolkitState& toolkit_state();  // the one state of the program
+void toolkit_reset();           // the state of a fresh start (tests)
+void set_crt_mode(int mode);    // CRT_MONOCHROME or CRT_COLOUR from now on
+void set_quiet_screen(bool quiet);  // the quiet screen (no title bar, plain clock) on or off
 
 // A menu window in the program's usual colours: white reverse rows, a yellow bar, green
 // marked entries, and the bar on a marked entry in magenta.
@@ -71,15 +73,26 @@ extern const char FRAME_TOP_LEFT[], FRAME_HORIZONTAL[], FRAME_TOP_RIGHT[], FRAME
 TextAttribute mono_plain(TextAttribute a);   // frame, title, normal
 TextAttribute mono_marked(TextAttribute a);  // marked entry
 
+// The window drawn: its shadow, frame and title, and the inside cleared (column made even).
 void text_wind_open(Window& w);
+// The window's cells (and its shadow's) cleared to blanks.
 void text_wind_close(Window& w);
+// The visible entries drawn from l.top (moved up where the list would end early), the bar
+// on w.cursorRow; l.current is set to the entry under the bar.
 void text_wind_data_print(Window& w, MenuList& l);
+// The masks of the next text_wind_select: exit keys (bits 0-9 f･1-f･10, 10-19 with SHIFT,
+// 20-29 with CTRL) end the menu with that key; hot keys (bits 0-8 digits 1-9, 10-23 the
+// letters A-N, bit 28 the quit keys) choose their entry. The select clears them.
 void text_wind_exit_keys(uint32_t mask);
 void text_wind_hot_keys(uint32_t mask);
+// The menu loop until RETURN, ESC or a key of the masks: the key that ended it (RETURN for
+// a hot key), with l.current on the chosen entry.
 KeyCode text_wind_select(Window& w, MenuList& l);
+// The same with masks of their own, the digit hot keys counting from 0 (bit 0 is '0').
 void text_wind_exit_keys0(uint32_t mask);
 void text_wind_hot_keys0(uint32_t mask);
 KeyCode text_wind_select0(Window& w, MenuList& l);
+// A frame without a title in attribute a (the monochrome rule applied).
 void frame_draw(int column, int row, int width, int height, const char* title, TextAttribute a);
 
 // Half-width katakana that the letter keys A-N give in kana-lock mode.

@@ -22,6 +22,7 @@
 
 namespace velm::terminal {
 
+// How the terminal's bytes are read.
 struct KeyDecoderOptions {
   // The Linux console sends SHIFT+F1-F8 as the codes other terminals use for F13-F20.
   bool linuxConsole = false;
@@ -29,6 +30,7 @@ struct KeyDecoderOptions {
   bool keepUnmapped = false;
 };
 
+// What DecodeTerminalKeys took of its input.
 struct DecodeResult {
   size_t consumed = 0;     // bytes of the input that formed whole keys (or were dropped)
   int capsToggles = 0;     // how often Alt+C came

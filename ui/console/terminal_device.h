@@ -9,10 +9,11 @@
 #include "ui/console.h"
 #include "ui/console/key_decoder.h"
 
-struct screen;
+struct screen;  // ncurses' screen
 
 namespace velm::terminal {
 
+// The terminal as the console's device.
 class TerminalDevice : public ConsoleDevice {
  public:
   // inFd and out are the terminal; term is its type (nullptr: $TERM).
@@ -27,7 +28,7 @@ class TerminalDevice : public ConsoleDevice {
   int LockState() const override { return capsLock_ ? shift::CAPS : 0; }
   void KeepUnmappedCharacters(bool keep) override { options_.keepUnmapped = keep; }
 
-  bool started() const { return started_; }
+  bool started() const { return started_; }  // between Start and End
 
  private:
   void CheckSize();
