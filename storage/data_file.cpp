@@ -76,7 +76,7 @@ int CheckHeaderBytes(const uint8_t* bytes, const char* path, bool kindTest, int 
     if (!versionAfterBadMark) return file_error::BAD_HEADER;
     result = file_error::BAD_HEADER;
   }
-  if (h.formatVersion != 3 && h.formatVersion != 2) {
+  if (!ReadableFormatVersion(h.formatVersion)) {
     char version[32];
     std::snprintf(version, sizeof version, "DATA VERSION %2X.%02X",
                   (static_cast<uint16_t>(h.formatVersion) >> 8) & 0xFF, h.formatVersion & 0xFF);
@@ -150,7 +150,7 @@ int ReadRecords(std::FILE* f, const char* path, int kind, const DataFileHeader& 
     if (answer != ANSWER_IGNORE) return -1;
   }
   const bool scrambled = info.scrambleFlag != 0;
-  const bool keepUserCode = header.formatVersion == 2;
+  const bool keepUserCode = header.formatVersion == OLD_DATA_FORMAT_VERSION;
   const RecordUnscrambler unscramble = RecordUnscramblerFor(info.scrambledKind, keepUserCode);
   // The records a piece at a time; each image goes into the store as it is once it is
   // unscrambled and its texts end inside their slots (the layout of the file and of the
@@ -391,7 +391,7 @@ FileState ExamineDataFile(const char* path, int expectedKindWord) {
   if (!read) return size < static_cast<int32_t>(sizeof bytes) ? FileState::Damaged : FileState::Unreadable;
   DataFileHeader header;
   DecodeHeader(bytes, &header);
-  if (header.mark != DATA_FILE_MARK || (header.formatVersion != 2 && header.formatVersion != 3) ||
+  if (header.mark != DATA_FILE_MARK || !ReadableFormatVersion(header.formatVersion) ||
       (expectedKindWord != 0 && header.kindWord != expectedKindWord))
     return FileState::Damaged;
   uint8_t* infoBytes = bytes + DATA_FILE_HEADER_BYTES;
@@ -592,7 +592,7 @@ bool ListMatchesFile(int kind, const char* path) {
     same = header.mark == DATA_FILE_MARK && info.recordCount >= 0 &&
            static_cast<size_t>(info.recordCount) * CD_RECORD_SIZE == inUse.size();
   }
-  const RecordUnscrambler unscramble = RecordUnscramblerFor(info.scrambledKind, header.formatVersion == 2);
+  const RecordUnscrambler unscramble = RecordUnscramblerFor(info.scrambledKind, header.formatVersion == OLD_DATA_FORMAT_VERSION);
   for (int i = 0; same && i < info.recordCount; ++i) {
     uint8_t image[CD_RECORD_SIZE], plain[CD_RECORD_SIZE], normal[CD_RECORD_SIZE];
     if (fs.ReadStream(image, sizeof image, 1, f) != 1) {

@@ -20,7 +20,10 @@ constexpr int DATA_FILE_INFO_BYTES = 256;    // the information block's size
 constexpr int DATA_FILE_RECORDS_OFFSET = DATA_FILE_HEADER_BYTES + DATA_FILE_INFO_BYTES;  // the first record
 constexpr int16_t DATA_FILE_MARK = 4662;        // the mark word of every file
 constexpr int16_t PROGRAM_VERSION_WORD = 264;   // the program version written
-constexpr int16_t DATA_FORMAT_VERSION = 3;      // the format written (2 is read too)
+constexpr int16_t DATA_FORMAT_VERSION = 3;      // the format written
+constexpr int16_t OLD_DATA_FORMAT_VERSION = 2;  // read too: its user codes are not scrambled
+// Whether a file of this format version can be read.
+constexpr bool ReadableFormatVersion(int16_t v) { return v == DATA_FORMAT_VERSION || v == OLD_DATA_FORMAT_VERSION; }
 extern const char DATA_FILE_MAGIC[];  // "VELM DATA FILE < by rilo >"
 
 // The 128-byte header, decoded.

@@ -193,7 +193,7 @@ FileState ExamineSettingsFile(const char* path) {
   if (!read) return FileState::Unreadable;
   DataFileHeader header;
   DecodeHeader(bytes, &header);
-  const bool whole = header.mark == DATA_FILE_MARK && (header.formatVersion == 2 || header.formatVersion == 3);
+  const bool whole = header.mark == DATA_FILE_MARK && ReadableFormatVersion(header.formatVersion);
   return whole ? FileState::Whole : FileState::Damaged;
 }
 
