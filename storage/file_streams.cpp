@@ -22,6 +22,8 @@ using velm::operator""_sj;
 namespace velm {
 namespace file_layer {
 
+namespace {
+
 // Temporary files of a save are named ".NAME.velm-PID-XXXXXX" beside the file: a name that
 // ends so, for a process that no longer runs, was left by a save that was killed.
 bool IsStaleTemporary(const std::string& entry, const std::string& forName) {
@@ -50,6 +52,8 @@ bool IsStaleTemporary(const std::string& entry, const std::string& forName) {
   }
   return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
+
+}  // namespace
 
 // Removes the temporary files of killed saves in a directory (of one file, or all).
 void RemoveStaleTemporaries(const std::string& dir, const std::string& forName) {
