@@ -21,8 +21,6 @@ ListPrinterState g_printer;
 
 constexpr uint8_t ESC = 0x1B, FS = 0x1C, GS = 0x1D, RS = 0x1E;
 
-// The answers of the questions asked here (the codes of Question, core/user_port.h).
-constexpr int ANSWER_YES = 1, ANSWER_IGNORE = 2, ANSWER_CANCEL = 3, ANSWER_SETTINGS = 4;
 
 void PutBytes(std::initializer_list<uint8_t> bytes) {
   for (uint8_t b : bytes) PrinterPutByte(b);
