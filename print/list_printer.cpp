@@ -21,7 +21,6 @@ ListPrinterState g_printer;
 
 constexpr uint8_t ESC = 0x1B, FS = 0x1C, GS = 0x1D, RS = 0x1E;
 
-
 void PutBytes(std::initializer_list<uint8_t> bytes) {
   for (uint8_t b : bytes) PrinterPutByte(b);
 }

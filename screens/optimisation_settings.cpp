@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "distribution/distribution.h"
+#include "screens/screen_colours.h"
 #include "screens/screen_stack.h"
 #include "storage/record_store.h"
 #include "storage/system_control.h"
@@ -21,9 +22,6 @@ namespace velm {
 namespace {
 
 int g_field = 0;
-
-// The colours of the screen's title: cyan.
-constexpr TextAttribute kTitleAttribute = 0xA1;
 
 // A time, shown as M:SS and entered as MMMSS.
 FormField TimeField(int captionColumn, int row, int column, int32_t* seconds) {
@@ -109,7 +107,7 @@ int EditOptimisationSettings() {
   row23_clear();
   row24_clear();
   blank_rect(0, 1, SCREEN_COLUMNS, 22);
-  set_attribute(kTitleAttribute);
+  set_attribute(attr::SETTINGS_TITLE);
   put_text_at(2, 2, "[ 最適化コントロール設定 ]"_sj);
   reset_attribute();
   frame_draw(0, 4, 80, 13, "", attr::PANEL);
