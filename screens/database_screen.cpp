@@ -157,7 +157,7 @@ int AskLeave(int* status) {
 int run_database_list(ListMode mode) {
   if (mode == LIST_PICK) return run_picker_list();
   ListView& v = g_state.edit;
-  return run_list_table(v, EditKeys(v), [&v] { OpenEditScreen(v); });
+  return run_list_table(v, EditKeys(v), [&] { OpenEditScreen(v); });
 }
 
 KeyTable database_list_keys(ListMode mode) { return mode == LIST_EDIT ? EditKeys(g_state.edit) : picker_keys(); }
