@@ -1,0 +1,172 @@
+// Silence on the tape beside the tracks: with no gap and no leader every plan is the one it
+// always was (the results of fixed sets and seeds, held here as they were before silence
+// counted).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "distribution/best_split.h"
+#include "distribution/distribution.h"
+#include "distribution/optimiser_steps.h"
+#include "distribution/report.h"
+#include "tests/distribution/optimiser_fixture.h"
+
+namespace velm {
+namespace {
+
+class SidePaddingTest : public test::OptimiserFixture {
+ protected:
+  // One fixed case: the tracks and the settings it changes.
+  struct Case {
+    std::vector<int> times;
+    int target, window;
+    int plusOnly = 1, startA = 1, startB = 1, forceLeading = 0, registrationOrder = 0, sideAOff = 0;
+  };
+  void Prepare(const Case& c) {
+    state = DistributionState{};
+    LoadDistributionSettings(&state.settings);
+    ClearListFrom(SHUF, 0);
+    int slot = 0;
+    for (int t : c.times) {
+      CdRecord r;
+      ClearRecord(&r);
+      std::snprintf(r.title, sizeof r.title, "T%d", slot + 1);
+      r.time = t;
+      r.inUse = 1;
+      ASSERT_EQ(PutListRecord(SHUF, slot++, r), 0);
+    }
+    ASSERT_EQ(LoadInputSet(&state.input), 0);
+    DistributionSettings& s = state.settings;
+    s.targetSeconds = c.target;
+    s.effectiveDifference = c.window;
+    s.plusOnly = static_cast<int16_t>(c.plusOnly);
+    s.startCountA = static_cast<int16_t>(c.startA);
+    s.startCountB = static_cast<int16_t>(c.startB);
+    s.forceLeading = static_cast<int16_t>(c.forceLeading);
+    s.registrationOrderFirst = static_cast<int16_t>(c.registrationOrder);
+    s.sideAOptimiseOff = static_cast<int16_t>(c.sideAOff);
+  }
+  // FNV-1a of the texts of report lines (with their rows when `rows`).
+  static uint64_t Checksum(const std::vector<ReportLine>& lines, bool rows) {
+    uint64_t hash = 1469598103934665603ull;
+    for (const ReportLine& l : lines)
+      for (char ch : l.text + l.registration + (rows ? std::to_string(l.row) : ""))
+        hash = (hash ^ static_cast<uint8_t>(ch)) * 1099511628211ull;
+    return hash;
+  }
+  static std::string Join(const std::vector<int>& v) {
+    std::string s;
+    for (int x : v) s += std::to_string(x) + ",";
+    return s;
+  }
+  // The run of one seed as the result screen makes it, in one line: the code, the sides'
+  // times, the generator's state after it and a checksum of the report's lines.
+  std::string Summary(uint32_t seed) {
+    SeedRandom(state, seed);
+    device.PushKey(' ');
+    const int code = RunDistribution(state);
+    Report report;
+    BuildReport(state.settings, state.input, &state.working, code, true, &report);
+    device.script.clear();
+    const uint64_t hash = Checksum(report.lines, true);
+    char text[64];
+    std::snprintf(text, sizeof text, "|%u|%d|%016llx", state.random, state.input.target,
+                  static_cast<unsigned long long>(hash));
+    return std::to_string(code) + "|" + Join(A()) + "|" + Join(B()) + "|" + Join(NR()) + text;
+  }
+};
+
+const std::vector<int> kTwelve = {245, 312, 187, 290, 402, 198, 260, 333, 221, 276, 305, 199};
+
+TEST_F(SidePaddingTest, WithoutSilenceTheRunsAreAsTheyWere) {
+  const Case cases[] = {
+      {kTwelve, 1500, 30},
+      {{300, 300, 200}, 0, 0},
+      {{100, 200, 300, 400, 500}, 500, 0},
+      {{31, 27, 112, 22}, 0, 30, 1, 2},
+      {{245, 312, 198, 420, 275, 301, 188, 356}, 900, 10, 1, 1, 1, 0, 1},
+      {kTwelve, 1500, 20, 1, 2, 1, 1},
+      {kTwelve, 0, 5, 0},
+      {{100, 200, 300, 400}, 400, 0, 1, 2, 1, 0, 0, 1},
+  };
+  // Code | side A | side B | not recorded | generator | target | report, for seeds 1-3.
+  const char* const expected[] = {
+      "0|245,312,187,260,305,199,|290,402,333,221,276,|198,|327835830|1500|4d22057f3bf111b8",
+      "0|245,187,198,260,333,305,|312,290,402,221,276,|199,|3028937952|1500|1531a8ae01235c6c",
+      "0|245,312,187,198,260,305,|290,402,333,221,276,|199,|3380291230|1500|f60a00eabbec1338",
+      "1|300,300,200,|||2198482029|400|cebfb3d8839f0c25",
+      "1|300,300,200,|||2198482029|400|cebfb3d8839f0c25",
+      "1|300,300,200,|||2198482029|400|cebfb3d8839f0c25",
+      "0|100,400,|500,|200,300,|196285776|500|a3da7e075c7a8ab7",
+      "0|200,300,|500,|100,400,|4101313421|500|935d691f374fa843",
+      "0|100,400,|500,|200,300,|3711373770|500|a3da7e075c7a8ab7",
+      "4|31,27,22,|112,||2770867495|96|366d2f844200bf21",
+      "4|31,27,22,|112,||3852039104|96|366d2f844200bf21",
+      "4|31,27,22,|112,||721177807|96|366d2f844200bf21",
+      "2|245,301,356,|312,198,420,275,188,||153628609|900|72a66afb574d1c85",
+      "2|245,301,356,|312,198,420,275,188,||153628609|900|72a66afb574d1c85",
+      "2|245,301,356,|312,198,420,275,188,||153628609|900|72a66afb574d1c85",
+      "0|245,312,187,198,260,305,|290,402,333,276,199,|221,|2771013161|1500|3343f7ff741a0614",
+      "0|245,312,402,333,221,|187,290,198,260,276,305,|199,|3892895637|1500|881d54925cdf5374",
+      "0|245,312,187,290,260,221,|402,198,333,276,305,|199,|306156247|1500|1f47710d0f93141f",
+      "0|245,187,198,260,221,305,199,|312,290,402,333,276,||3439315128|1614|98eeaf80986571bb",
+      "0|245,187,402,198,276,305,|312,290,260,333,221,199,||2056074198|1614|84a994e258bd0d2e",
+      "0|245,198,260,333,276,305,|312,187,290,402,221,199,||289132221|1614|a0a77af866aa67aa",
+      "0|100,300,|400,|200,|2146787367|400|1410a11831374e0e",
+      "0|100,300,|400,|200,|106763850|400|1410a11831374e0e",
+      "3|200,300,|400,|100,|157255763|400|8b0eb0852952261d",
+  };
+  size_t k = 0;
+  for (const Case& c : cases) {
+    for (uint32_t seed = 1; seed <= 3; ++seed, ++k) {
+      Prepare(c);
+      EXPECT_EQ(Summary(seed), expected[k]) << "case " << k / 3 << " seed " << seed;
+    }
+  }
+  EXPECT_EQ(k, sizeof expected / sizeof expected[0]);
+}
+
+TEST_F(SidePaddingTest, WithoutSilenceTheSplitsAreAsTheyWere) {
+  const Case cases[] = {
+      {kTwelve, 1500, 30},
+      {{300, 300, 200}, 0, 0},
+      {{100, 200, 300, 400, 500}, 500, 0},
+      {{31, 27, 112, 22}, 0, 30, 1, 2},
+      {{245, 312, 198, 420, 275, 301, 188, 356}, 900, 10, 1, 1, 1, 0, 1},
+      {kTwelve, 1500, 20, 1, 2, 1, 1},
+      {kTwelve, 0, 5, 0},
+  };
+  // The best split's sides (bit masks), tracks left out, distance and difference | side A
+  // of the split in two | the plain list.
+  const char* const expected[] = {
+      "14f|e90|1|0|0|245,312,187,290,402,198,|34796c4b313339b6",
+      "1|2|1|200|0|300,|d5b651268cc6c9c0",
+      "9|6|1|0|0|100,200,300,|e7afe46a44ffcfa9",
+      "b|4|0|16|32|31,27,|3813fed1b4a52604",
+      "83|68|2|3|4|245,312,198,420,|c331aaaad2a1ddfc",
+      "86b|694|1|0|1|245,312,187,290,402,198,|34796c4b313339b6",
+      "5a3|a5c|0|0|0|245,312,187,290,402,198,|34796c4b313339b6",
+  };
+  size_t k = 0;
+  for (const Case& c : cases) {
+    Prepare(c);
+    ComputeTarget(state.settings, &state.input);
+    std::vector<int32_t> times(c.times.begin(), c.times.end());
+    const BestSplit best = FindBestSplit(times, RulesFromSettings(state.settings, state.input.count, state.input.target));
+    state.working = state.input;
+    SplitInTwo(state.input, &state.working);
+    const uint64_t hash = Checksum(PlainListLines(state.settings, state.input), false);
+    char text[160];
+    std::snprintf(text, sizeof text, "%x|%x|%d|%lld|%lld|%s|%016llx", best.maskA, best.maskB, best.unrecorded,
+                  static_cast<long long>(best.distance), static_cast<long long>(best.difference), Join(A()).c_str(),
+                  static_cast<unsigned long long>(hash));
+    EXPECT_EQ(text, std::string(expected[k])) << "case " << k;
+    ++k;
+  }
+  EXPECT_EQ(k, sizeof expected / sizeof expected[0]);
+}
+
+}  // namespace
+}  // namespace velm
