@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "core/distribution_result.h"
+#include "distribution/side_padding.h"
 
 namespace velm {
 
@@ -48,10 +49,12 @@ void DecodeDistributionSettings(const uint8_t in[64], DistributionSettings* s);
 enum ResultCode { RESULT_OK = 0, NO_SIDE_A = 1, NO_SIDE_B = 2, OUTSIDE_WINDOW = 3, NO_SIDE_B_AFTER_OUTSIDE = 4,
                   INTERRUPTED = 5 };
 
-// The engine's state, in one place: the working copy of the settings, the generator, the
-// four results, and the keyboard poll of the searches. Its owner passes it to every run.
+// The engine's state, in one place: the working copy of the settings, the silence each
+// side holds, the generator, the four results, and the keyboard poll of the searches. Its
+// owner passes it to every run.
 struct DistributionState {
   DistributionSettings settings;
+  SidePadding padding;  // counted in every side total of the runs and splits
   uint32_t random = 1;
   DistributionResult input, working, bestBalance, fallback;
   // Returns a key that was typed (0 for none). Tests replace it; the program's own poll
@@ -72,18 +75,18 @@ void LoadDistributionSettings(DistributionSettings* s);
 // The used slots of the working set, in slot order, into *input (registration order 0, 1,
 // ...); -1 when a slot cannot be read.
 int LoadInputSet(DistributionResult* input);
-// The target of `set`: the settings' target seconds, or half its total when none is set
-// (s.autoTarget then 1).
-void ComputeTarget(DistributionSettings& s, DistributionResult* set);
+// The target of `set`: the settings' target seconds, or, when none is set, half its total
+// spread over both sides with the silence of `padding` (s.autoTarget then 1).
+void ComputeTarget(DistributionSettings& s, DistributionResult* set, const SidePadding& padding = {});
 // The optimised run on d.input, with the please-wait notice of each pass: its ResultCode,
 // and in d.working the distribution found (the best balance when none fitted), which the
 // report finalises. The caller seeds the generator first.
 int RunDistribution(DistributionState& d);
 // No distribution: every track of `input` on side A, in registration order.
 void NoDistribution(const DistributionResult& input, DistributionResult* w);
-// The tracks in registration order cut in two where the sides' totals differ least
-// (nothing for fewer than two tracks).
-void SplitInTwo(const DistributionResult& input, DistributionResult* w);
+// The tracks in registration order cut in two where the sides' totals (with the silence
+// of `padding`) differ least (nothing for fewer than two tracks).
+void SplitInTwo(const DistributionResult& input, DistributionResult* w, const SidePadding& padding = {});
 // The working set rewritten in the order of the result (side A, side B, not recorded), and
 // both results renumbered to it; -1 when a slot cannot be read or written.
 int ApplyResultToWorkingSet(DistributionResult* input, DistributionResult* w);

@@ -99,6 +99,10 @@ int32_t SideTotal(const DistributionResult& w, const int16_t* side, int count) {
   return static_cast<int32_t>(sum);
 }
 
+int32_t PaddedSide(const DistributionResult& w, const int16_t* side, int count, const SidePadding& padding) {
+  return static_cast<int32_t>(PaddedSideTotal(padding, SideTotal(w, side, count), Clamp(count, 0, MAX_TAPE_TRACKS)));
+}
+
 int LoadInputSet(DistributionResult* input) {
   *input = DistributionResult{};
   int k = 0;
@@ -114,7 +118,7 @@ int LoadInputSet(DistributionResult* input) {
   return 0;
 }
 
-void ComputeTarget(DistributionSettings& s, DistributionResult* set) {
+void ComputeTarget(DistributionSettings& s, DistributionResult* set, const SidePadding& padding) {
   s.autoTarget = SETTING_OFF;
   if (s.targetSeconds > 0) {
     set->target = s.targetSeconds;
@@ -123,7 +127,7 @@ void ComputeTarget(DistributionSettings& s, DistributionResult* set) {
   s.autoTarget = SETTING_ON;
   int64_t sum = 0;
   for (int i = 0; i < set->count; ++i) sum += set->records[i].time;
-  set->target = static_cast<int32_t>(sum / 2);
+  set->target = static_cast<int32_t>(PaddedTapeTotal(padding, sum, set->count) / 2);
 }
 
 namespace {
@@ -223,16 +227,18 @@ int PickPositions(DistributionState& d, int count, int n, int held, uint8_t flag
 
 int SearchSideB(DistributionState& d, DistributionResult* w) {
   const DistributionSettings& s = d.settings;
+  const SidePadding& padding = d.padding;
   const int m = w->countB;
   if (m < 1) return 0;
-  const bool nonNegative = NoNegativeTimes(*w);
+  // Running totals only grow when no time and no gap is below zero.
+  const bool nonNegative = NoNegativeTimes(*w) && padding.gap >= 0;
   const int64_t high = int64_t{w->target} + s.effectiveDifference;
   int16_t list[MAX_TAPE_TRACKS];
   std::memcpy(list, w->sideB, sizeof list);
   // When every candidate alone is above the window, no attempt can succeed: its picks
   // need not be made, only its draws counted, unless ESC asks for its candidates.
   bool hopeless = nonNegative;
-  for (int idx = 0; idx < m && hopeless; ++idx) hopeless = TimeAt(*w, list[idx]) > high;
+  for (int idx = 0; idx < m && hopeless; ++idx) hopeless = int64_t{TimeAt(*w, list[idx])} + padding.leader > high;
   int outcome = -1;
   int16_t candidates[MAX_TAPE_TRACKS] = {};
   int picked = 0;
@@ -253,7 +259,8 @@ int SearchSideB(DistributionState& d, DistributionResult* w) {
       // The window test looks at the first i candidates only, also when a held count
       // made the pick one larger.
       const int tested = std::min(i, picked);
-      int64_t total = TimeAt(*w, candidates[0]);
+      // A side's running total: its leader, its tracks so far and the gaps between them.
+      int64_t total = int64_t{TimeAt(*w, candidates[0])} + padding.leader;
       for (int k = 1; k <= tested; ++k) {
         // With no negative time a running total above the window stays above it.
         if (nonNegative && total > high) break;
@@ -264,7 +271,7 @@ int SearchSideB(DistributionState& d, DistributionResult* w) {
           outcome = RESULT_OK;
           break;
         }
-        if (k < tested) total += TimeAt(*w, candidates[k]);
+        if (k < tested) total += int64_t{TimeAt(*w, candidates[k])} + padding.gap;
       }
       if (outcome < 0 && (escaped || EscapePressed(d))) {
         std::memcpy(w->sideB, candidates, sizeof candidates);
@@ -276,7 +283,7 @@ int SearchSideB(DistributionState& d, DistributionResult* w) {
   }
   if (outcome < 0) {
     // The last attempt took every candidate.
-    if (SideTotal(*w, candidates, picked) > w->target + s.effectiveDifference) return NO_SIDE_B;
+    if (PaddedSide(*w, candidates, picked, padding) > w->target + s.effectiveDifference) return NO_SIDE_B;
     std::memcpy(w->sideB, candidates, sizeof candidates);
     w->countB = static_cast<int16_t>(picked);
     w->countNotRecorded = static_cast<int16_t>(m - picked);
@@ -315,7 +322,7 @@ int SearchSideA(DistributionState& d, DistributionResult* w) {
         std::memset(w->sideA, 0, sizeof w->sideA);
         int picked = 0;
         for (; mask; mask &= mask - 1) w->sideA[picked++] = static_cast<int16_t>(__builtin_ctz(mask) + 1);
-        lastTotal = SideTotal(*w, w->sideA, picked);
+        lastTotal = PaddedSide(*w, w->sideA, picked, d.padding);
         if (s.sideAOptimiseOff == SETTING_ON) {
           w->countB = static_cast<int16_t>(count - j);
           outcome = RESULT_OK;
@@ -328,7 +335,7 @@ int SearchSideA(DistributionState& d, DistributionResult* w) {
           break;
         }
         if (j == 0) continue;
-        int64_t total = TimeAt(*w, w->sideA[0]);
+        int64_t total = int64_t{TimeAt(*w, w->sideA[0])} + d.padding.leader;
         for (int k = 1; k <= j; ++k) {
           if (InsideWindow(s, static_cast<int32_t>(total), w->target)) {
             w->countA = static_cast<int16_t>(k);
@@ -337,7 +344,7 @@ int SearchSideA(DistributionState& d, DistributionResult* w) {
             outcome = RESULT_OK;
             break;
           }
-          if (k < j) total += TimeAt(*w, w->sideA[k]);
+          if (k < j) total += int64_t{TimeAt(*w, w->sideA[k])} + d.padding.gap;
         }
       }
     }
@@ -394,17 +401,18 @@ void RotateSideB(const DistributionSettings& s, DistributionResult* w) {
   w->sideB[fixed] = last;
 }
 
-int CountSidesOutside(const DistributionSettings& s, const DistributionResult& w) {
+int CountSidesOutside(const DistributionSettings& s, const DistributionResult& w, const SidePadding& padding) {
   int outside = 0;
-  if (!InsideWindow(s, SideTotal(w, w.sideA, w.countA), w.target)) ++outside;
-  if (!InsideWindow(s, SideTotal(w, w.sideB, w.countB), w.target)) ++outside;
+  if (!InsideWindow(s, PaddedSide(w, w.sideA, w.countA, padding), w.target)) ++outside;
+  if (!InsideWindow(s, PaddedSide(w, w.sideB, w.countB, padding), w.target)) ++outside;
   return outside;
 }
 
 void KeepBestBalance(DistributionState& d, const DistributionResult& w) {
   DistributionSettings& s = d.settings;
   if (s.autoTarget != SETTING_ON || w.countA <= 0 || w.countB <= 0) return;
-  int32_t difference = std::abs(SideTotal(w, w.sideA, w.countA) - SideTotal(w, w.sideB, w.countB));
+  int32_t difference =
+      std::abs(PaddedSide(w, w.sideA, w.countA, d.padding) - PaddedSide(w, w.sideB, w.countB, d.padding));
   if (s.balanceCount <= 0 || difference < s.bestDifference) {
     s.bestDifference = difference;
     d.bestBalance = w;
@@ -434,7 +442,7 @@ int RunPass(DistributionState& d, const DistributionResult& input, DistributionR
       continue;
     }
     ++bothFormed;
-    if (CountSidesOutside(s, *w) == 0 || i + 1 >= passes) return r;
+    if (CountSidesOutside(s, *w, d.padding) == 0 || i + 1 >= passes) return r;
     RotateTail(s, w);
   }
   if (r == NO_SIDE_A || r == NO_SIDE_B) {
@@ -459,7 +467,7 @@ int RunDistribution(DistributionState& d) {
   DistributionSettings& s = d.settings;
   d.pollCalls = 0xFF;
   d.lastLookMs = 0;
-  ComputeTarget(s, &d.input);
+  ComputeTarget(s, &d.input, d.padding);
   const int count = d.input.count;
   const int first = std::max(std::min<int>(count, s.startCountA) - 1, 0);
   const int last = s.registrationOrderFirst == SETTING_ON ? count - 1 : first;
@@ -474,7 +482,7 @@ int RunDistribution(DistributionState& d) {
     code = RunPass(d, d.input, &d.working);
     User().HideWait();
     if (code == RESULT_OK) {
-      if (CountSidesOutside(s, d.working) == 0) break;
+      if (CountSidesOutside(s, d.working, d.padding) == 0) break;
       code = OUTSIDE_WINDOW;
     } else if (code == INTERRUPTED) {
       break;
@@ -560,7 +568,7 @@ void NoDistribution(const DistributionResult& input, DistributionResult* w) {
   w->countA = static_cast<int16_t>(count);
 }
 
-void SplitInTwo(const DistributionResult& input, DistributionResult* w) {
+void SplitInTwo(const DistributionResult& input, DistributionResult* w, const SidePadding& padding) {
   const int count = Clamp(w->count, 0, MAX_TAPE_TRACKS);
   if (count < 2) return;
   NoDistribution(input, w);
@@ -570,7 +578,8 @@ void SplitInTwo(const DistributionResult& input, DistributionResult* w) {
   int64_t bestDifference = -1, left = 0;
   for (int i = 0; i <= count - 2; ++i) {
     left += w->records[i].time;
-    int64_t difference = std::llabs(left - (total - left));
+    const int64_t a = PaddedSideTotal(padding, left, i + 1), b = PaddedSideTotal(padding, total - left, count - i - 1);
+    int64_t difference = std::llabs(a - b);
     if (bestDifference < 0 || difference < bestDifference) {
       bestDifference = difference;
       best = i;

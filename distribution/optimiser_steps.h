@@ -21,8 +21,9 @@ int SearchSideB(DistributionState& d, DistributionResult* w);
 void RotateTail(const DistributionSettings& s, DistributionResult* w);
 // The last position of side B that is not held moves in front of the others not held.
 void RotateSideB(const DistributionSettings& s, DistributionResult* w);
-// How many of the two sides (0-2) lie outside the window of w.target.
-int CountSidesOutside(const DistributionSettings& s, const DistributionResult& w);
+// How many of the two sides (0-2) lie outside the window of w.target, each counted with
+// the silence of `padding`.
+int CountSidesOutside(const DistributionSettings& s, const DistributionResult& w, const SidePadding& padding = {});
 // With an automatic target, `w` kept as d.bestBalance when its sides differ least so far.
 void KeepBestBalance(DistributionState& d, const DistributionResult& w);
 // The passes of one run on *w (a rotation of the tracks between passes): a ResultCode.
@@ -42,5 +43,7 @@ void FinaliseResult(const DistributionSettings& s, const DistributionResult& inp
 bool InsideWindow(const DistributionSettings& s, int32_t total, int32_t target);
 // The total time of the positions (1-based) `side[0..count)` of w.
 int32_t SideTotal(const DistributionResult& w, const int16_t* side, int count);
+// The same side's time with the silence of `padding`: its leader and its gaps.
+int32_t PaddedSide(const DistributionResult& w, const int16_t* side, int count, const SidePadding& padding);
 
 }  // namespace velm

@@ -1,16 +1,20 @@
-// Silence on the tape beside the tracks: with no gap and no leader every plan is the one it
-// always was (the results of fixed sets and seeds, held here as they were before silence
-// counted).
+// Silence on the tape beside the tracks: a side counts as its leader, its tracks and a gap
+// between each two of them, in the runs, the splits, the report and the free time. With no
+// gap and no leader every plan is the one it always was (the results of fixed sets and
+// seeds, held here as they were before silence counted).
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "core/correction.h"
 #include "distribution/best_split.h"
 #include "distribution/distribution.h"
 #include "distribution/optimiser_steps.h"
 #include "distribution/report.h"
+#include "distribution/side_padding.h"
+#include "storage/system_control.h"
 #include "tests/distribution/optimiser_fixture.h"
 
 namespace velm {
@@ -166,6 +170,104 @@ TEST_F(SidePaddingTest, WithoutSilenceTheSplitsAreAsTheyWere) {
     ++k;
   }
   EXPECT_EQ(k, sizeof expected / sizeof expected[0]);
+}
+
+TEST(SidePadding, ASideCountsItsLeaderItsTracksAndAGapBetweenEachTwo) {
+  const SidePadding p{2, 3};
+  EXPECT_EQ(PaddedSideTotal(p, 0, 0), 0);  // a side without tracks is not recorded
+  EXPECT_EQ(PaddedSideTotal(p, 300, 1), 302);
+  EXPECT_EQ(PaddedSideTotal(p, 600, 2), 605);
+  EXPECT_EQ(PaddedSideTotal(p, 1000, 5), 1000 + 2 + 4 * 3);
+  // Over both sides: two leaders, and a gap fewer than the tracks less one.
+  EXPECT_EQ(PaddedTapeTotal(p, 0, 0), 0);
+  EXPECT_EQ(PaddedTapeTotal(p, 300, 1), 302);
+  EXPECT_EQ(PaddedTapeTotal(p, 600, 2), 604);
+  EXPECT_EQ(PaddedTapeTotal(p, 1200, 4), 1200 + 4 + 2 * 3);
+  EXPECT_EQ(PaddedSideTotal(SidePadding{}, 1234, 7), 1234);
+  EXPECT_EQ(PaddedTapeTotal(SidePadding{}, 1234, 7), 1234);
+}
+
+TEST_F(SidePaddingTest, SilenceIsCorrectedAsATrackTimeIs) {
+  EXPECT_EQ(PaddingOnTape(5, 30), (SidePadding{5, 30}));  // no correction set: ratio 1
+  system_control().correction.correctionRatio = CorrectionRatio(3600, 3000);  // 1.2
+  const SidePadding p = PaddingOnTape(5, 30);
+  EXPECT_EQ(p.leader, ApplyCorrection(1, 5));
+  EXPECT_EQ(p.gap, ApplyCorrection(1, 30));
+  EXPECT_EQ(p, (SidePadding{6, 36}));
+  system_control().correction.correctionRatio = 1.0;
+}
+
+// Four tracks of 5:00 and a target of 10:05 with no allowed difference: two tracks, a
+// leader of 2 s and a gap of 3 s make exactly 10:05 a side, and nothing else does.
+TEST_F(SidePaddingTest, TheRunCountsTheLeaderAndTheGapsOfEachSide) {
+  for (uint32_t seed = 1; seed <= 5; ++seed) {
+    Prepare({{300, 300, 300, 300}, 605, 0});
+    state.padding = {2, 3};
+    SeedRandom(state, seed);
+    EXPECT_EQ(RunDistribution(state), RESULT_OK) << seed;
+    EXPECT_EQ(A().size(), 2u) << seed;
+    EXPECT_EQ(B().size(), 2u) << seed;
+    EXPECT_TRUE(NR().empty()) << seed;
+    EXPECT_EQ(PaddedSide(state.working, state.working.sideA, state.working.countA, state.padding), 605);
+    EXPECT_EQ(CountSidesOutside(state.settings, state.working, state.padding), 0);
+    EXPECT_EQ(CountSidesOutside(state.settings, state.working), 2);  // the tracks alone: 10:00
+    // Without the silence no side can make 10:05.
+    Prepare({{300, 300, 300, 300}, 605, 0});
+    SeedRandom(state, seed);
+    device.PushKey(' ');
+    EXPECT_NE(RunDistribution(state), RESULT_OK) << seed;
+    device.script.clear();
+  }
+}
+
+// Six tracks of 200 s and a target of 600 s: three a side fit without gaps; with gaps of
+// 5 s a side of three is 610 s, outside [600, 600] and inside [610, 610].
+TEST_F(SidePaddingTest, TheWindowTestsTheSideWithItsGaps) {
+  for (int target : {600, 610}) {
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+      Prepare({{200, 200, 200, 200, 200, 200}, target, 0});
+      state.padding = {0, 5};
+      SeedRandom(state, seed);
+      device.PushKey(' ');
+      const int code = RunDistribution(state);
+      device.script.clear();
+      if (target == 600) {
+        EXPECT_NE(code, RESULT_OK) << seed;
+      } else {
+        EXPECT_EQ(code, RESULT_OK) << seed;
+        EXPECT_EQ(A().size(), 3u);
+        EXPECT_EQ(B().size(), 3u);
+      }
+    }
+  }
+}
+
+// Without a tape length the target is half of everything on the tape: the tracks, both
+// leaders and the gaps of two sides.
+TEST_F(SidePaddingTest, AnEqualSidesTargetIsHalfOfTheTapeWithItsSilence) {
+  Prepare({{300, 300, 300, 300}, 0, 0});
+  state.padding = {2, 3};
+  ComputeTarget(state.settings, &state.input, state.padding);
+  EXPECT_EQ(state.input.target, (1200 + 2 * 2 + 2 * 3) / 2);
+  EXPECT_EQ(state.settings.autoTarget, 1);
+  SeedRandom(state, 1);
+  EXPECT_EQ(RunDistribution(state), RESULT_OK);
+  EXPECT_EQ(state.input.target, 605);
+  ComputeTarget(state.settings, &state.input);
+  EXPECT_EQ(state.input.target, 600);
+}
+
+// The split in two balances the sides with their gaps: four short tracks against one long
+// one are even without gaps, but with gaps of 40 s three against two are nearer.
+TEST_F(SidePaddingTest, TheSplitInTwoBalancesTheSidesWithTheirSilence) {
+  Prepare({{50, 50, 50, 50, 200}, 0, 0});
+  state.working = state.input;
+  SplitInTwo(state.input, &state.working);
+  EXPECT_EQ(A(), (std::vector<int>{50, 50, 50, 50}));
+  state.working = state.input;
+  SplitInTwo(state.input, &state.working, SidePadding{0, 40});
+  EXPECT_EQ(A(), (std::vector<int>{50, 50, 50}));
+  EXPECT_EQ(B(), (std::vector<int>{50, 200}));
 }
 
 }  // namespace
