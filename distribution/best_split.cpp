@@ -475,14 +475,25 @@ BoxTree::Node GroupBox(const std::vector<int32_t>& times, int from, int to, cons
   return n;
 }
 
+// Whether every time of tracks [from, to) is above zero: then a group's total of a side is
+// 0 exactly when the side has none of its tracks.
+bool AllAboveZero(const std::vector<int32_t>& times, int from, int to) {
+  for (int p = from; p < to; ++p)
+    if (times[static_cast<size_t>(p)] <= 0) return false;
+  return true;
+}
+
 // The best split of the first m tracks (the rest not recorded): the two halves are
 // enumerated apart and joined, first through box queries inside the window, then, when
-// no split fits, through the nearest-split search of the box tree.
-BestSplit SearchPrefix(const std::vector<int32_t>& times, int m, const SplitRules& r, bool insideOnly) {
+// no split fits, through the nearest-split search of the box tree. With `bothSides` only
+// the splits that record on both sides count.
+BestSplit SearchPrefix(const std::vector<int32_t>& times, int m, const SplitRules& r, bool insideOnly,
+                       bool bothSides = false) {
   const int total = static_cast<int>(times.size());
   const int half = m / 2;
   BestSplit best;
   auto consider = [&](const Part& x, const Part& y) {
+    if (bothSides && ((x.maskA | y.maskA) == 0 || (x.maskB | y.maskB) == 0)) return;
     BestSplit s = Measure(x.a + y.a, x.b + y.b, x.unrecorded + y.unrecorded + (total - m), x.maskA | y.maskA,
                           x.maskB | y.maskB, r);
     if (Better(s, best)) best = s;
@@ -493,13 +504,20 @@ BestSplit SearchPrefix(const std::vector<int32_t>& times, int m, const SplitRule
   for (int p = 0; p < m; ++p) positive += std::max(times[static_cast<size_t>(p)], 0);
   const bool noneInside = positive < 2 * int64_t{r.low};
   if (noneInside && insideOnly) return best;
-  if (noneInside && AllShortOfTheWindow(times, m, r)) return MostEvenSplit(times, m, r);
+  if (noneInside && AllShortOfTheWindow(times, m, r)) {
+    const BestSplit even = MostEvenSplit(times, m, r);
+    if (!bothSides || (even.maskA != 0 && even.maskB != 0)) return even;
+  }
   if (!noneInside) {
     // Every part of the first half asks the second's (ordered, one of each totals): parts
     // of equal totals ask the same, and the best of their answers is kept as any other.
     // The first half comes ordered by its totals, so its boxes' lowest a only falls.
+    // Parts of equal totals may differ in which sides they leave empty when a time is
+    // not above zero: only the splits of both sides count, so then none is dropped.
+    const bool keepEqualTotals = bothSides && !AllAboveZero(times, half, m);
     const std::vector<Part> first = MirrorsSetAside(Enumerate(times, 0, half, r), r),
-                            two = Deduplicate(Enumerate(times, half, m, r));
+                            two = keepEqualTotals ? Enumerate(times, half, m, r)
+                                                  : Deduplicate(Enumerate(times, half, m, r));
     RunsOfA runs(two);
     for (const Part& x : first)
       runs.EachInBox(r.low - x.a, r.high - x.a, r.low - x.b, r.high - x.b, [&](const Part& y) { consider(x, y); });
@@ -548,9 +566,71 @@ BestSplit SearchPrefix(const std::vector<int32_t>& times, int m, const SplitRule
   return best;
 }
 
+// The best split of the first m tracks that records on one side only, or on none: each
+// time of `padded` holds its track and one gap, so a side's time is its tracks' padded
+// total plus `shift` (its leader less one gap); the empty side's is 0. Measured in the
+// window of `r` (with `insideOnly` only the splits inside it).
+BestSplit OneSidedSplit(const std::vector<int32_t>& padded, int m, const SplitRules& r, int64_t shift,
+                        bool insideOnly) {
+  const int total = static_cast<int>(padded.size());
+  const int heldA = std::min(r.heldA, m), heldB = std::min(r.heldB, m - heldA);
+  BestSplit best;
+  if (heldA > 0 && heldB > 0) return best;
+  const int first = heldA + heldB, bits = m - first;
+  int64_t held = 0;
+  for (int p = 0; p < first; ++p) held += padded[static_cast<size_t>(p)];
+  const uint32_t heldMask = (1u << first) - 1;
+  // By mask of the free tracks: their padded total.
+  std::vector<int64_t> sums(size_t{1} << bits, 0);
+  for (uint32_t mask = 1; mask < (1u << bits); ++mask)
+    sums[mask] = sums[mask & (mask - 1)] + padded[static_cast<size_t>(first + __builtin_ctz(mask))];
+  for (int side = 0; side < 2; ++side) {
+    if ((side == 0 && heldB > 0) || (side == 1 && heldA > 0)) continue;
+    for (uint32_t mask = 0; mask < (1u << bits); ++mask) {
+      const uint32_t tracks = heldMask | mask << first;
+      const int count = __builtin_popcount(tracks);
+      const int64_t time = count > 0 ? held + sums[mask] + shift : 0;
+      const BestSplit s = side == 0 ? Measure(time, 0, total - count, tracks, 0, r)
+                                    : Measure(0, time, total - count, 0, tracks, r);
+      if ((!insideOnly || s.inside) && Better(s, best)) best = s;
+    }
+  }
+  return best;
+}
+
+// The silence of `rules` laid into the times and the window: each track's time with one
+// gap, and the window moved down by the leader less one gap, so that a side that records
+// is measured by its tracks alone. When the leader is not one gap long, a side without
+// tracks would be measured wrongly so: the splits that record on one side only are then
+// searched apart.
+struct PaddedSearch {
+  std::vector<int32_t> times;
+  SplitRules rules;
+  int64_t shift = 0;
+  bool oneSidedApart = false;
+  PaddedSearch(const std::vector<int32_t>& t, const SplitRules& r) : times(t), rules(r) {
+    const SidePadding& p = r.padding;
+    if (p.leader == 0 && p.gap == 0) return;
+    for (int32_t& x : times) x += p.gap;
+    shift = int64_t{p.leader} - p.gap;
+    rules.low = static_cast<int32_t>(r.low - shift);
+    rules.high = static_cast<int32_t>(r.high - shift);
+    oneSidedApart = shift != 0;
+  }
+  // The best split of the first m tracks, measured with the silence.
+  BestSplit Prefix(int m, const SplitRules& original, bool insideOnly) const {
+    BestSplit s = SearchPrefix(times, m, rules, insideOnly, oneSidedApart);
+    if (oneSidedApart) {
+      const BestSplit one = OneSidedSplit(times, m, original, shift, insideOnly);
+      if (Better(one, s)) s = one;
+    }
+    return s;
+  }
+};
+
 }  // namespace
 
-SplitRules RulesFromSettings(const DistributionSettings& s, int count, int32_t target) {
+SplitRules RulesFromSettings(const DistributionSettings& s, int count, int32_t target, const SidePadding& padding) {
   SplitRules r;
   r.low = s.plusOnly == 1 ? target : target - s.effectiveDifference;
   r.high = target + s.effectiveDifference;
@@ -560,38 +640,42 @@ SplitRules RulesFromSettings(const DistributionSettings& s, int count, int32_t t
   }
   r.registrationOrderFirst = s.registrationOrderFirst == 1;
   r.firstCount = std::max(std::min<int>(count, s.startCountA), 1);
+  r.padding = padding;
   return r;
 }
 
 BestSplit FindBestSplit(const std::vector<int32_t>& times, const SplitRules& rules) {
   const int n = std::min<int>(static_cast<int>(times.size()), MAX_TAPE_TRACKS);
   if (n == 0) return BestSplit{};
+  const PaddedSearch search(times, rules);
   if (rules.registrationOrderFirst) {
     // The shortest prefix that splits inside the window wins; without one, all tracks.
     for (int m = std::min(rules.firstCount, n); m <= n; ++m) {
-      BestSplit s = SearchPrefix(times, m, rules, true);
+      BestSplit s = search.Prefix(m, rules, true);
       if (s.found) {
         s.considered = m;
         return s;
       }
     }
   }
-  BestSplit s = SearchPrefix(times, n, rules, false);
+  BestSplit s = search.Prefix(n, rules, false);
   s.considered = n;
   return s;
 }
 
 BestSplit MeasureSplit(const std::vector<int32_t>& times, const SplitRules& rules, uint32_t maskA, uint32_t maskB) {
   int64_t a = 0, b = 0;
-  int unrecorded = 0;
+  int unrecorded = 0, countA = 0, countB = 0;
   for (size_t p = 0; p < times.size(); ++p) {
     if (maskA >> p & 1)
-      a += times[p];
+      a += times[p], ++countA;
     else if (maskB >> p & 1)
-      b += times[p];
+      b += times[p], ++countB;
     else
       ++unrecorded;
   }
+  a = PaddedSideTotal(rules.padding, a, countA);
+  b = PaddedSideTotal(rules.padding, b, countB);
   BestSplit s = Measure(a, b, unrecorded, maskA, maskB, rules);
   s.considered = static_cast<int>(times.size());
   return s;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "distribution/distribution.h"
+#include "distribution/side_padding.h"
 
 namespace velm {
 
@@ -32,13 +33,15 @@ struct SplitRules {
   int heldA = 0, heldB = 0;   // tracks 0..heldA-1 on side A, the next heldB on side B
   bool registrationOrderFirst = false;
   int firstCount = 1;  // registration order first: the shortest prefix tried
+  SidePadding padding;  // a side counts its leader and a gap between each two tracks
 };
-// The rules of the optimiser's settings for `count` tracks and the target.
-SplitRules RulesFromSettings(const DistributionSettings& s, int count, int32_t target);
+// The rules of the optimiser's settings for `count` tracks, the target and the silence of
+// each side.
+SplitRules RulesFromSettings(const DistributionSettings& s, int count, int32_t target, const SidePadding& padding = {});
 
-// The best split of the times (at most 18).
+// The best split of the times (at most 18), each side measured with its silence.
 BestSplit FindBestSplit(const std::vector<int32_t>& times, const SplitRules& rules);
-// The same measures for a given split (the shown result).
+// The same measures for a given split (the shown result), with the sides' silence.
 BestSplit MeasureSplit(const std::vector<int32_t>& times, const SplitRules& rules, uint32_t maskA, uint32_t maskB);
 // < 0 when x is better than y, 0 when they are as good (side A's tracks aside), > 0 else.
 int CompareQuality(const BestSplit& x, const BestSplit& y);
