@@ -34,8 +34,17 @@ TrackKey KeyOf(const CdRecord& r) { return KeyOf(r.barcode, r.trackPosition); }
 
 }  // namespace
 
-int64_t FreeTapeTime(int32_t targetSeconds, int32_t effectiveDifference, int64_t usedTotal) {
-  return 2 * (int64_t{targetSeconds} + effectiveDifference) - usedTotal;
+int64_t FreeTapeTime(int32_t targetSeconds, int32_t effectiveDifference, int64_t usedTotal, int usedTracks,
+                     const SidePadding& padding) {
+  // The silence of the tape once the one more track is on it, less that track's time.
+  const int tracks = std::max(usedTracks, 0) + 1;
+  const int64_t silence = PaddedTapeTotal(padding, usedTotal, tracks) - usedTotal;
+  return 2 * (int64_t{targetSeconds} + effectiveDifference) - usedTotal - silence;
+}
+
+int64_t SecondTrackSilence(int usedTracks, const SidePadding& padding) {
+  const int tracks = std::max(usedTracks, 0);
+  return PaddedTapeTotal(padding, 0, tracks + 2) - PaddedTapeTotal(padding, 0, tracks + 1);
 }
 
 std::vector<FillCandidate> FindSingleFits(int64_t freeTime, std::span<const CdRecord> database, double correctionRatio,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/cd_record.h"
+#include "distribution/side_padding.h"
 
 namespace velm {
 
@@ -17,8 +18,14 @@ struct FillCandidate {
   PlayingTime time = 0;
 };
 
-// 2 x (target + window) - the total of the used slots.
-int64_t FreeTapeTime(int32_t targetSeconds, int32_t effectiveDifference, int64_t usedTotal);
+// The time one more track may take: 2 x (target + window) less what the `usedTracks`
+// tracks of the used slots (times adding up to `usedTotal`) take on both sides with their
+// silence, and less the silence the one more track brings (a gap, or a side's leader).
+int64_t FreeTapeTime(int32_t targetSeconds, int32_t effectiveDifference, int64_t usedTotal, int usedTracks = 0,
+                     const SidePadding& padding = {});
+// The silence the second track of a pair brings beyond the first's, after `usedTracks`
+// tracks: what the pair's times may take is the free time less this.
+int64_t SecondTrackSilence(int usedTracks, const SidePadding& padding);
 // The records of `database` in use whose time, corrected forward with `correctionRatio`,
 // fits into `freeTime`, leaving out those already in the working set (same barcode and
 // position on the disc); the closest fit first, of equal times the earlier record. A

@@ -138,7 +138,8 @@ bool ChooseSingle(int64_t freeTime, const std::vector<CdRecord>& working) {
 
 bool ChoosePair(int64_t freeTime, const std::vector<CdRecord>& working) {
   FillCandidate first, second;
-  if (!FindBestPair(Fits(freeTime, working), freeTime, &first, &second)) {
+  const int64_t pairTime = freeTime - SecondTrackSilence(static_cast<int>(working.size()), distribution_state().padding);
+  if (!FindBestPair(Fits(freeTime, working), pairTime, &first, &second)) {
     Message("２曲で埋められる組がありません。"_sj);
     return false;
   }
@@ -150,7 +151,7 @@ bool ChoosePair(int64_t freeTime, const std::vector<CdRecord>& working) {
   std::snprintf(line1, sizeof line1, "%s %s / %s %s", titleA, FormatShortPlayingTime(first.time).c_str(), titleB,
                 FormatShortPlayingTime(second.time).c_str());
   std::snprintf(line2, sizeof line2, "残り=[%s] ２曲を追加します。"_sj,
-                FormatPlayingTime(static_cast<PlayingTime>(freeTime - first.time - second.time)).c_str());
+                FormatPlayingTime(static_cast<PlayingTime>(pairTime - first.time - second.time)).c_str());
   DialogStyle& s = dialog_style();
   s.row = 12;
   const int answer = ask_confirm(s, line1, line2);
@@ -172,7 +173,8 @@ bool fill_suggestions(DistributionSettings& workingSettings) {
     if (s.targetSeconds <= 0) return false;
   }
   const WorkingSet working = ReadWorkingSet();
-  const int64_t freeTime = FreeTapeTime(s.targetSeconds, s.effectiveDifference, working.total);
+  const int64_t freeTime = FreeTapeTime(s.targetSeconds, s.effectiveDifference, working.total,
+                                        static_cast<int>(working.records.size()), distribution_state().padding);
   if (working.freeSlots == 0) {
     Message("これ以上の登録は出来ません。"_sj);
     return false;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/correction.h"
+#include "distribution/best_split.h"
 
 namespace velm {
 namespace {
@@ -94,6 +95,50 @@ TEST_F(WhatFitsTest, TheBestPairComesClosestWithoutPassingTheFreeTime) {
       EXPECT_NE(a.position, b.position);
     }
   }
+}
+
+// With silence the tape also holds both leaders and the gaps of both sides: the free time
+// is what one more track may take with the gap (or the leader) it brings.
+TEST_F(WhatFitsTest, TheFreeTimeLeavesRoomForTheSilence) {
+  const SidePadding p{2, 3};
+  EXPECT_EQ(FreeTapeTime(900, 0, 0, 0, p), 1800 - 2);                // one side, one leader
+  EXPECT_EQ(FreeTapeTime(900, 0, 500, 1, p), 1800 - 500 - 4);        // both sides' leaders
+  EXPECT_EQ(FreeTapeTime(900, 0, 1395, 3, p), 1800 - 1395 - 4 - 6);  // and two gaps
+  EXPECT_EQ(FreeTapeTime(1800, 5, 3000, 4, SidePadding{}), 610);     // no silence: as before
+  EXPECT_EQ(SecondTrackSilence(0, p), 2);  // the second track starts the other side
+  EXPECT_EQ(SecondTrackSilence(1, p), 3);
+  EXPECT_EQ(SecondTrackSilence(5, p), 3);
+  EXPECT_EQ(SecondTrackSilence(5, SidePadding{}), 0);
+}
+
+// What fits and the best split count the same tape: a track of exactly the free time lets
+// every track be recorded inside the window (when the times allow such a split), and one
+// second more does not.
+TEST_F(WhatFitsTest, WhatFitsAgreesWithTheBestSplit) {
+  const SidePadding p{2, 3};
+  SplitRules r;  // 15:00 a side, no difference allowed
+  r.low = r.high = 900;
+  r.padding = p;
+  // 450 + 445 with a leader and a gap make 900; 500 and the new track do as well.
+  const int64_t free = FreeTapeTime(900, 0, 450 + 445 + 500, 3, p);
+  ASSERT_EQ(free, 395);
+  std::vector<int32_t> times = {450, 445, 500, static_cast<int32_t>(free)};
+  BestSplit best = FindBestSplit(times, r);
+  EXPECT_TRUE(best.inside);
+  EXPECT_EQ(best.unrecorded, 0);
+  times.back() = static_cast<int32_t>(free + 1);
+  best = FindBestSplit(times, r);
+  EXPECT_FALSE(best.inside && best.unrecorded == 0);
+  // A pair after two tracks: the pair may take the free time less the second one's gap.
+  const int64_t pairFree = FreeTapeTime(900, 0, 895, 2, p) - SecondTrackSilence(2, p);
+  ASSERT_EQ(pairFree, 895);
+  std::vector<FillCandidate> fits = {{0, 500}, {1, 395}, {2, 396}};
+  FillCandidate a, b;
+  ASSERT_TRUE(FindBestPair(fits, pairFree, &a, &b));
+  EXPECT_EQ(a.time + b.time, 895);
+  best = FindBestSplit({450, 445, a.time, b.time}, r);
+  EXPECT_TRUE(best.inside);
+  EXPECT_EQ(best.unrecorded, 0);
 }
 
 }  // namespace
