@@ -61,16 +61,20 @@ class ReportBuilder {
     Line(ReportLineKind::TRACK, column, row, false, line, registrationText);
   }
 
-  // A section: its heading and its tracks from `row`; returns the section total.
+  // A section: its heading and its tracks from `row`, each with the running total of the
+  // section, which for a side holds its leader and the gaps between its tracks so far;
+  // returns the section total.
   int32_t Section(int column, int* row, const char* heading, const DistributionResult& result, const int16_t* list,
-                  int count) {
+                  int count, const SidePadding& padding) {
     Line(ReportLineKind::HEADING, column, (*row)++, true, heading);
     int64_t total = 0;
+    int shown = 0;
     for (int i = 0; i < count && i < MAX_TAPE_TRACKS; ++i) {
       int position = list[i];
       if (position < 1 || position > MAX_TAPE_TRACKS) continue;
       const CdRecord& r = result.records[position - 1];
       total += r.time;
+      total += shown++ == 0 ? padding.leader : padding.gap;
       Track(column, (*row)++, i + 1, r, static_cast<int32_t>(total), result.order[position - 1] + 1);
     }
     return static_cast<int32_t>(total);
@@ -102,19 +106,19 @@ std::vector<ReportLine> TargetLines(const DistributionSettings& s, const Distrib
 }
 
 int BuildReport(const DistributionSettings& s, const DistributionResult& input, DistributionResult* result, int code,
-                bool finalise, Report* report) {
+                bool finalise, Report* report, const SidePadding& padding) {
   *report = Report{};
   FinaliseResultTrailing(input, result);
   if (CheckResultLists(input, *result) != LISTS_OK) return -1;
   if (finalise) FinaliseResultOrder(s, input, result, code);
   ReportBuilder b(s);
   int r = 0;
-  const int32_t a = b.Section(0, &r, SIDE_HEADINGS[0], *result, result->sideA, result->countA);
-  const int32_t bTotal = b.Section(0, &r, SIDE_HEADINGS[1], *result, result->sideB, result->countB);
+  const int32_t a = b.Section(0, &r, SIDE_HEADINGS[0], *result, result->sideA, result->countA, padding);
+  const int32_t bTotal = b.Section(0, &r, SIDE_HEADINGS[1], *result, result->sideB, result->countB, padding);
   if (code == RESULT_OK || code == OUTSIDE_WINDOW)
     b.Total(ReportLineKind::DIFFERENCE, 9, r, "ABの差"_sj, std::abs(a - bTotal));
   if (result->countNotRecorded > 0)
-    b.Section(0, &r, SIDE_HEADINGS[2], *result, result->notRecorded, result->countNotRecorded);
+    b.Section(0, &r, SIDE_HEADINGS[2], *result, result->notRecorded, result->countNotRecorded, SidePadding{});
   report->lines = b.Take();
 
   if (s.registrationOrderFirst == SETTING_ON && result->countA > 0 && result->countB > 0 && result->countNotRecorded > 0) {
@@ -126,11 +130,13 @@ int BuildReport(const DistributionSettings& s, const DistributionResult& input, 
   return 0;
 }
 
-std::vector<ReportLine> PlainListLines(const DistributionSettings& s, const DistributionResult& input) {
+std::vector<ReportLine> PlainListLines(const DistributionSettings& s, const DistributionResult& input,
+                                       const SidePadding& padding) {
   ReportBuilder b(s);
   int64_t total = 0;
   for (int i = 0; i < input.count && i < MAX_TAPE_TRACKS; ++i) {
     const CdRecord& r = input.records[i];
+    const int64_t silence = i == 0 ? padding.leader : padding.gap;
     char line[1024];
     const std::string title = Cut(r.title, 26), artist = Cut(r.artist, 26);
     if (CsvForm(s)) {
@@ -139,12 +145,13 @@ std::vector<ReportLine> PlainListLines(const DistributionSettings& s, const Dist
       b.Line(ReportLineKind::TRACK, 0, i, true, line);
     } else {
       std::snprintf(line, sizeof line, "%2d %-*s %-*s %-*s %-*s", i + 1, 26, title.c_str(), 26, artist.c_str(), 8,
-                    FormatPlayingTime(r.time).c_str(), 8, FormatPlayingTime(static_cast<int32_t>(total + r.time)).c_str());
+                    FormatPlayingTime(r.time).c_str(), 8,
+                    FormatPlayingTime(static_cast<int32_t>(total + silence + r.time)).c_str());
       char number[16];
       std::snprintf(number, sizeof number, " %3d", i + 1);
       b.Line(ReportLineKind::TRACK, 0, i, false, line, number);
     }
-    total += r.time;
+    total += silence + r.time;
   }
   b.Total(ReportLineKind::TOTAL, 0, input.count, "総時間"_sj, static_cast<int32_t>(total));
   return b.Take();

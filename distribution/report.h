@@ -41,12 +41,16 @@ struct Report {
 std::vector<ReportLine> TargetLines(const DistributionSettings& s, const DistributionResult& result);
 // The report of `result`: the result finalised (the tracks not taken part appended, and
 // with `finalise` the lists in registration order), checked, and its sections with the
-// difference line when `code` is RESULT_OK or OUTSIDE_WINDOW. 0, or -1 after the error box
-// of CheckResultLists (then *report is left empty).
+// difference line when `code` is RESULT_OK or OUTSIDE_WINDOW. The running totals and the
+// difference of the two sides count the silence of `padding` (the tracks not recorded
+// only their times). 0, or -1 after the error box of CheckResultLists (then *report is
+// left empty).
 int BuildReport(const DistributionSettings& s, const DistributionResult& input, DistributionResult* result, int code,
-                bool finalise, Report* report);
-// The input set as registered, one line a track, and its total time.
-std::vector<ReportLine> PlainListLines(const DistributionSettings& s, const DistributionResult& input);
+                bool finalise, Report* report, const SidePadding& padding = {});
+// The input set as registered, one line a track, and its total time, as one side with the
+// silence of `padding`.
+std::vector<ReportLine> PlainListLines(const DistributionSettings& s, const DistributionResult& input,
+                                       const SidePadding& padding = {});
 // What CheckResultLists returns: the lists are sound, or they are broken (after the error box).
 constexpr int LISTS_OK = 0, LISTS_BROKEN = 6;
 // LISTS_OK when the three lists of `result` hold every track of `input` once; else the

@@ -67,7 +67,7 @@ void DrawLines(const std::vector<ReportLine>& lines, int column, int row) {
 // when the registration order first was not kept.
 void ShowReport(DistributionState& d, int code, bool finalise) {
   Report report;
-  if (BuildReport(d.settings, d.input, &d.working, code, finalise, &report) != 0) return;
+  if (BuildReport(d.settings, d.input, &d.working, code, finalise, &report, d.padding) != 0) return;
   DrawLines(report.lines, 0, 2);
   if (report.registrationOrderFailed) User().Notice("登録順優先に失敗しました！"_sj, "何かキーを押して下さい。"_sj);
 }
@@ -100,7 +100,7 @@ struct ResultScreen {
   // the closest split on row 22, once the message box has closed.
   void ShowShortTotal(int code) {
     if (code == RESULT_OK || code == INTERRUPTED) return;
-    const std::string reason = ShortTotalReason(d.input, d.settings);
+    const std::string reason = ShortTotalReason(d.input, d.settings, d.padding);
     if (reason.empty()) return;
     put_text_at(2, 22, (reason + "  " + "F8 3:最良解 で一番近い振り分けを表示します"_sj).c_str());
   }
@@ -112,7 +112,7 @@ struct ResultScreen {
     for (int i = 0; i < d.input.count && i < MAX_TAPE_TRACKS; ++i) times.push_back(d.input.records[i].time);
     return times;
   }
-  SplitRules Rules() { return RulesFromSettings(d.settings, d.input.count, d.input.target); }
+  SplitRules Rules() { return RulesFromSettings(d.settings, d.input.count, d.input.target, d.padding); }
   void ShowBestMark() {
     best = FindBestSplit(Times(), Rules());
     uint32_t maskA = 0, maskB = 0;
@@ -177,14 +177,14 @@ struct ResultScreen {
     if (choice == kNoDistribution) {
       screen_title_draw(kNoDistributionTitle, kShowTitle);
       NoDistribution(d.input, &d.working);
-      DrawLines(PlainListLines(d.settings, d.input), 0, 3);
+      DrawLines(PlainListLines(d.settings, d.input, d.padding), 0, 3);
     } else {
       screen_title_draw(kSplitInTwoTitle, kShowTitle);
       // One track has no cut: it goes on side A and side B stays empty.
       if (d.input.count < 2)
         NoDistribution(d.input, &d.working);
       else
-        SplitInTwo(d.input, &d.working);
+        SplitInTwo(d.input, &d.working, d.padding);
       ShowReport(d, RESULT_OK, true);
     }
   }
@@ -312,9 +312,11 @@ int ShowDistributionResult() {
   return 0;
 }
 
-std::string ShortTotalReason(const DistributionResult& input, const DistributionSettings& s) {
+std::string ShortTotalReason(const DistributionResult& input, const DistributionSettings& s,
+                             const SidePadding& padding) {
   int64_t total = 0;
   for (int i = 0; i < input.count && i < MAX_TAPE_TRACKS; ++i) total += input.records[i].time;
+  total = PaddedTapeTotal(padding, total, std::min<int>(input.count, MAX_TAPE_TRACKS));
   const int64_t low = s.plusOnly == SETTING_ON ? int64_t{input.target} : int64_t{input.target} - s.effectiveDifference;
   if (low <= 0 || total >= 2 * low) return "";
   auto clock = [](int64_t seconds) {

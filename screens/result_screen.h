@@ -30,9 +30,11 @@ int ChooseTapeLength(DistributionSettings& working);
 // under a name the user gives; otherwise nothing happens. 0, or the file error.
 int distribution_text_export(const DistributionResult& result);
 
-// When the total of the working set is below twice the low end of a side's window (the
-// target with ＋, the target less the allowed difference with ＋－), no split can fill both
-// sides: the line that says so in numbers ("合計 59:34 < 2×30:00"); else "".
-std::string ShortTotalReason(const DistributionResult& input, const DistributionSettings& s);
+// When the total of the working set (with the silence of `padding` over both sides) is
+// below twice the low end of a side's window (the target with ＋, the target less the
+// allowed difference with ＋－), no split can fill both sides: the line that says so in
+// numbers ("合計 59:34 < 2×30:00"); else "".
+std::string ShortTotalReason(const DistributionResult& input, const DistributionSettings& s,
+                             const SidePadding& padding = {});
 
 }  // namespace velm

@@ -270,5 +270,45 @@ TEST_F(SidePaddingTest, TheSplitInTwoBalancesTheSidesWithTheirSilence) {
   EXPECT_EQ(B(), (std::vector<int>{50, 200}));
 }
 
+// The report's running totals of a side hold its leader and the gaps so far, and the
+// difference line the difference of the sides so counted; the tracks not recorded count
+// their times only.
+TEST_F(SidePaddingTest, TheReportCountsTheSilenceOfEachSide) {
+  Prepare({{100, 200, 300, 400}, 0, 0});
+  const SidePadding p{2, 3};
+  state.working = state.input;
+  SplitInTwo(state.input, &state.working, p);  // 100+200+300 with 2+3+3 | 400 with 2
+  Report report;
+  ASSERT_EQ(BuildReport(state.settings, state.input, &state.working, RESULT_OK, true, &report, p), 0);
+  std::vector<std::string> running;
+  for (const ReportLine& l : report.lines)
+    if (l.kind == ReportLineKind::TRACK) running.push_back(l.text.substr(66, 8));
+  EXPECT_EQ(running, (std::vector<std::string>{"    1:42", "    5:05", "   10:08", "    6:42"}));
+  const ReportLine& difference = report.lines[6];
+  ASSERT_EQ(difference.kind, ReportLineKind::DIFFERENCE);
+  EXPECT_EQ(difference.text.substr(difference.text.size() - 8), "    3:26");  // 608 - 402
+
+  state.working = state.input;
+  state.working.countA = 1;
+  state.working.sideA[0] = 1;
+  state.working.countB = 1;
+  state.working.sideB[0] = 2;
+  state.working.countNotRecorded = 2;
+  state.working.notRecorded[0] = 3;
+  state.working.notRecorded[1] = 4;
+  ASSERT_EQ(BuildReport(state.settings, state.input, &state.working, OUTSIDE_WINDOW, false, &report, p), 0);
+  running.clear();
+  for (const ReportLine& l : report.lines)
+    if (l.kind == ReportLineKind::TRACK) running.push_back(l.text.substr(66, 8));
+  EXPECT_EQ(running, (std::vector<std::string>{"    1:42", "    3:22", "    5:00", "   11:40"}));
+
+  // The plain list is one side: everything on side A with its leader and gaps.
+  const std::vector<ReportLine> plain = PlainListLines(state.settings, state.input, p);
+  ASSERT_EQ(plain.size(), 5u);
+  EXPECT_EQ(plain[0].text.substr(66, 8), "    1:42");
+  EXPECT_EQ(plain[3].text.substr(66, 8), "   16:51");
+  EXPECT_EQ(plain[4].text.substr(plain[4].text.size() - 8), "   16:51");  // 1000 + 2 + 3 x 3
+}
+
 }  // namespace
 }  // namespace velm

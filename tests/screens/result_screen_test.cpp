@@ -150,6 +150,19 @@ TEST_F(ResultScreenTest, AFailedRunTooShortForBothWindowsSaysSoOnRow22) {
   }
 }
 
+// The leaders of both sides and the gaps count towards what the tracks can fill.
+TEST_F(ResultScreenTest, TheShortTotalCountsTheSilenceOfBothSides) {
+  DistributionResult input;
+  input.count = 2;
+  input.records[0].time = input.records[1].time = 1787;
+  input.target = 1800;
+  DistributionSettings s;
+  s.plusOnly = SETTING_ON;
+  EXPECT_EQ(ShortTotalReason(input, s), "合計 59:34 < 2×30:00"_sj);
+  EXPECT_EQ(ShortTotalReason(input, s, SidePadding{12, 30}), "合計 59:58 < 2×30:00"_sj);
+  EXPECT_EQ(ShortTotalReason(input, s, SidePadding{13, 30}), "");
+}
+
 TEST_F(ResultScreenTest, SideShuffleChangesTheOrderOfBothSides) {
   // Three tracks a side: on two, the exchanges of the side shuffle always undo each other.
   Tracks({100, 100, 100, 100, 100, 100});
