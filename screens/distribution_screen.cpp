@@ -17,6 +17,7 @@
 #include "distribution/distribution.h"
 #include "screens/fill_suggestions.h"
 #include "screens/optimisation_settings.h"
+#include "screens/recording_settings.h"
 #include "screens/result_screen.h"
 #include "distribution/shuffle.h"
 #include "print/list_printer.h"
@@ -64,8 +65,11 @@ struct DistributionScreen {
     key_table_bars(keys, LIST_BAR_ATTRIBUTE, LIST_BAR2_ATTRIBUTE);
   }
 
+  // The totals line, with the settings and the silence of the recording settings taken
+  // into the engine's state afresh (what fits reads them from there).
   void Totals() {
     LoadDistributionSettings(&engine.settings);
+    engine.padding = PlannedPadding();
     DistributionResult set;
     int64_t sum = 0;
     for (int slot = 0; slot < MAX_TAPE_TRACKS; ++slot) {
@@ -73,7 +77,7 @@ struct DistributionScreen {
       if (GetListRecord(SHUF, slot, &r) == 0 && r.inUse) sum += r.time;
     }
     LoadInputSet(&set);
-    ComputeTarget(engine.settings, &set);
+    ComputeTarget(engine.settings, &set, engine.padding);
     char text[40];
     set_attribute(view.window.frameAttribute);
     std::snprintf(text, sizeof text, "目標=[%-8s]"_sj, FormatPlayingTime(set.target).c_str());
@@ -325,6 +329,7 @@ struct DistributionScreen {
         {{ShiftFKey(10)}, nullptr, "範囲を指定して複写、移動、消去します。"_sj, rows([this] { Range(); })},
         {{CtrlFKey(2)}, nullptr, "ﾃｷｽﾄﾌｧｲﾙに書き出します(-notcipher で起動した時だけ)。"_sj,
          rows([] { text_export(SHUF, MAX_TAPE_TRACKS); })},
+        {{CtrlFKey(5)}, nullptr, "録音設定(曲間とﾘｰﾀﾞｰの秒数)を開きます。"_sj, rows([] { EditRecordingSettings(); })},
         {{CtrlFKey(8)}, nullptr, "振り分けﾃﾞｰﾀを印刷します。"_sj, rows([] {
            if (AskPrint("印刷します。"_sj) == kYes) PrintRecordList(SHUF, MAX_TAPE_TRACKS, kCodeLines);
          })},

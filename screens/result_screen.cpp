@@ -11,6 +11,7 @@
 #include "distribution/best_split.h"
 #include "distribution/distribution.h"
 #include "screens/optimisation_settings.h"
+#include "screens/recording_settings.h"
 #include "distribution/report.h"
 #include "distribution/result_export.h"
 #include "distribution/shuffle.h"
@@ -266,6 +267,7 @@ int ChooseTapeLength(DistributionSettings& working) {
 int ShowDistributionResult() {
   DistributionState& d = distribution_state();
   LoadDistributionSettings(&d.settings);
+  d.padding = PlannedPadding();
   if (LoadInputSet(&d.input) != 0) return -1;
   if (d.input.count == 0) return 0;
   ResultScreen screen(d);

@@ -16,8 +16,9 @@ DistributionState& distribution_state();
 // That state as at the program's start.
 void ResetDistributionStateForTesting();
 
-// The result screen on distribution_state(): 0 normally (also for an empty working set, with
-// nothing drawn), -1 when the working set cannot be read.
+// The result screen on distribution_state(), with the settings and the silence of the
+// recording settings taken afresh: 0 normally (also for an empty working set, with nothing
+// drawn), -1 when the working set cannot be read.
 int ShowDistributionResult();
 // One optimised run on `d`, as the result screen makes it (the caller seeds the generator):
 // rows 2-21 blanked, the run with its wait notice, the targets line on row 1 from column

@@ -188,13 +188,16 @@ TEST(SidePadding, ASideCountsItsLeaderItsTracksAndAGapBetweenEachTwo) {
 }
 
 TEST_F(SidePaddingTest, SilenceIsCorrectedAsATrackTimeIs) {
+  BindCorrectionBlock(nullptr);
   EXPECT_EQ(PaddingOnTape(5, 30), (SidePadding{5, 30}));  // no correction set: ratio 1
-  system_control().correction.correctionRatio = CorrectionRatio(3600, 3000);  // 1.2
+  CorrectionBlock block;
+  block.correctionRatio = CorrectionRatio(3600, 3000);  // 1.2
+  BindCorrectionBlock(&block);
   const SidePadding p = PaddingOnTape(5, 30);
   EXPECT_EQ(p.leader, ApplyCorrection(1, 5));
   EXPECT_EQ(p.gap, ApplyCorrection(1, 30));
   EXPECT_EQ(p, (SidePadding{6, 36}));
-  system_control().correction.correctionRatio = 1.0;
+  BindCorrectionBlock(&system_control().correction);
 }
 
 // Four tracks of 5:00 and a target of 10:05 with no allowed difference: two tracks, a
