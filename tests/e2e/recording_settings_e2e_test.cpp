@@ -121,6 +121,8 @@ TEST_F(RecordingSettingsWalk, TheGapAndTheLeaderAreSavedAndCountedInEachSide) {
   ASSERT_TRUE(t->WaitForText("振り分けﾃﾞｰﾀ"));
   t->Settle();
   EXPECT_FALSE(Shows("終了します  S.登録終了  Q.破棄終了"));
+  EXPECT_NE(t->Row(23).find("振分け"), std::string::npos) << t->Row(23);  // the bar is back
+  EXPECT_NE(t->Row(22).find("ﾊﾞｰｺｰﾄﾞ"), std::string::npos) << t->Row(22);
   Key(VTERM_KEY_ESCAPE);
   Type("q");
   ASSERT_TRUE(t->WaitForText("最適化処理"));
