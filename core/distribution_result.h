@@ -14,6 +14,14 @@ constexpr int MAX_TAPE_TRACKS = 18;  // the most tracks one cassette takes
 extern const char* const SIDE_HEADINGS[3];
 
 // The `count` tracks, the target playing time of a side, and which tracks each side takes.
+// The silence a plan counts on each side of a tape, in tape seconds (corrected as the
+// tracks' times are): a leader before a side's first track and a gap between each two.
+struct SidePadding {
+  int32_t leader = 0;  // before a side's first track
+  int32_t gap = 0;     // between each two tracks of a side
+  bool operator==(const SidePadding&) const = default;
+};
+
 struct DistributionResult {
   int16_t count = 0;
   int32_t target = 0;
@@ -23,6 +31,7 @@ struct DistributionResult {
   int16_t notRecorded[MAX_TAPE_TRACKS] = {};
   int16_t order[MAX_TAPE_TRACKS] = {};        // registration order number of each record
   CdRecord records[MAX_TAPE_TRACKS] = {};
+  SidePadding padding;  // the silence the plan was made with, for those who print it
 };
 
 }  // namespace velm

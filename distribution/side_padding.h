@@ -5,14 +5,9 @@
 
 #include <cstdint>
 
-namespace velm {
+#include "core/distribution_result.h"
 
-// The silence of a plan, in tape seconds (corrected as the tracks' times are).
-struct SidePadding {
-  int32_t leader = 0;  // before a side's first track
-  int32_t gap = 0;     // between each two tracks of a side
-  bool operator==(const SidePadding&) const = default;
-};
+namespace velm {
 
 // The leader and the gap, given in real seconds, as the tape counts them: each corrected
 // forward by the correction ratio, as a track's time is when it enters the working set.

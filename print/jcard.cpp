@@ -62,8 +62,9 @@ JCard MakeJCard(const LabelSettings& s, const DistributionResult& result, Calend
       t.artist = Shown(r.artist, sizeof r.artist);
       t.userCode = Shown(r.userCode, sizeof r.userCode);
       t.seconds = std::max<PlayingTime>(r.time, 0);
+      t.silenceBefore = std::max<PlayingTime>(out.tracks.empty() ? result.padding.leader : result.padding.gap, 0);
       t.time = TimeText(r.time);
-      out.total += t.seconds;
+      out.total += t.silenceBefore + t.seconds;
       if (out.artists) {
         if (artist.empty() && oneArtist) artist = t.artist;
         oneArtist = oneArtist && t.artist == artist;

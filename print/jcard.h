@@ -20,11 +20,12 @@ namespace velm {
 struct JCardTrack {
   std::string number, title, artist, userCode, time;
   PlayingTime seconds = 0;
+  PlayingTime silenceBefore = 0;  // the side's leader before its first track, else the gap
 };
 // A side: its heading, total and which columns it shows, and its tracks.
 struct JCardSide {
   std::string name;  // "Ａ面", "SIDE-A", ... as the settings name the sides
-  PlayingTime total = 0;
+  PlayingTime total = 0;  // the tracks with the leader and the gaps
   bool numbers = true, artists = true, times = true;
   std::vector<JCardTrack> tracks;
 };

@@ -440,8 +440,8 @@ Columns MeasureColumns(PdfText& text, const JCard& card, double size, double lef
   return c;
 }
 
-// One segment per track in proportion to its time, the unused rest of the side hatched,
-// and a mark where the side runs past its length.
+// One segment per track in proportion to its time (the leader and the gaps left white),
+// the unused rest of the side hatched, and a mark where the side runs past its length.
 void DrawTimeline(cairo_t* cr, const JCardSide& side, PlayingTime sideLength, double x, double y, double width,
                   double height) {
   const double scale = static_cast<double>(std::max<PlayingTime>({side.total, sideLength, 1}));
@@ -450,6 +450,7 @@ void DrawTimeline(cairo_t* cr, const JCardSide& side, PlayingTime sideLength, do
   for (int shade : {0, 1}) {
     at = x;
     for (size_t i = 0; i < side.tracks.size(); ++i) {
+      at += width * static_cast<double>(side.tracks[i].silenceBefore) / scale;
       const double w = width * static_cast<double>(side.tracks[i].seconds) / scale;
       if (static_cast<int>(i % 2) == shade) cairo_rectangle(cr, at, y, w, height);
       at += w;
@@ -476,7 +477,7 @@ void DrawTimeline(cairo_t* cr, const JCardSide& side, PlayingTime sideLength, do
   cairo_set_line_width(cr, 0.4);
   at = x;
   for (size_t i = 0; i + 1 < side.tracks.size(); ++i) {
-    at += width * static_cast<double>(side.tracks[i].seconds) / scale;
+    at += width * static_cast<double>(side.tracks[i].silenceBefore + side.tracks[i].seconds) / scale;
     cairo_move_to(cr, at, y);
     cairo_line_to(cr, at, y + height);
   }

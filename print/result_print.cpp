@@ -37,11 +37,14 @@ int PrintResult(const DistributionResult& result, int shuffleNumber) {
     PrintNewLines(1);
     ++lines;
     int64_t total = 0;
+    int shown = 0;
     for (int i = 0; i < counts[l] && i < MAX_TAPE_TRACKS; ++i) {
       int position = lists[l][i];
       if (position < 1 || position > MAX_TAPE_TRACKS) continue;
       const CdRecord& r = result.records[position - 1];
       total += r.time;
+      // A side's running total holds its leader and the gaps so far, as the screen's does.
+      if (l < 2) total += shown++ == 0 ? result.padding.leader : result.padding.gap;
       CheckPageBreak(settings, &lines, &page, 6, shuffleNumber);
       char title[40], artist[32], line[512];
       copy_columns(title, r.title, 30);

@@ -269,6 +269,7 @@ int ShowDistributionResult() {
   LoadDistributionSettings(&d.settings);
   d.padding = PlannedPadding();
   if (LoadInputSet(&d.input) != 0) return -1;
+  d.input.padding = d.padding;  // every result is made from the input and carries it to the prints
   if (d.input.count == 0) return 0;
   ResultScreen screen(d);
   const char* const* bar = kCommandLabels;

@@ -209,6 +209,19 @@ TEST_F(JCardTest, HeadingsCarryTheSideTimesAndTheTapeLength) {
   EXPECT_NE(text.find("C54"), std::string::npos);
 }
 
+// The side totals hold each side's leader and the gaps between its tracks.
+TEST_F(JCardTest, SideTotalsHoldTheLeaderAndTheGaps) {
+  DistributionResult r = MixedResult(4);
+  r.padding = {4, 3};
+  const JCard card = MakeJCard(CurrentLabelSettings(), r, 20261221, VERTICAL_FORM);
+  ASSERT_EQ(card.sides.size(), 2u);
+  EXPECT_EQ(card.sides[0].total, 4 + 150 + 3 + 167);
+  EXPECT_EQ(card.sides[0].tracks[0].silenceBefore, 4);
+  EXPECT_EQ(card.sides[0].tracks[1].silenceBefore, 3);
+  const std::string text = Shell("pdftotext -layout " + Print(r, "jcard-padded") + " -");
+  EXPECT_TRUE(std::regex_search(text, std::regex(std::string("Ａ面 +5:24 +/ +27:00")))) << text;
+}
+
 // The card carries the label title only with title printing on, and the date only with
 // title and date printing both on; the tape length and the side totals always.
 TEST_F(JCardTest, TitleAndDateFollowTheirSettings) {

@@ -245,6 +245,35 @@ TEST_F(ListPrinterTest, DistributionResultPrint) {
   EXPECT_EQ(Count(out, "\x0c"), 1);
 }
 
+TEST_F(ListPrinterTest, DistributionResultPrintWithTheLeaderAndGaps) {
+  DistributionResult r;
+  r.count = 4;
+  for (int i = 0; i < 4; ++i) {
+    r.records[i] = Record("B");
+    std::snprintf(r.records[i].title, sizeof r.records[i].title, "曲名%d"_sj, i);
+    std::strcpy(r.records[i].artist, "ARTIST");
+    r.records[i].time = 100 * (i + 1);
+    r.order[i] = static_cast<int16_t>(i);
+  }
+  r.countA = 2;
+  r.sideA[0] = 1;
+  r.sideA[1] = 2;
+  r.countB = 1;
+  r.sideB[0] = 3;
+  r.countNotRecorded = 1;
+  r.notRecorded[0] = 4;
+  PrinterSettings s = LoadPrinterSettings();
+  s.charsPerLine = 74;
+  StorePrinterSettings(s);
+  r.padding = {5, 2};  // a leader of 5 s before each side, 2 s between tracks
+  ASSERT_EQ(PrintResult(r, 7), 0);
+  const std::string& out = Printed();
+  EXPECT_NE(out.find(" 1:40     1:45 \x1bH\r\n"), std::string::npos);  // 5 + 100
+  EXPECT_NE(out.find(" 3:20     5:07 \x1bH\r\n"), std::string::npos);  // + 2 + 200 on side A
+  EXPECT_NE(out.find(" 5:00     5:05 \x1bH\r\n"), std::string::npos);  // side B: its own leader
+  EXPECT_NE(out.find(" 6:40     6:40 \x1bH\r\n"), std::string::npos);  // not recorded: no silence
+}
+
 class TargetTest : public test::PrintTest {
  protected:
   test::TempWorkDir dir;
