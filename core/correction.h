@@ -18,6 +18,10 @@ struct CorrectionBlock {
 // R / M when M <= R, else 2 - M / R. Both must be > 0.
 double CorrectionRatio(PlayingTime reference, PlayingTime machine);
 
+// The directions of a correction: a disc's time to the deck's (as a track enters the
+// working set), and back.
+enum CorrectionDirection : int { CORRECT_REVERSE = 0, CORRECT_FORWARD = 1 };
+
 // direction 1: forward (t * r + 0.5), anything else: reverse ((2 - r) * t - 0.5), both
 // truncated toward zero; a ratio of exactly 1.0 returns t unchanged. The ratio is the one
 // of the correction block that is bound below (the settings record's, in the program).

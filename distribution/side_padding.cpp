@@ -3,13 +3,6 @@
 #include "core/correction.h"
 
 namespace velm {
-namespace {
-
-// The direction of ApplyCorrection that turns real seconds into tape time.
-constexpr int CORRECT_FORWARD = 1;
-
-}  // namespace
-
 SidePadding PaddingOnTape(int32_t leaderSeconds, int32_t gapSeconds) {
   return SidePadding{ApplyCorrection(CORRECT_FORWARD, leaderSeconds), ApplyCorrection(CORRECT_FORWARD, gapSeconds)};
 }

@@ -8,9 +8,6 @@
 namespace velm {
 namespace {
 
-// The direction of ApplyCorrectionWithRatio that turns a disc's time into tape time.
-constexpr int CORRECT_FORWARD = 1;
-
 // A track as the working set knows it (barcode up to its end, and position), reduced to
 // numbers so that a database record is told apart from all working-set tracks at once.
 struct TrackKey {

@@ -6,13 +6,15 @@
 #include <string>
 
 #include "core/correction.h"
+#include "core/user_port.h"
 #include "screens/screen_stack.h"
 #include "screens/database_screen.h"
 #include "screens/extract_dialog.h"
 #include "screens/file_names.h"
-#include "screens/list_screens.h"
+#include "screens/match_list.h"
 #include "screens/list_view.h"
 #include "screens/record_screen.h"
+#include "screens/record_viewer.h"
 #include "database/search.h"
 #include "distribution/distribution.h"
 #include "screens/fill_suggestions.h"
@@ -45,12 +47,6 @@ const char* const kRangeLabels[3] = {" 複写"_sj, " 移動"_sj, " 削除"_sj};
 enum NewMenuChoice { kClearWorkingSet = 0, kShuffleWorkingSet = 1 };
 // The menus' answer for Enter on their cancel entry.
 constexpr int kCancelEntry = -2;
-// The direction of ApplyCorrection that turns a disc's time into tape time.
-constexpr int kCorrectForward = 1;
-// The answer of a question box that says yes.
-constexpr int kYes = 1;
-// The printed list's lines with each record's code, kind and attribute.
-constexpr int kCodeLines = 0;
 
 struct DistributionScreen {
   DistributionState& engine = distribution_state();  // the settings' working copy and the generator
@@ -103,7 +99,7 @@ struct DistributionScreen {
 
   // A database record into a slot with its time corrected.
   void PutTrack(int slot, CdRecord r) {
-    r.time = ApplyCorrection(kCorrectForward, r.time);
+    r.time = ApplyCorrection(CORRECT_FORWARD, r.time);
     r.inUse = 1;
     PutListRecord(SHUF, slot, r);
   }
@@ -130,7 +126,7 @@ struct DistributionScreen {
     CdRecord r;
     ClearRecord(&r);
     r.inUse = 1;
-    r.time = ApplyCorrection(kCorrectForward, MinuteSecondToSeconds(n.value));
+    r.time = ApplyCorrection(CORRECT_FORWARD, MinuteSecondToSeconds(n.value));
     PutListRecord(SHUF, slot, r);
   }
 
@@ -331,7 +327,7 @@ struct DistributionScreen {
          rows([] { text_export(SHUF, MAX_TAPE_TRACKS); })},
         {{CtrlFKey(5)}, nullptr, "録音設定(曲間とﾘｰﾀﾞｰの秒数)を開きます。"_sj, rows([] { EditRecordingSettings(); })},
         {{CtrlFKey(8)}, nullptr, "振り分けﾃﾞｰﾀを印刷します。"_sj, rows([] {
-           if (AskPrint("印刷します。"_sj) == kYes) PrintRecordList(SHUF, MAX_TAPE_TRACKS, kCodeLines);
+           if (AskPrint("印刷します。"_sj) == ANSWER_YES) PrintRecordList(SHUF, MAX_TAPE_TRACKS, CODE_LINES);
          })},
     };
     add_vf_entries(keys);

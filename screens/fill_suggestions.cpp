@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/correction.h"
+#include "core/user_port.h"
 #include "screens/screen_stack.h"
 #include "screens/list_view.h"
 #include "distribution/distribution.h"
@@ -28,10 +29,6 @@ const char* const kChoices[3] = {"1:１曲で合う曲"_sj, "2:２曲で埋め�
 const char* const kListBar[10] = {" 取消"_sj, "", " JUMP", "", "", "", "", "", "", " 追加"_sj};
 // The entries of the first menu.
 enum FillChoice { kSingleTrack = 0, kPairOfTracks = 1 };
-// The direction of ApplyCorrection that turns a disc's time into tape time.
-constexpr int kCorrectForward = 1;
-// The answer of a question box that says yes.
-constexpr int kYes = 1;
 
 // The working set as it stands: its records, the total of their times, the free slots.
 struct WorkingSet {
@@ -62,7 +59,7 @@ bool AddToWorkingSet(const FillCandidate& c) {
     CdRecord s;
     if (GetListRecord(SHUF, slot, &s) != 0) return false;
     if (s.inUse) continue;
-    r.time = ApplyCorrection(kCorrectForward, r.time);
+    r.time = ApplyCorrection(CORRECT_FORWARD, r.time);
     r.inUse = 1;
     return PutListRecord(SHUF, slot, r) == 0;
   }
@@ -156,7 +153,7 @@ bool ChoosePair(int64_t freeTime, const std::vector<CdRecord>& working) {
   s.row = 12;
   const int answer = ask_confirm(s, line1, line2);
   dialog_style_reset();
-  if (answer != kYes) return false;
+  if (answer != ANSWER_YES) return false;
   bool added = AddToWorkingSet(first);
   return AddToWorkingSet(second) || added;
 }

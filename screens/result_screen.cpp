@@ -42,8 +42,6 @@ constexpr int kResultTitle = 2, kNoDistributionTitle = 4, kSplitInTwoTitle = 5, 
 constexpr int kShowTitle = 1;
 // The command-bar slots marked while their job runs.
 constexpr int kPrintSlot = 1, kLabelSlot = 2;
-// The answer of a question box that says yes.
-constexpr int kYes = 1;
 // The entries of the F8 menu, of the F9 menu, and the tape length menu's typed length.
 enum PlainChoice { kNoDistribution = 0, kSplitInTwo = 1, kBestSplit = 2 };
 enum SideShuffleChoice { kShuffleA = 0, kShuffleB = 1, kShuffleBoth = 2 };
@@ -129,14 +127,14 @@ struct ResultScreen {
 
   void Print() {
     command_bar_mark(attr::MARKED_SLOT, kPrintSlot);
-    if (AskPrint("印刷します。"_sj) == kYes) PrintResultCopies(d.working, shuffle);
+    if (AskPrint("印刷します。"_sj) == ANSWER_YES) PrintResultCopies(d.working, shuffle);
     command_bar_mark(attr::COMMAND_BAR, kPrintSlot);
   }
 
   void Labels() {
     if (label_date() < 0) label_date() = TodayDate();
     command_bar_mark(attr::MARKED_SLOT, kLabelSlot);
-    if (AskLabelPrint("ﾗﾍﾞﾙ印刷します。"_sj) == kYes) {
+    if (AskLabelPrint("ﾗﾍﾞﾙ印刷します。"_sj) == ANSWER_YES) {
       LabelSettings s = CurrentLabelSettings();
       PrintLabelsAsking(&s, d.working);
       EncodeLabelSettings(s, system_control().LabelSettings());
@@ -150,7 +148,7 @@ struct ResultScreen {
     s.row = 12;
     int answer = ask_confirm_short(s, "振分け結果を設定します。"_sj);
     dialog_style_reset();
-    if (answer != kYes) return false;
+    if (answer != ANSWER_YES) return false;
     if (ApplyResultToWorkingSet(&d.input, &d.working) == 0) {
       blank_rect(0, 2, SCREEN_COLUMNS, 20);
       ShowReport(d, RESULT_OK, false);
