@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/user_port.h"
 #include "screens/bulk_register.h"
 #include "screens/database_screen.h"
 #include "screens/extract_dialog.h"
@@ -234,7 +235,7 @@ int addition_list(int column, int row, ListMode mode, int* entry, ListResult* re
          },
          [] { return shift_held(); }},
         {{CtrlFKey(8)}, nullptr, "追加ﾃﾞｰﾀを印刷します。"_sj, [&v] {
-           if (AskPrint("印刷します。"_sj) == 1) PrintRecordList(ADD_, v.count, 0);
+           if (AskPrint("印刷します。"_sj) == ANSWER_YES) PrintRecordList(ADD_, v.count, CODE_LINES);
            return Stay();
          }},
     };

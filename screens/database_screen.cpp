@@ -1,4 +1,5 @@
 #include "screens/database_screen.h"
+#include "core/user_port.h"
 #include "screens/database_list_parts.h"
 
 #include "screens/extract_dialog.h"
@@ -107,7 +108,7 @@ KeyTable EditKeys(ListView& v) {
          return Stay();
        }},
       {{CtrlFKey(8)}, nullptr, "ﾃﾞｰﾀﾍﾞｰｽを印刷します。"_sj, [view] {
-         if (AskPrint("印刷します。"_sj) == 1) PrintRecordList(DATA, view->count, 0);
+         if (AskPrint("印刷します。"_sj) == ANSWER_YES) PrintRecordList(DATA, view->count, CODE_LINES);
          return Stay();
        }},
       {{key::DEL}, nullptr, "Shift を押しながら: ｶｰｿﾙ位置のﾚｺｰﾄﾞを削除して後ろを詰めます。"_sj,

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/user_port.h"
 #include "core/sjis/sjis_literal.h"
 #include "core/text_util.h"
 #include "print/list_printer.h"
@@ -21,7 +22,7 @@ bool ask_below_list(const char* message, const char* message2) { return ask_conf
 
 void print_list_asked(int kind, int count, int lineType) {
   command_bar_mark(attr::MARKED_SLOT, 7);
-  if (AskPrint("印刷します。"_sj) == 1) PrintRecordList(kind, count, lineType);
+  if (AskPrint("印刷します。"_sj) == ANSWER_YES) PrintRecordList(kind, count, lineType);
   command_bar_mark(attr::COMMAND_BAR, 7);
 }
 
