@@ -17,7 +17,33 @@ using velm::operator""_sj;
 namespace velm {
 namespace {
 
-class ListPrinterTest : public test::PrintTest {};
+class ListPrinterTest : public test::PrintTest {
+ protected:
+  // Four tracks of 100, 200, 300 and 400 s: two on side A, one on side B, one not recorded;
+  // printed 74 columns wide.
+  static DistributionResult FourTrackResult() {
+    DistributionResult r;
+    r.count = 4;
+    for (int i = 0; i < 4; ++i) {
+      r.records[i] = Record("B");
+      std::snprintf(r.records[i].title, sizeof r.records[i].title, "曲名%d"_sj, i);
+      std::strcpy(r.records[i].artist, "ARTIST");
+      r.records[i].time = 100 * (i + 1);
+      r.order[i] = static_cast<int16_t>(i);
+    }
+    r.countA = 2;
+    r.sideA[0] = 1;
+    r.sideA[1] = 2;
+    r.countB = 1;
+    r.sideB[0] = 3;
+    r.countNotRecorded = 1;
+    r.notRecorded[0] = 4;
+    PrinterSettings s = LoadPrinterSettings();
+    s.charsPerLine = 74;
+    StorePrinterSettings(s);
+    return r;
+  }
+};
 
 std::string VerticalFormat(int pairsBefore, int pairsAfter) {
   std::string s = "\x1b" "A" "\x1d" "A" + std::string(1, '\0');
@@ -212,25 +238,7 @@ TEST_F(ListPrinterTest, PrintQuestionWithSettings) {
 }
 
 TEST_F(ListPrinterTest, DistributionResultPrint) {
-  DistributionResult r;
-  r.count = 4;
-  for (int i = 0; i < 4; ++i) {
-    r.records[i] = Record("B");
-    std::snprintf(r.records[i].title, sizeof r.records[i].title, "曲名%d"_sj, i);
-    std::strcpy(r.records[i].artist, "ARTIST");
-    r.records[i].time = 100 * (i + 1);
-    r.order[i] = static_cast<int16_t>(i);
-  }
-  r.countA = 2;
-  r.sideA[0] = 1;
-  r.sideA[1] = 2;
-  r.countB = 1;
-  r.sideB[0] = 3;
-  r.countNotRecorded = 1;
-  r.notRecorded[0] = 4;
-  PrinterSettings s = LoadPrinterSettings();
-  s.charsPerLine = 74;
-  StorePrinterSettings(s);
+  DistributionResult r = FourTrackResult();
   ASSERT_EQ(PrintResult(r, 7), 0);
   const std::string& out = Printed();
   EXPECT_NE(out.find(std::string(58, ' ') + "SHUFFLE No=[    7]"), std::string::npos);
@@ -246,25 +254,7 @@ TEST_F(ListPrinterTest, DistributionResultPrint) {
 }
 
 TEST_F(ListPrinterTest, DistributionResultPrintWithTheLeaderAndGaps) {
-  DistributionResult r;
-  r.count = 4;
-  for (int i = 0; i < 4; ++i) {
-    r.records[i] = Record("B");
-    std::snprintf(r.records[i].title, sizeof r.records[i].title, "曲名%d"_sj, i);
-    std::strcpy(r.records[i].artist, "ARTIST");
-    r.records[i].time = 100 * (i + 1);
-    r.order[i] = static_cast<int16_t>(i);
-  }
-  r.countA = 2;
-  r.sideA[0] = 1;
-  r.sideA[1] = 2;
-  r.countB = 1;
-  r.sideB[0] = 3;
-  r.countNotRecorded = 1;
-  r.notRecorded[0] = 4;
-  PrinterSettings s = LoadPrinterSettings();
-  s.charsPerLine = 74;
-  StorePrinterSettings(s);
+  DistributionResult r = FourTrackResult();
   r.padding = {5, 2};  // a leader of 5 s before each side, 2 s between tracks
   ASSERT_EQ(PrintResult(r, 7), 0);
   const std::string& out = Printed();
