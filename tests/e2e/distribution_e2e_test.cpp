@@ -258,13 +258,7 @@ TEST_F(DistributionWalk, TheResultScreenShowsWhatTheOptimiserGivesForEachShuffle
     EXPECT_EQ(shown.b, expected[n - 1].b) << "shuffle " << n;
     EXPECT_EQ(shown.rest, expected[n - 1].rest) << "shuffle " << n;
   }
-  Fn(1);
-  ASSERT_TRUE(t->WaitForText("振り分けﾃﾞｰﾀ"));
-  t->Settle();
-  Key(VTERM_KEY_ESCAPE);
-  Type("q");
-  ASSERT_TRUE(t->WaitForText("最適化処理"));
-  Quit();
+  LeaveResultAndQuit();
 }
 
 // A working set on which shuffle number 1 misses a split inside the window that exists:
@@ -374,13 +368,7 @@ TEST_F(DistributionWalk, ATotalTooShortForBothSidesIsNamedOnRow22) {
   ASSERT_TRUE(t->WaitForText("[ 最良解       ]"));
   t->Settle();
   EXPECT_EQ(t->Row(22).find("合計"), std::string::npos) << t->Row(22);
-  Fn(1);
-  ASSERT_TRUE(t->WaitForText("振り分けﾃﾞｰﾀ"));
-  t->Settle();
-  Key(VTERM_KEY_ESCAPE);
-  Type("q");
-  ASSERT_TRUE(t->WaitForText("最適化処理"));
-  Quit();
+  LeaveResultAndQuit();
 }
 
 TEST_F(DistributionWalk, WhatElseFitsFillsTheNextFreeSlot) {
@@ -577,13 +565,7 @@ TEST_F(DistributionWalk, TheResultAndItsLabelPrintToPdf) {
   ASSERT_TRUE(t->WaitForText("[ 振り分け結果 ]"));
   DismissResultMessage();
   ASSERT_NO_FATAL_FAILURE(PrintResultAndLabels());
-  Fn(1);
-  ASSERT_TRUE(t->WaitForText("振り分けﾃﾞｰﾀ"));
-  t->Settle();
-  Key(VTERM_KEY_ESCAPE);
-  Type("q");
-  ASSERT_TRUE(t->WaitForText("最適化処理"));
-  Quit();
+  LeaveResultAndQuit();
   for (const std::string& pdf : {dir + "/RESULT-1.pdf", dir + "/LABEL.pdf"}) {
     std::string command = "pdfinfo " + pdf + " 2>&1";
     FILE* p = popen(command.c_str(), "r");

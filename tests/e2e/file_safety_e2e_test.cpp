@@ -55,16 +55,6 @@ class FileSafetyWalk : public VelmWalk {
     t->Settle();
     if (Shows("何かキーを押して下さい。")) Enter();
   }
-  // Back from the result screen to the main menu, discarding, and the end of velm.
-  void LeaveResultAndQuit() {
-    Fn(1);
-    ASSERT_TRUE(t->WaitForText("振り分けﾃﾞｰﾀ"));
-    t->Settle();
-    Key(VTERM_KEY_ESCAPE);
-    Type("q");
-    ASSERT_TRUE(t->WaitForText("最適化処理"));
-    Quit();
-  }
   void PrintResult() {
     Fn(2);
     ASSERT_TRUE(t->WaitForText("印刷します。"));

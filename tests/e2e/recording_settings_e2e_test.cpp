@@ -98,13 +98,7 @@ TEST_F(RecordingSettingsWalk, TheGapAndTheLeaderAreSavedAndCountedInEachSide) {
   EXPECT_EQ(withLeader, 2) << t->Screen();
   EXPECT_EQ(withGap, 2) << t->Screen();
   EXPECT_TRUE(Shows("ABの差     0:00"));
-  Fn(1);
-  ASSERT_TRUE(t->WaitForText("振り分けﾃﾞｰﾀ"));
-  t->Settle();
-  Key(VTERM_KEY_ESCAPE);
-  Type("q");
-  ASSERT_TRUE(t->WaitForText("最適化処理"));
-  Quit();
+  LeaveResultAndQuit();
 
   // The next start finds them, and leaving the screen unchanged asks nothing.
   Launch(dir);

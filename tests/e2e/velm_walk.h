@@ -49,6 +49,16 @@ class VelmWalk : public ::testing::Test {
   }
   static bool StartsWith(const std::string& row, const std::string& start) { return row.rfind(start, 0) == 0; }
   // Ends velm from the main menu.
+  // Back from the result screen to the main menu, discarding, and the end of velm.
+  void LeaveResultAndQuit() {
+    Fn(1);
+    ASSERT_TRUE(t->WaitForText("振り分けﾃﾞｰﾀ"));
+    t->Settle();
+    Key(VTERM_KEY_ESCAPE);
+    Type("q");
+    ASSERT_TRUE(t->WaitForText("最適化処理"));
+    Quit();
+  }
   void Quit() {
     t->SendText("5");
     int status = -1;
