@@ -11,6 +11,7 @@
 #include "screens/main_menu.h"
 #include "screens/correction_settings.h"
 #include "screens/mode_settings.h"
+#include "screens/recording_settings.h"
 #include "screens/path_settings.h"
 #include "screens/printer_settings.h"
 #include "screens/settings_menu.h"
@@ -119,6 +120,7 @@ TEST_F(HelpPlacesTest, EveryPlaceListsTheKeysItsLoopReads) {
       {"path field", {enter}, {enter, esc, 'q'}, [] { EditPathSettings(); }, true},
       {"printer settings", {}, {esc, 'q'}, [] { EditPrinterSettings(); }},
       {"optimisation settings", {}, {esc, 'q'}, [] { EditOptimisationSettings(); }},
+      {"recording settings", {}, {esc}, [] { EditRecordingSettings(); }},
       {"leave question", {esc}, {'q'}, [] { EditModeSettings(); }},
       {"question box", {}, {'n'}, [] { ask_confirm_at_row(12, "x"); }},
       {"message box", {}, {'y'}, [] { error_box("x"); }},
