@@ -300,8 +300,13 @@ TEST_F(TargetTest, TargetsThatCannotBeOpenedAreNotReady) {
 // Whether a process whose command line holds `text` runs.
 bool ProcessRuns(const std::string& text) {
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-    std::string line((std::istreambuf_iterator<char>(in)), {});
+    std::string line;
+    try {
+      std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+      line.assign(std::istreambuf_iterator<char>(in), {});
+    } catch (const std::ios_base::failure&) {
+      continue;  // the process ended while its line was read: it does not run
+    }
     if (line.find(text) != std::string::npos) return true;
   }
   return false;
